@@ -1,0 +1,8 @@
+#include "model/CurrentDocument.h"
+
+CModelDocument* CurrentDocument = nullptr;
+PageMetricsValues PageMetrics;
+
+CUndoJournal* GetCurrentJournal() { return CurrentDocument ? CurrentDocument->GetJournal() : nullptr; }
+
+BOOL IsCurrentDocMoving() { return CurrentDocument && CurrentDocument->IsMoving(); }

@@ -1,0 +1,170 @@
+#include "platform/qt/QtDC.h"
+
+#include <QPolygon>
+
+namespace {
+
+QPainter::CompositionMode CompositionFor(int rop2) {
+    switch (rop2) {
+    case R2_BLACK: return QPainter::RasterOp_ClearDestination;
+    case R2_NOTMERGEPEN: return QPainter::RasterOp_NotSourceAndNotDestination;
+    case R2_MASKNOTPEN: return QPainter::RasterOp_NotSourceAndDestination;
+    case R2_NOTCOPYPEN: return QPainter::RasterOp_NotSource;
+    case R2_MASKPENNOT: return QPainter::RasterOp_SourceAndNotDestination;
+    case R2_NOT: return QPainter::RasterOp_NotDestination;
+    case R2_XORPEN: return QPainter::RasterOp_SourceXorDestination;
+    case R2_NOTMASKPEN: return QPainter::RasterOp_NotSourceOrNotDestination;
+    case R2_MASKPEN: return QPainter::RasterOp_SourceAndDestination;
+    case R2_NOTXORPEN: return QPainter::RasterOp_NotSourceXorDestination;
+    case R2_NOP: return QPainter::CompositionMode_Destination;
+    case R2_MERGENOTPEN: return QPainter::RasterOp_NotSourceOrDestination;
+    case R2_MERGEPENNOT: return QPainter::RasterOp_SourceOrNotDestination;
+    case R2_MERGEPEN: return QPainter::RasterOp_SourceOrDestination;
+    case R2_WHITE: return QPainter::RasterOp_SetDestination;
+    default: return QPainter::CompositionMode_Source;
+    }
+}
+
+Qt::PenStyle PenStyleFor(int style) {
+    switch (style) {
+    case PS_DASH: return Qt::DashLine;
+    case PS_DOT: return Qt::DotLine;
+    case PS_DASHDOT: return Qt::DashDotLine;
+    case PS_DASHDOTDOT: return Qt::DashDotDotLine;
+    case PS_NULL: return Qt::NoPen;
+    default: return Qt::SolidLine;
+    }
+}
+
+Qt::BrushStyle HatchFor(int hatch) {
+    switch (hatch) {
+    case HS_HORIZONTAL: return Qt::HorPattern;
+    case HS_VERTICAL: return Qt::VerPattern;
+    case HS_FDIAGONAL: return Qt::FDiagPattern;
+    case HS_BDIAGONAL: return Qt::BDiagPattern;
+    case HS_CROSS: return Qt::CrossPattern;
+    default: return Qt::DiagCrossPattern;
+    }
+}
+
+// The pixel rectangle [left, right) x [top, bottom); empty when reversed.
+QRect PixelRect(const RECT& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
+
+} // namespace
+
+QColor ToQColor(COLORREF color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
+
+QBrush ToQBrush(const LOGBRUSH& brush) {
+    switch (brush.lbStyle) {
+    case BS_NULL: return QBrush(Qt::NoBrush);
+    case BS_HATCHED: return QBrush(ToQColor(brush.lbColor), HatchFor(brush.lbHatch));
+    default: return QBrush(ToQColor(brush.lbColor));
+    }
+}
+
+CQtDC::CQtDC(QImage& image, bool printing) : m_image(image), m_printing(printing) {
+    m_painter.begin(&m_image);
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    OnSelectPen(GetCurrentPen());
+    OnSelectBrush(GetCurrentBrush());
+    OnSetROP2(GetROP2());
+    OnSetBackground(GetBkMode(), GetBkColor());
+}
+
+CQtDC::~CQtDC() { m_painter.end(); }
+
+void CQtDC::OnSelectPen(const LOGPEN& pen) {
+    QPen qpen(ToQColor(pen.lopnColor));
+    qpen.setStyle(PenStyleFor(pen.lopnStyle));
+    if (pen.lopnWidth <= 1) {
+        // The one-pixel pen: a flat cap leaves out the end point, as the window system does.
+        qpen.setWidth(0);
+        qpen.setCapStyle(Qt::FlatCap);
+    } else {
+        qpen.setWidth(pen.lopnWidth);
+        qpen.setCapStyle(Qt::RoundCap);
+        qpen.setJoinStyle(Qt::RoundJoin);
+    }
+    m_painter.setPen(qpen);
+}
+
+void CQtDC::OnSelectBrush(const LOGBRUSH& brush) { m_painter.setBrush(ToQBrush(brush)); }
+
+void CQtDC::OnSetROP2(int mode) { m_painter.setCompositionMode(CompositionFor(mode)); }
+
+void CQtDC::OnSetBackground(int mode, COLORREF color) {
+    m_painter.setBackgroundMode(mode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
+    m_painter.setBackground(QBrush(ToQColor(color)));
+}
+
+void CQtDC::OnLine(POINT from, POINT to) {
+    if (from == to)
+        return;
+    m_painter.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
+}
+
+void CQtDC::OnPolyline(std::span<const POINT> points) {
+    QPolygon polygon(static_cast<int>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i)
+        polygon.setPoint(static_cast<int>(i), points[i].x, points[i].y);
+    m_painter.drawPolyline(polygon);
+}
+
+void CQtDC::OnRectangle(const RECT& rect) {
+    const QRect pixels = PixelRect(rect);
+    if (pixels.isEmpty())
+        return;
+    m_painter.drawRect(pixels.adjusted(0, 0, -1, -1));
+}
+
+void CQtDC::OnEllipse(const RECT& rect) {
+    const QRect pixels = PixelRect(rect);
+    if (pixels.isEmpty())
+        return;
+    m_painter.drawEllipse(pixels.adjusted(0, 0, -1, -1));
+}
+
+void CQtDC::PaintUnmixed(const QRect& rect, const QBrush& brush) {
+    if (rect.isEmpty() || brush.style() == Qt::NoBrush)
+        return;
+    const auto mode = m_painter.compositionMode();
+    m_painter.setCompositionMode(QPainter::CompositionMode_Source);
+    m_painter.fillRect(rect, brush);
+    m_painter.setCompositionMode(mode);
+}
+
+void CQtDC::OnFillRect(const RECT& rect, const LOGBRUSH& brush) {
+    PaintUnmixed(PixelRect(rect), ToQBrush(brush));
+}
+
+void CQtDC::OnFrameRect(const RECT& rect, const LOGBRUSH& brush) {
+    const QRect pixels = PixelRect(rect);
+    if (pixels.isEmpty())
+        return;
+    const QBrush qbrush = ToQBrush(brush);
+    PaintUnmixed(QRect(pixels.left(), pixels.top(), pixels.width(), 1), qbrush);
+    PaintUnmixed(QRect(pixels.left(), pixels.bottom(), pixels.width(), 1), qbrush);
+    PaintUnmixed(QRect(pixels.left(), pixels.top(), 1, pixels.height()), qbrush);
+    PaintUnmixed(QRect(pixels.right(), pixels.top(), 1, pixels.height()), qbrush);
+}
+
+void CQtDC::OnSetPixel(POINT point, COLORREF color) {
+    PaintUnmixed(QRect(point.x, point.y, 1, 1), QBrush(ToQColor(color)));
+}
+
+int CQtDC::DeviceCaps(int index) const {
+    const int dpiX = qRound(m_image.dotsPerMeterX() * 0.0254);
+    const int dpiY = qRound(m_image.dotsPerMeterY() * 0.0254);
+    switch (index) {
+    case TECHNOLOGY: return m_printing ? DT_RASPRINTER : DT_RASDISPLAY;
+    case HORZRES: return m_image.width();
+    case VERTRES: return m_image.height();
+    case HORZSIZE: return dpiX > 0 ? m_image.width() * 254 / (dpiX * 10) : 0;
+    case VERTSIZE: return dpiY > 0 ? m_image.height() * 254 / (dpiY * 10) : 0;
+    case LOGPIXELSX: return dpiX;
+    case LOGPIXELSY: return dpiY;
+    case BITSPIXEL: return m_image.depth();
+    case PLANES: return 1;
+    default: return 0;
+    }
+}

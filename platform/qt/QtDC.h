@@ -1,0 +1,42 @@
+// A device context that draws with QPainter on a QImage, following the window system's
+// pixel rules: lines leave out their end point, rectangles and ellipses cover [left, right)
+// by [top, bottom), and pens and brushes go through the raster operation (R2_NOTXORPEN is
+// RasterOp_NotSourceXorDestination). The image must be in a 32-bit RGB format.
+#pragma once
+
+#include "platform/DC.h"
+
+#include <QImage>
+#include <QPainter>
+
+class CQtDC final : public CDC {
+public:
+    explicit CQtDC(QImage& image, bool printing = false);
+    ~CQtDC() override;
+
+protected:
+    void OnSelectPen(const LOGPEN& pen) override;
+    void OnSelectBrush(const LOGBRUSH& brush) override;
+    void OnSetROP2(int mode) override;
+    void OnSetBackground(int mode, COLORREF color) override;
+    void OnLine(POINT from, POINT to) override;
+    void OnPolyline(std::span<const POINT> points) override;
+    void OnRectangle(const RECT& rect) override;
+    void OnEllipse(const RECT& rect) override;
+    void OnFillRect(const RECT& rect, const LOGBRUSH& brush) override;
+    void OnFrameRect(const RECT& rect, const LOGBRUSH& brush) override;
+    void OnSetPixel(POINT point, COLORREF color) override;
+    int DeviceCaps(int index) const override;
+    BOOL Printing() const override { return m_printing; }
+
+private:
+    // Fills with a brush as it is, outside the raster operation.
+    void PaintUnmixed(const QRect& rect, const QBrush& brush);
+
+    QImage& m_image;
+    QPainter m_painter;
+    bool m_printing;
+};
+
+QColor ToQColor(COLORREF color);
+QBrush ToQBrush(const LOGBRUSH& brush);

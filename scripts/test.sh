@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test, in the release and in the sanitizer configuration.
+# Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+status=0
+for config in release sanitize; do
+    echo "== $config: build"
+    scripts/build.sh "$config"
+    echo "== $config: test"
+    ctest --test-dir "build/$config" --output-on-failure --parallel "$(nproc)" || status=1
+done
+exit $status
