@@ -70,7 +70,8 @@ bool ClipSegment(WidePoint& a, WidePoint& b) {
     auto at = [&](double t) {
         const auto x = static_cast<std::int64_t>(std::llround(ax + t * dx));
         const auto y = static_cast<std::int64_t>(std::llround(ay + t * dy));
-        return WidePoint{std::clamp(x, kDeviceMin, kDeviceMax), std::clamp(y, kDeviceMin, kDeviceMax)};
+        return WidePoint{std::clamp(x, kDeviceMin, kDeviceMax),
+                         std::clamp(y, kDeviceMin, kDeviceMax)};
     };
     const WidePoint start = t0 > 0.0 ? at(t0) : a;
     const WidePoint end = t1 < 1.0 ? at(t1) : b;
@@ -86,7 +87,9 @@ void DrawDot(CDC& dc, POINT p) {
     dc.MoveTo(position);
 }
 
-std::int32_t Centre(std::int32_t low, std::int32_t high) { return Wrap32Add(low, high) / 2; }
+std::int32_t Centre(std::int32_t low, std::int32_t high) {
+    return Wrap32Add(low, high) / 2;
+}
 
 } // namespace
 
@@ -108,8 +111,10 @@ CCoordMapper::CCoordMapper(const CWnd& window) {
 WORD CCoordMapper::Recalc(BOOL stretch) {
     const std::int32_t logicalCentreX = Centre(m_logical.left, m_logical.right);
     const std::int32_t logicalCentreY = Centre(m_logical.top, m_logical.bottom);
-    const std::int16_t deviceCentreX = static_cast<std::int16_t>(Wrap16Add(m_device.left, m_device.right) / 2);
-    const std::int16_t deviceCentreY = static_cast<std::int16_t>(Wrap16Add(m_device.top, m_device.bottom) / 2);
+    const std::int16_t deviceCentreX =
+        static_cast<std::int16_t>(Wrap16Add(m_device.left, m_device.right) / 2);
+    const std::int16_t deviceCentreY =
+        static_cast<std::int16_t>(Wrap16Add(m_device.top, m_device.bottom) / 2);
 
     const std::int32_t logicalWidth = m_logical.Width();
     const std::int32_t logicalHeight = m_logical.Height();
@@ -139,10 +144,14 @@ WORD CCoordMapper::Recalc(BOOL stretch) {
         }
     }
 
-    m_deviceOrgX = Wrap32Sub(deviceCentreX, MulDiv32(logicalCentreX, m_deviceExtX, m_logicalExt.cx));
-    m_deviceOrgY = Wrap32Sub(deviceCentreY, MulDiv32(logicalCentreY, m_deviceExtY, m_logicalExt.cy));
-    m_logicalOrgX = Wrap32Sub(logicalCentreX, MulDiv32(deviceCentreX, m_logicalExt.cx, m_deviceExtX));
-    m_logicalOrgY = Wrap32Sub(logicalCentreY, MulDiv32(deviceCentreY, m_logicalExt.cy, m_deviceExtY));
+    m_deviceOrgX =
+        Wrap32Sub(deviceCentreX, MulDiv32(logicalCentreX, m_deviceExtX, m_logicalExt.cx));
+    m_deviceOrgY =
+        Wrap32Sub(deviceCentreY, MulDiv32(logicalCentreY, m_deviceExtY, m_logicalExt.cy));
+    m_logicalOrgX =
+        Wrap32Sub(logicalCentreX, MulDiv32(deviceCentreX, m_logicalExt.cx, m_deviceExtX));
+    m_logicalOrgY =
+        Wrap32Sub(logicalCentreY, MulDiv32(deviceCentreY, m_logicalExt.cy, m_deviceExtY));
     return 1;
 }
 
@@ -199,8 +208,10 @@ RECT CCoordMapper::LogToDevRect(const LRect& rect, BOOL sizeMode) const {
         LogToDev(rect.right, rect.bottom, device.right, device.bottom);
         return device;
     }
-    device.right = Wrap16Add(device.left, ClampToShort(MulDiv32(rect.Width(), m_deviceExtX, m_logicalExt.cx)));
-    device.bottom = Wrap16Add(device.top, ClampToShort(MulDiv32(rect.Height(), m_deviceExtY, m_logicalExt.cy)));
+    device.right =
+        Wrap16Add(device.left, ClampToShort(MulDiv32(rect.Width(), m_deviceExtX, m_logicalExt.cx)));
+    device.bottom =
+        Wrap16Add(device.top, ClampToShort(MulDiv32(rect.Height(), m_deviceExtY, m_logicalExt.cy)));
     return device;
 }
 
@@ -231,8 +242,10 @@ LRect CCoordMapper::DevToLogRect(const RECT& rect, BOOL sizeMode) const {
         DevToLog(rect.right, rect.bottom, logical.right, logical.bottom);
         return logical;
     }
-    logical.right = Wrap32Add(logical.left, MulDiv32(Wrap16Sub(rect.right, rect.left), m_logicalExt.cx, m_deviceExtX));
-    logical.bottom = Wrap32Add(logical.top, MulDiv32(Wrap16Sub(rect.bottom, rect.top), m_logicalExt.cy, m_deviceExtY));
+    logical.right = Wrap32Add(
+        logical.left, MulDiv32(Wrap16Sub(rect.right, rect.left), m_logicalExt.cx, m_deviceExtX));
+    logical.bottom = Wrap32Add(
+        logical.top, MulDiv32(Wrap16Sub(rect.bottom, rect.top), m_logicalExt.cy, m_deviceExtY));
     return logical;
 }
 
@@ -320,7 +333,8 @@ void CCoordMapper::FillLogRect(CDC& dc, const LRect& rect, const CBrush& brush) 
     // Sides beyond the device range are held at its edge, so a rectangle running off the
     // device fills its visible part.
     const RECT device{SaturateToShort(WideX(rect.left)), SaturateToShort(WideY(rect.top)),
-                      SaturateToShort(WideX(rect.right) + 1), SaturateToShort(WideY(rect.bottom) + 1)};
+                      SaturateToShort(WideX(rect.right) + 1),
+                      SaturateToShort(WideY(rect.bottom) + 1)};
     dc.FillRect(device, brush);
 }
 
@@ -341,7 +355,8 @@ void CCoordMapper::MoveTo(CDC& dc, std::int32_t x, std::int32_t y) const {
 
 void CCoordMapper::LineTo(CDC& dc, std::int32_t x, std::int32_t y) const {
     const POINT position = dc.GetCurrentPosition();
-    WidePoint from = m_hasPen && position == m_penDevice ? m_penWide : WidePoint{position.x, position.y};
+    WidePoint from =
+        m_hasPen && position == m_penDevice ? m_penWide : WidePoint{position.x, position.y};
     const WidePoint target = Wide(x, y);
     WidePoint to = target;
     if (ClipSegment(from, to)) {

@@ -3,6 +3,10 @@
 CModelDocument* CurrentDocument = nullptr;
 PageMetricsValues PageMetrics;
 
-CUndoJournal* GetCurrentJournal() { return CurrentDocument ? CurrentDocument->GetJournal() : nullptr; }
+CUndoJournal* GetCurrentJournal() {
+    return CurrentDocument ? CurrentDocument->GetJournal() : nullptr;
+}
 
-BOOL IsCurrentDocMoving() { return CurrentDocument && CurrentDocument->IsMoving(); }
+BOOL IsCurrentDocMoving() {
+    return CurrentDocument && CurrentDocument->IsMoving();
+}

@@ -7,10 +7,10 @@ std::int32_t MulDiv32(std::int32_t a, std::int32_t b, std::int32_t c) {
 
     const std::int64_t product = std::int64_t{a} * b;
     const bool negative = (product < 0) != (c < 0);
-    const std::uint64_t magnitude = product < 0 ? 0 - static_cast<std::uint64_t>(product)
-                                                : static_cast<std::uint64_t>(product);
-    const std::uint64_t divisor = c < 0 ? 0 - static_cast<std::uint64_t>(std::int64_t{c})
-                                        : static_cast<std::uint64_t>(c);
+    const std::uint64_t magnitude =
+        product < 0 ? 0 - static_cast<std::uint64_t>(product) : static_cast<std::uint64_t>(product);
+    const std::uint64_t divisor =
+        c < 0 ? 0 - static_cast<std::uint64_t>(std::int64_t{c}) : static_cast<std::uint64_t>(c);
     if ((magnitude >> 32) >= divisor)
         return kOverflow;
 

@@ -92,7 +92,9 @@ BOOL CDC::Ellipse(int left, int top, int right, int bottom) {
     return TRUE;
 }
 
-void CDC::FillRect(const RECT& rect, const CBrush& brush) { OnFillRect(rect, brush.GetLogBrush()); }
+void CDC::FillRect(const RECT& rect, const CBrush& brush) {
+    OnFillRect(rect, brush.GetLogBrush());
+}
 
 void CDC::FrameRect(const RECT& rect, const CBrush& brush) {
     OnFrameRect(rect, brush.GetLogBrush());

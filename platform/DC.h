@@ -13,22 +13,22 @@
 #include <span>
 
 // Binary raster operations of pens and brushes (S the pen, D the destination).
-inline constexpr int R2_BLACK = 1;       // 0
-inline constexpr int R2_NOTMERGEPEN = 2; // ~(S | D)
-inline constexpr int R2_MASKNOTPEN = 3;  // ~S & D
-inline constexpr int R2_NOTCOPYPEN = 4;  // ~S
-inline constexpr int R2_MASKPENNOT = 5;  // S & ~D
-inline constexpr int R2_NOT = 6;         // ~D
-inline constexpr int R2_XORPEN = 7;      // S ^ D
-inline constexpr int R2_NOTMASKPEN = 8;  // ~(S & D)
-inline constexpr int R2_MASKPEN = 9;     // S & D
-inline constexpr int R2_NOTXORPEN = 10;  // ~(S ^ D): drawing twice restores the destination
-inline constexpr int R2_NOP = 11;        // D
+inline constexpr int R2_BLACK = 1;        // 0
+inline constexpr int R2_NOTMERGEPEN = 2;  // ~(S | D)
+inline constexpr int R2_MASKNOTPEN = 3;   // ~S & D
+inline constexpr int R2_NOTCOPYPEN = 4;   // ~S
+inline constexpr int R2_MASKPENNOT = 5;   // S & ~D
+inline constexpr int R2_NOT = 6;          // ~D
+inline constexpr int R2_XORPEN = 7;       // S ^ D
+inline constexpr int R2_NOTMASKPEN = 8;   // ~(S & D)
+inline constexpr int R2_MASKPEN = 9;      // S & D
+inline constexpr int R2_NOTXORPEN = 10;   // ~(S ^ D): drawing twice restores the destination
+inline constexpr int R2_NOP = 11;         // D
 inline constexpr int R2_MERGENOTPEN = 12; // ~S | D
-inline constexpr int R2_COPYPEN = 13;    // S
+inline constexpr int R2_COPYPEN = 13;     // S
 inline constexpr int R2_MERGEPENNOT = 14; // S | ~D
-inline constexpr int R2_MERGEPEN = 15;   // S | D
-inline constexpr int R2_WHITE = 16;      // 1
+inline constexpr int R2_MERGEPEN = 15;    // S | D
+inline constexpr int R2_WHITE = 16;       // 1
 
 // Background modes.
 inline constexpr int TRANSPARENT = 1;
@@ -80,7 +80,9 @@ public:
 
     // Outline with the pen, inside with the brush.
     BOOL Rectangle(int left, int top, int right, int bottom);
-    BOOL Rectangle(const RECT& rect) { return Rectangle(rect.left, rect.top, rect.right, rect.bottom); }
+    BOOL Rectangle(const RECT& rect) {
+        return Rectangle(rect.left, rect.top, rect.right, rect.bottom);
+    }
     BOOL Ellipse(int left, int top, int right, int bottom);
     BOOL Ellipse(const RECT& rect) { return Ellipse(rect.left, rect.top, rect.right, rect.bottom); }
     // Painted with the brush as it is, whatever the raster operation.

@@ -7,9 +7,7 @@ namespace {
 
 class StandardErrorSink final : public CDiagnosticSink {
 public:
-    void Trace(std::string_view text) override {
-        std::fwrite(text.data(), 1, text.size(), stderr);
-    }
+    void Trace(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stderr); }
     void AssertFailed(std::string_view file, int line) override {
         std::fprintf(stderr, "Assertion failed: %.*s, line %d\n", static_cast<int>(file.size()),
                      file.data(), line);
@@ -50,9 +48,13 @@ void AfxAssertFailedLine(const char* file, int line) {
 
 CDiagnosticCapture::CDiagnosticCapture() : m_previous(SetDiagnosticSink(this)) {}
 
-CDiagnosticCapture::~CDiagnosticCapture() { SetDiagnosticSink(m_previous); }
+CDiagnosticCapture::~CDiagnosticCapture() {
+    SetDiagnosticSink(m_previous);
+}
 
-void CDiagnosticCapture::Trace(std::string_view text) { m_trace += text; }
+void CDiagnosticCapture::Trace(std::string_view text) {
+    m_trace += text;
+}
 
 void CDiagnosticCapture::AssertFailed(std::string_view file, int line) {
     m_assertions.push_back({std::string(file), line});

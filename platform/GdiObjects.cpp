@@ -43,15 +43,25 @@ CGdiObject* CGdiObject::FromStock(int index) {
     static CPen blackPen(PS_SOLID, 0, RGB(0, 0, 0));
     static CPen nullPen(PS_NULL, 0, RGB(0, 0, 0));
     switch (index) {
-    case WHITE_BRUSH: return &white;
-    case LTGRAY_BRUSH: return &lightGray;
-    case GRAY_BRUSH: return &gray;
-    case DKGRAY_BRUSH: return &darkGray;
-    case BLACK_BRUSH: return &black;
-    case NULL_BRUSH: return &hollow;
-    case WHITE_PEN: return &whitePen;
-    case BLACK_PEN: return &blackPen;
-    case NULL_PEN: return &nullPen;
-    default: return nullptr;
+    case WHITE_BRUSH:
+        return &white;
+    case LTGRAY_BRUSH:
+        return &lightGray;
+    case GRAY_BRUSH:
+        return &gray;
+    case DKGRAY_BRUSH:
+        return &darkGray;
+    case BLACK_BRUSH:
+        return &black;
+    case NULL_BRUSH:
+        return &hollow;
+    case WHITE_PEN:
+        return &whitePen;
+    case BLACK_PEN:
+        return &blackPen;
+    case NULL_PEN:
+        return &nullPen;
+    default:
+        return nullptr;
     }
 }

@@ -17,7 +17,9 @@ IMPLEMENT_DYNAMIC(CObList, CObject)
 
 CObList::CObList(int blockSize) : m_blockSize(blockSize > 0 ? blockSize : 10) {}
 
-CObList::~CObList() { RemoveAll(); }
+CObList::~CObList() {
+    RemoveAll();
+}
 
 CObject*& CObList::GetHead() {
     ASSERT(m_head);
@@ -50,9 +52,13 @@ CObject* CObList::RemoveTail() {
     return object;
 }
 
-POSITION CObList::AddHead(CObject* object) { return InsertBefore(m_head, object); }
+POSITION CObList::AddHead(CObject* object) {
+    return InsertBefore(m_head, object);
+}
 
-POSITION CObList::AddTail(CObject* object) { return InsertAfter(m_tail, object); }
+POSITION CObList::AddTail(CObject* object) {
+    return InsertAfter(m_tail, object);
+}
 
 void CObList::AddHead(const CObList& other) {
     // Walk from the tail so that other's order is kept; a list added to itself is safe
@@ -81,8 +87,12 @@ void CObList::RemoveAll() {
     m_count = 0;
 }
 
-POSITION CObList::GetHeadPosition() const { return m_head; }
-POSITION CObList::GetTailPosition() const { return m_tail; }
+POSITION CObList::GetHeadPosition() const {
+    return m_head;
+}
+POSITION CObList::GetTailPosition() const {
+    return m_tail;
+}
 
 CObject*& CObList::GetNext(POSITION& position) {
     ListPosition* cell = position;
@@ -172,7 +182,9 @@ POSITION CObList::FindIndex(int index) const {
     return cell;
 }
 
-CObject* CObList::const_iterator::operator*() const { return m_position->object; }
+CObject* CObList::const_iterator::operator*() const {
+    return m_position->object;
+}
 
 CObList::const_iterator& CObList::const_iterator::operator++() {
     m_position = m_position->next;

@@ -44,7 +44,9 @@ bool CRuntimeClass::IsDerivedFrom(const CRuntimeClass* other) const {
     return false;
 }
 
-const CRuntimeClass* CObject::GetRuntimeClass() const { return RUNTIME_CLASS(CObject); }
+const CRuntimeClass* CObject::GetRuntimeClass() const {
+    return RUNTIME_CLASS(CObject);
+}
 
 void CObject::Dump(std::ostream& out) const {
     out << "a " << GetRuntimeClass()->m_lpszClassName << " at " << static_cast<const void*>(this)
@@ -68,4 +70,6 @@ ScopedCreateFailure::~ScopedCreateFailure() {
     g_failed = m_previousFailed;
 }
 
-int ScopedCreateFailure::FailedCount() const { return g_failed; }
+int ScopedCreateFailure::FailedCount() const {
+    return g_failed;
+}

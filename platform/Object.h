@@ -9,9 +9,9 @@ class CObject;
 
 struct CRuntimeClass {
     const char* m_lpszClassName;
-    std::uint16_t m_wSchema;              // 0xFFFF: never stored by the class library
-    CObject* (*m_pfnCreateObject)();      // null for classes that cannot be created by class
-    const CRuntimeClass* m_pBaseClass;    // the record named as base; null for CObject
+    std::uint16_t m_wSchema;           // 0xFFFF: never stored by the class library
+    CObject* (*m_pfnCreateObject)();   // null for classes that cannot be created by class
+    const CRuntimeClass* m_pBaseClass; // the record named as base; null for CObject
 
     // A new object of this class, or null when the class has no creation function or memory
     // ran out (or a test made creation fail, see ScopedCreateFailure).
@@ -55,18 +55,23 @@ public:                                                                         
 // In the class's source. record_base is the class that the record names as base; it is the
 // C++ base class except where the program's records say otherwise.
 #define IMPLEMENT_RUNTIMECLASS(class_name, record_base, schema, create)                            \
-    const CRuntimeClass class_name::class##class_name = {#class_name, schema, create,             \
-                                                         RUNTIME_CLASS(record_base)};             \
-    const CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
+    const CRuntimeClass class_name::class##class_name = {#class_name, schema, create,              \
+                                                         RUNTIME_CLASS(record_base)};              \
+    const CRuntimeClass* class_name::GetRuntimeClass() const {                                     \
+        return RUNTIME_CLASS(class_name);                                                          \
+    }
 
 #define IMPLEMENT_DYNAMIC(class_name, record_base)                                                 \
     IMPLEMENT_RUNTIMECLASS(class_name, record_base, 0xFFFF, nullptr)
 
 #define IMPLEMENT_SERIAL(class_name, record_base, schema)                                          \
-    CObject* class_name::CreateObject() { return new class_name; }                                 \
+    CObject* class_name::CreateObject() {                                                          \
+        return new class_name;                                                                     \
+    }                                                                                              \
     IMPLEMENT_RUNTIMECLASS(class_name, record_base, schema, &class_name::CreateObject)
 
-#define IMPLEMENT_DYNCREATE(class_name, record_base) IMPLEMENT_SERIAL(class_name, record_base, 0xFFFF)
+#define IMPLEMENT_DYNCREATE(class_name, record_base)                                               \
+    IMPLEMENT_SERIAL(class_name, record_base, 0xFFFF)
 
 // Makes CRuntimeClass::CreateObject fail while it lives: the first `succeed` creations
 // succeed, the next `fail` answer null. For tests of out-of-memory paths.

@@ -4,7 +4,9 @@
 
 namespace {
 
-std::string Point(POINT p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+std::string Point(POINT p) {
+    return std::to_string(p.x) + "," + std::to_string(p.y);
+}
 
 std::string Rect(const RECT& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
@@ -20,9 +22,12 @@ std::string Color(COLORREF color) {
 
 std::string Brush(const LOGBRUSH& brush) {
     switch (brush.lbStyle) {
-    case BS_NULL: return "hollow";
-    case BS_HATCHED: return "hatch" + std::to_string(brush.lbHatch) + " " + Color(brush.lbColor);
-    default: return "solid " + Color(brush.lbColor);
+    case BS_NULL:
+        return "hollow";
+    case BS_HATCHED:
+        return "hatch" + std::to_string(brush.lbHatch) + " " + Color(brush.lbColor);
+    default:
+        return "solid " + Color(brush.lbColor);
     }
 }
 
@@ -44,22 +49,30 @@ std::vector<std::string> CRecordingDC::DrawingCalls() const {
 }
 
 void CRecordingDC::OnSelectPen(const LOGPEN& pen) {
-    m_calls.push_back("Pen " + std::to_string(pen.lopnStyle) + " " +
-                      std::to_string(pen.lopnWidth) + " " + Color(pen.lopnColor));
+    m_calls.push_back("Pen " + std::to_string(pen.lopnStyle) + " " + std::to_string(pen.lopnWidth) +
+                      " " + Color(pen.lopnColor));
 }
 
-void CRecordingDC::OnSelectBrush(const LOGBRUSH& brush) { m_calls.push_back("Brush " + Brush(brush)); }
+void CRecordingDC::OnSelectBrush(const LOGBRUSH& brush) {
+    m_calls.push_back("Brush " + Brush(brush));
+}
 
-void CRecordingDC::OnSetROP2(int mode) { m_calls.push_back("ROP2 " + std::to_string(mode)); }
+void CRecordingDC::OnSetROP2(int mode) {
+    m_calls.push_back("ROP2 " + std::to_string(mode));
+}
 
 void CRecordingDC::OnSetBackground(int mode, COLORREF color) {
     m_calls.push_back("Background " + std::string(mode == OPAQUE ? "opaque " : "transparent ") +
                       Color(color));
 }
 
-void CRecordingDC::OnMoveTo(POINT point) { m_calls.push_back("MoveTo " + Point(point)); }
+void CRecordingDC::OnMoveTo(POINT point) {
+    m_calls.push_back("MoveTo " + Point(point));
+}
 
-void CRecordingDC::OnLine(POINT, POINT to) { m_calls.push_back("LineTo " + Point(to)); }
+void CRecordingDC::OnLine(POINT, POINT to) {
+    m_calls.push_back("LineTo " + Point(to));
+}
 
 void CRecordingDC::OnPolyline(std::span<const POINT> points) {
     std::string call = "Polyline";
@@ -68,9 +81,13 @@ void CRecordingDC::OnPolyline(std::span<const POINT> points) {
     m_calls.push_back(std::move(call));
 }
 
-void CRecordingDC::OnRectangle(const RECT& rect) { m_calls.push_back("Rectangle " + Rect(rect)); }
+void CRecordingDC::OnRectangle(const RECT& rect) {
+    m_calls.push_back("Rectangle " + Rect(rect));
+}
 
-void CRecordingDC::OnEllipse(const RECT& rect) { m_calls.push_back("Ellipse " + Rect(rect)); }
+void CRecordingDC::OnEllipse(const RECT& rect) {
+    m_calls.push_back("Ellipse " + Rect(rect));
+}
 
 void CRecordingDC::OnFillRect(const RECT& rect, const LOGBRUSH& brush) {
     m_calls.push_back("FillRect " + Rect(rect) + " " + Brush(brush));
@@ -86,15 +103,24 @@ void CRecordingDC::OnSetPixel(POINT point, COLORREF color) {
 
 int CRecordingDC::DeviceCaps(int index) const {
     switch (index) {
-    case TECHNOLOGY: return m_caps.printing ? DT_RASPRINTER : DT_RASDISPLAY;
-    case HORZRES: return m_caps.width;
-    case VERTRES: return m_caps.height;
-    case HORZSIZE: return m_caps.width * 254 / (m_caps.logPixels * 10);
-    case VERTSIZE: return m_caps.height * 254 / (m_caps.logPixels * 10);
+    case TECHNOLOGY:
+        return m_caps.printing ? DT_RASPRINTER : DT_RASDISPLAY;
+    case HORZRES:
+        return m_caps.width;
+    case VERTRES:
+        return m_caps.height;
+    case HORZSIZE:
+        return m_caps.width * 254 / (m_caps.logPixels * 10);
+    case VERTSIZE:
+        return m_caps.height * 254 / (m_caps.logPixels * 10);
     case LOGPIXELSX:
-    case LOGPIXELSY: return m_caps.logPixels;
-    case BITSPIXEL: return 32;
-    case PLANES: return 1;
-    default: return 0;
+    case LOGPIXELSY:
+        return m_caps.logPixels;
+    case BITSPIXEL:
+        return 32;
+    case PLANES:
+        return 1;
+    default:
+        return 0;
     }
 }

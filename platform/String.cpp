@@ -14,7 +14,9 @@ std::size_t Clip(int value, std::size_t limit) {
     return std::min(static_cast<std::size_t>(value), limit);
 }
 
-bool IsBlank(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f' || ch == '\v'; }
+bool IsBlank(char ch) {
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f' || ch == '\v';
+}
 
 } // namespace
 
@@ -25,11 +27,16 @@ char AnsiToUpper(char ch) {
     if (code >= 0xe0 && code <= 0xfe && code != 0xf7)
         return static_cast<char>(code - 0x20);
     switch (code) {
-    case 0x9a: return static_cast<char>(0x8a); // s caron
-    case 0x9c: return static_cast<char>(0x8c); // oe
-    case 0x9e: return static_cast<char>(0x8e); // z caron
-    case 0xff: return static_cast<char>(0x9f); // y diaeresis
-    default: return ch;
+    case 0x9a:
+        return static_cast<char>(0x8a); // s caron
+    case 0x9c:
+        return static_cast<char>(0x8c); // oe
+    case 0x9e:
+        return static_cast<char>(0x8e); // z caron
+    case 0xff:
+        return static_cast<char>(0x9f); // y diaeresis
+    default:
+        return ch;
     }
 }
 
@@ -40,11 +47,16 @@ char AnsiToLower(char ch) {
     if (code >= 0xc0 && code <= 0xde && code != 0xd7)
         return static_cast<char>(code + 0x20);
     switch (code) {
-    case 0x8a: return static_cast<char>(0x9a);
-    case 0x8c: return static_cast<char>(0x9c);
-    case 0x8e: return static_cast<char>(0x9e);
-    case 0x9f: return static_cast<char>(0xff);
-    default: return ch;
+    case 0x8a:
+        return static_cast<char>(0x9a);
+    case 0x8c:
+        return static_cast<char>(0x9c);
+    case 0x8e:
+        return static_cast<char>(0x9e);
+    case 0x9f:
+        return static_cast<char>(0xff);
+    default:
+        return ch;
     }
 }
 
@@ -76,7 +88,9 @@ int CString::CompareNoCase(std::string_view other) const {
     return m_text.size() < other.size() ? -1 : 1;
 }
 
-CString CString::Left(int count) const { return CString(m_text.substr(0, Clip(count, m_text.size()))); }
+CString CString::Left(int count) const {
+    return CString(m_text.substr(0, Clip(count, m_text.size())));
+}
 
 CString CString::Right(int count) const {
     const std::size_t n = Clip(count, m_text.size());
@@ -109,9 +123,13 @@ int CString::ReverseFind(char ch) const {
     return at == std::string::npos ? -1 : static_cast<int>(at);
 }
 
-void CString::MakeUpper() { std::transform(m_text.begin(), m_text.end(), m_text.begin(), AnsiToUpper); }
+void CString::MakeUpper() {
+    std::transform(m_text.begin(), m_text.end(), m_text.begin(), AnsiToUpper);
+}
 
-void CString::MakeLower() { std::transform(m_text.begin(), m_text.end(), m_text.begin(), AnsiToLower); }
+void CString::MakeLower() {
+    std::transform(m_text.begin(), m_text.end(), m_text.begin(), AnsiToLower);
+}
 
 void CString::TrimLeft() {
     const auto first = std::find_if_not(m_text.begin(), m_text.end(), IsBlank);

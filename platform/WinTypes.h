@@ -14,16 +14,28 @@ using COLORREF = std::uint32_t; // 0x00bbggrr
 inline constexpr BOOL FALSE = 0;
 inline constexpr BOOL TRUE = 1;
 
-constexpr WORD LOWORD(DWORD value) { return static_cast<WORD>(value & 0xffff); }
-constexpr WORD HIWORD(DWORD value) { return static_cast<WORD>(value >> 16); }
-constexpr DWORD MAKELONG(WORD low, WORD high) { return DWORD{low} | (DWORD{high} << 16); }
+constexpr WORD LOWORD(DWORD value) {
+    return static_cast<WORD>(value & 0xffff);
+}
+constexpr WORD HIWORD(DWORD value) {
+    return static_cast<WORD>(value >> 16);
+}
+constexpr DWORD MAKELONG(WORD low, WORD high) {
+    return DWORD{low} | (DWORD{high} << 16);
+}
 
 constexpr COLORREF RGB(BYTE red, BYTE green, BYTE blue) {
     return COLORREF{red} | (COLORREF{green} << 8) | (COLORREF{blue} << 16);
 }
-constexpr BYTE GetRValue(COLORREF color) { return static_cast<BYTE>(color & 0xff); }
-constexpr BYTE GetGValue(COLORREF color) { return static_cast<BYTE>((color >> 8) & 0xff); }
-constexpr BYTE GetBValue(COLORREF color) { return static_cast<BYTE>((color >> 16) & 0xff); }
+constexpr BYTE GetRValue(COLORREF color) {
+    return static_cast<BYTE>(color & 0xff);
+}
+constexpr BYTE GetGValue(COLORREF color) {
+    return static_cast<BYTE>((color >> 8) & 0xff);
+}
+constexpr BYTE GetBValue(COLORREF color) {
+    return static_cast<BYTE>((color >> 16) & 0xff);
+}
 
 struct POINT {
     std::int16_t x = 0;

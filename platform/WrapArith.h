@@ -19,5 +19,9 @@ constexpr std::int32_t Wrap32Neg(std::int32_t a) {
 constexpr std::int16_t Wrap16(std::int32_t a) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(a)));
 }
-constexpr std::int16_t Wrap16Add(std::int16_t a, std::int16_t b) { return Wrap16(a + b); }
-constexpr std::int16_t Wrap16Sub(std::int16_t a, std::int16_t b) { return Wrap16(a - b); }
+constexpr std::int16_t Wrap16Add(std::int16_t a, std::int16_t b) {
+    return Wrap16(a + b);
+}
+constexpr std::int16_t Wrap16Sub(std::int16_t a, std::int16_t b) {
+    return Wrap16(a - b);
+}

@@ -6,59 +6,94 @@ namespace {
 
 QPainter::CompositionMode CompositionFor(int rop2) {
     switch (rop2) {
-    case R2_BLACK: return QPainter::RasterOp_ClearDestination;
-    case R2_NOTMERGEPEN: return QPainter::RasterOp_NotSourceAndNotDestination;
-    case R2_MASKNOTPEN: return QPainter::RasterOp_NotSourceAndDestination;
-    case R2_NOTCOPYPEN: return QPainter::RasterOp_NotSource;
-    case R2_MASKPENNOT: return QPainter::RasterOp_SourceAndNotDestination;
-    case R2_NOT: return QPainter::RasterOp_NotDestination;
-    case R2_XORPEN: return QPainter::RasterOp_SourceXorDestination;
-    case R2_NOTMASKPEN: return QPainter::RasterOp_NotSourceOrNotDestination;
-    case R2_MASKPEN: return QPainter::RasterOp_SourceAndDestination;
-    case R2_NOTXORPEN: return QPainter::RasterOp_NotSourceXorDestination;
-    case R2_NOP: return QPainter::CompositionMode_Destination;
-    case R2_MERGENOTPEN: return QPainter::RasterOp_NotSourceOrDestination;
-    case R2_MERGEPENNOT: return QPainter::RasterOp_SourceOrNotDestination;
-    case R2_MERGEPEN: return QPainter::RasterOp_SourceOrDestination;
-    case R2_WHITE: return QPainter::RasterOp_SetDestination;
-    default: return QPainter::CompositionMode_Source;
+    case R2_BLACK:
+        return QPainter::RasterOp_ClearDestination;
+    case R2_NOTMERGEPEN:
+        return QPainter::RasterOp_NotSourceAndNotDestination;
+    case R2_MASKNOTPEN:
+        return QPainter::RasterOp_NotSourceAndDestination;
+    case R2_NOTCOPYPEN:
+        return QPainter::RasterOp_NotSource;
+    case R2_MASKPENNOT:
+        return QPainter::RasterOp_SourceAndNotDestination;
+    case R2_NOT:
+        return QPainter::RasterOp_NotDestination;
+    case R2_XORPEN:
+        return QPainter::RasterOp_SourceXorDestination;
+    case R2_NOTMASKPEN:
+        return QPainter::RasterOp_NotSourceOrNotDestination;
+    case R2_MASKPEN:
+        return QPainter::RasterOp_SourceAndDestination;
+    case R2_NOTXORPEN:
+        return QPainter::RasterOp_NotSourceXorDestination;
+    case R2_NOP:
+        return QPainter::CompositionMode_Destination;
+    case R2_MERGENOTPEN:
+        return QPainter::RasterOp_NotSourceOrDestination;
+    case R2_MERGEPENNOT:
+        return QPainter::RasterOp_SourceOrNotDestination;
+    case R2_MERGEPEN:
+        return QPainter::RasterOp_SourceOrDestination;
+    case R2_WHITE:
+        return QPainter::RasterOp_SetDestination;
+    default:
+        return QPainter::CompositionMode_Source;
     }
 }
 
 Qt::PenStyle PenStyleFor(int style) {
     switch (style) {
-    case PS_DASH: return Qt::DashLine;
-    case PS_DOT: return Qt::DotLine;
-    case PS_DASHDOT: return Qt::DashDotLine;
-    case PS_DASHDOTDOT: return Qt::DashDotDotLine;
-    case PS_NULL: return Qt::NoPen;
-    default: return Qt::SolidLine;
+    case PS_DASH:
+        return Qt::DashLine;
+    case PS_DOT:
+        return Qt::DotLine;
+    case PS_DASHDOT:
+        return Qt::DashDotLine;
+    case PS_DASHDOTDOT:
+        return Qt::DashDotDotLine;
+    case PS_NULL:
+        return Qt::NoPen;
+    default:
+        return Qt::SolidLine;
     }
 }
 
 Qt::BrushStyle HatchFor(int hatch) {
     switch (hatch) {
-    case HS_HORIZONTAL: return Qt::HorPattern;
-    case HS_VERTICAL: return Qt::VerPattern;
-    case HS_FDIAGONAL: return Qt::FDiagPattern;
-    case HS_BDIAGONAL: return Qt::BDiagPattern;
-    case HS_CROSS: return Qt::CrossPattern;
-    default: return Qt::DiagCrossPattern;
+    case HS_HORIZONTAL:
+        return Qt::HorPattern;
+    case HS_VERTICAL:
+        return Qt::VerPattern;
+    case HS_FDIAGONAL:
+        return Qt::FDiagPattern;
+    case HS_BDIAGONAL:
+        return Qt::BDiagPattern;
+    case HS_CROSS:
+        return Qt::CrossPattern;
+    default:
+        return Qt::DiagCrossPattern;
     }
 }
 
 // The pixel rectangle [left, right) x [top, bottom); empty when reversed.
-QRect PixelRect(const RECT& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
+QRect PixelRect(const RECT& r) {
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
 
 } // namespace
 
-QColor ToQColor(COLORREF color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
+QColor ToQColor(COLORREF color) {
+    return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
+}
 
 QBrush ToQBrush(const LOGBRUSH& brush) {
     switch (brush.lbStyle) {
-    case BS_NULL: return QBrush(Qt::NoBrush);
-    case BS_HATCHED: return QBrush(ToQColor(brush.lbColor), HatchFor(brush.lbHatch));
-    default: return QBrush(ToQColor(brush.lbColor));
+    case BS_NULL:
+        return QBrush(Qt::NoBrush);
+    case BS_HATCHED:
+        return QBrush(ToQColor(brush.lbColor), HatchFor(brush.lbHatch));
+    default:
+        return QBrush(ToQColor(brush.lbColor));
     }
 }
 
@@ -71,7 +106,9 @@ CQtDC::CQtDC(QImage& image, bool printing) : m_image(image), m_printing(printing
     OnSetBackground(GetBkMode(), GetBkColor());
 }
 
-CQtDC::~CQtDC() { m_painter.end(); }
+CQtDC::~CQtDC() {
+    m_painter.end();
+}
 
 void CQtDC::OnSelectPen(const LOGPEN& pen) {
     QPen qpen(ToQColor(pen.lopnColor));
@@ -88,9 +125,13 @@ void CQtDC::OnSelectPen(const LOGPEN& pen) {
     m_painter.setPen(qpen);
 }
 
-void CQtDC::OnSelectBrush(const LOGBRUSH& brush) { m_painter.setBrush(ToQBrush(brush)); }
+void CQtDC::OnSelectBrush(const LOGBRUSH& brush) {
+    m_painter.setBrush(ToQBrush(brush));
+}
 
-void CQtDC::OnSetROP2(int mode) { m_painter.setCompositionMode(CompositionFor(mode)); }
+void CQtDC::OnSetROP2(int mode) {
+    m_painter.setCompositionMode(CompositionFor(mode));
+}
 
 void CQtDC::OnSetBackground(int mode, COLORREF color) {
     m_painter.setBackgroundMode(mode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
@@ -156,15 +197,25 @@ int CQtDC::DeviceCaps(int index) const {
     const int dpiX = qRound(m_image.dotsPerMeterX() * 0.0254);
     const int dpiY = qRound(m_image.dotsPerMeterY() * 0.0254);
     switch (index) {
-    case TECHNOLOGY: return m_printing ? DT_RASPRINTER : DT_RASDISPLAY;
-    case HORZRES: return m_image.width();
-    case VERTRES: return m_image.height();
-    case HORZSIZE: return dpiX > 0 ? m_image.width() * 254 / (dpiX * 10) : 0;
-    case VERTSIZE: return dpiY > 0 ? m_image.height() * 254 / (dpiY * 10) : 0;
-    case LOGPIXELSX: return dpiX;
-    case LOGPIXELSY: return dpiY;
-    case BITSPIXEL: return m_image.depth();
-    case PLANES: return 1;
-    default: return 0;
+    case TECHNOLOGY:
+        return m_printing ? DT_RASPRINTER : DT_RASDISPLAY;
+    case HORZRES:
+        return m_image.width();
+    case VERTRES:
+        return m_image.height();
+    case HORZSIZE:
+        return dpiX > 0 ? m_image.width() * 254 / (dpiX * 10) : 0;
+    case VERTSIZE:
+        return dpiY > 0 ? m_image.height() * 254 / (dpiY * 10) : 0;
+    case LOGPIXELSX:
+        return dpiX;
+    case LOGPIXELSY:
+        return dpiY;
+    case BITSPIXEL:
+        return m_image.depth();
+    case PLANES:
+        return 1;
+    default:
+        return 0;
     }
 }

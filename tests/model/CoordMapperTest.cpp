@@ -1,4 +1,5 @@
 #include "model/CoordMapper.h"
+
 #include "model/CoordMapperList.h"
 #include "platform/RecordingDC.h"
 
@@ -6,7 +7,9 @@
 
 namespace {
 
-CCoordMapper Mapper(RECT device, LRect logical) { return CCoordMapper(&device, &logical); }
+CCoordMapper Mapper(RECT device, LRect logical) {
+    return CCoordMapper(&device, &logical);
+}
 
 struct PointCase {
     LPoint logical;
@@ -24,7 +27,9 @@ void ExpectMaps(const CCoordMapper& mapper, std::initializer_list<PointCase> cas
 TEST(CCoordMapperTest, KeepsTheAspectAndCentresTheLogicalRectangle) {
     const CCoordMapper mapper = Mapper({0, 0, 100, 100}, {0, 0, 200, 100});
     // One scale of 1/2: the logical rectangle fills device rows 25 to 75.
-    ExpectMaps(mapper, {{{100, 50}, {50, 50}}, {{0, 0}, {0, 25}}, {{200, 100}, {100, 75}},
+    ExpectMaps(mapper, {{{100, 50}, {50, 50}},
+                        {{0, 0}, {0, 25}},
+                        {{200, 100}, {100, 75}},
                         {{-200, 0}, {-100, 25}}});
     EXPECT_EQ(mapper.DevToLogPoint({50, 50}), LPoint(100, 50));
     EXPECT_EQ(mapper.DevToLogPoint({0, 25}), LPoint(0, 0));
@@ -142,12 +147,11 @@ TEST(CCoordMapperTest, IsVisibleWidensPointsAndLines) {
         LRect rect;
         bool visible;
     } cases[] = {
-        {{0, 100, 0, 200}, true},        // zero width on the left edge
-        {{-1, 100, -1, 200}, false},     // widened by 1 it ends where the area starts
-        {{500, 500, 500, 500}, true},    // a point
-        {{1000, 0, 1100, 10}, false},    // starts at the right edge
-        {{999, 999, 2000, 2000}, true},
-        {EmptyLRect, false},
+        {{0, 100, 0, 200}, true},     // zero width on the left edge
+        {{-1, 100, -1, 200}, false},  // widened by 1 it ends where the area starts
+        {{500, 500, 500, 500}, true}, // a point
+        {{1000, 0, 1100, 10}, false}, // starts at the right edge
+        {{999, 999, 2000, 2000}, true}, {EmptyLRect, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(mapper.IsVisible(c.rect), c.visible) << c.rect.left << "," << c.rect.top;

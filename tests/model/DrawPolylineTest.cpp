@@ -129,8 +129,8 @@ TEST(DrawPolylineTest, NotXorStrokeDrawnTwiceLeavesTheImageAsItWas) {
     const RECT device{0, 0, 64, 48};
     const LRect logical{0, 0, 640, 480};
     const CCoordMapper mapper(&device, &logical);
-    const std::vector<POINT> stroke{{50, 50}, kGap, {100, 100}, {300, 120}, {310, 400},
-                                    {20, 300}, kGap, {500, 60}};
+    const std::vector<POINT> stroke{{50, 50},   kGap,      {100, 100}, {300, 120},
+                                    {310, 400}, {20, 300}, kGap,       {500, 60}};
     const QImage original = Background();
     QImage image = original;
     {

@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RectOpCase{EmptyLRect, LRect(5, 5, 8, 8), FALSE, LRect()},
                       RectOpCase{EmptyLRect, kFar, FALSE, LRect()},
                       RectOpCase{LRect(0, 0, 10, 10), LRect(10, 0, 20, 10), FALSE, LRect()},
-                      RectOpCase{LRect(0, 0, 10, 10), LRect(9, 9, 20, 20), TRUE, LRect(9, 9, 10, 10)},
+                      RectOpCase{LRect(0, 0, 10, 10), LRect(9, 9, 20, 20), TRUE,
+                                 LRect(9, 9, 10, 10)},
                       RectOpCase{LRect(0, 0, 10, 10), LRect(10, 10, 0, 0), FALSE, LRect()}));
 
 } // namespace

@@ -23,11 +23,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MulDivCase{7, 1, 2, 4}, MulDivCase{-7, 1, 2, -4}, MulDivCase{5, 1, 3, 2},
                       MulDivCase{1, 1, 2, 1}, MulDivCase{-1, 1, 2, -1}, MulDivCase{-3, 1, 2, -2},
                       MulDivCase{5, -1, -3, 2}, MulDivCase{0, 5, -3, 0},
-                      MulDivCase{1, 1, 0, INT32_MIN},                 // zero divisor
-                      MulDivCase{0x40000000, 4, 2, INT32_MIN},        // overflow
-                      MulDivCase{0x40000000, -4, 2, INT32_MIN},       // exactly -2^31
-                      MulDivCase{INT32_MIN, 1, -1, INT32_MIN},        // +2^31 does not fit
-                      MulDivCase{INT32_MIN, 1, 1, INT32_MIN},         // the true value
+                      MulDivCase{1, 1, 0, INT32_MIN},           // zero divisor
+                      MulDivCase{0x40000000, 4, 2, INT32_MIN},  // overflow
+                      MulDivCase{0x40000000, -4, 2, INT32_MIN}, // exactly -2^31
+                      MulDivCase{INT32_MIN, 1, -1, INT32_MIN},  // +2^31 does not fit
+                      MulDivCase{INT32_MIN, 1, 1, INT32_MIN},   // the true value
                       MulDivCase{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN},
                       MulDivCase{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
                       MulDivCase{INT32_MAX, 2, 1, INT32_MIN},
@@ -50,8 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClampToShortTest,
                          ::testing::Values(ClampCase{0, 0}, ClampCase{32767, 32767},
                                            ClampCase{32768, -32767}, ClampCase{-32766, -32766},
                                            ClampCase{-32767, -32767}, ClampCase{-32768, -32767},
-                                           ClampCase{-40000, -32767},
-                                           ClampCase{INT32_MAX, -32767},
+                                           ClampCase{-40000, -32767}, ClampCase{INT32_MAX, -32767},
                                            ClampCase{INT32_MIN, -32767}));
 
 } // namespace

@@ -49,7 +49,7 @@ TEST_F(CObListTest, PositionsStayValidWhileOtherCellsComeAndGo) {
 
 TEST_F(CObListTest, HeadTailAndNullPositionInserts) {
     CObList list;
-    list.InsertAfter(nullptr, &b); // null: at the tail
+    list.InsertAfter(nullptr, &b);  // null: at the tail
     list.InsertBefore(nullptr, &a); // null: at the head
     list.AddTail(&c);
     list.AddHead(&d);

@@ -1,5 +1,6 @@
-#include "platform/ObList.h"
 #include "platform/Object.h"
+
+#include "platform/ObList.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,6 +1,7 @@
 // The Qt device context against the window system's pixel rules.
-#include "platform/RecordingDC.h"
 #include "platform/qt/QtDC.h"
+
+#include "platform/RecordingDC.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -30,11 +30,14 @@ TEST(CStringTest, FindsCharactersAndText) {
 }
 
 TEST(CStringTest, CaseFollowsTheCodePage) {
-    CString text("Stra\xdf" "e \xe9t\xe9 \xff\x9a");
+    CString text("Stra\xdf"
+                 "e \xe9t\xe9 \xff\x9a");
     text.MakeUpper();
-    EXPECT_EQ(text, CString("STRA\xdf" "E \xc9T\xc9 \x9f\x8a")); // sharp s has no capital
+    EXPECT_EQ(text, CString("STRA\xdf"
+                            "E \xc9T\xc9 \x9f\x8a")); // sharp s has no capital
     text.MakeLower();
-    EXPECT_EQ(text, CString("stra\xdf" "e \xe9t\xe9 \xff\x9a"));
+    EXPECT_EQ(text, CString("stra\xdf"
+                            "e \xe9t\xe9 \xff\x9a"));
     EXPECT_EQ(CString("\xc9t\xc9").CompareNoCase("\xe9T\xe9"), 0);
     EXPECT_LT(CString("abc").CompareNoCase("ABD"), 0);
     EXPECT_GT(CString("abcd").CompareNoCase("ABC"), 0);
