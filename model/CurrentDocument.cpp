@@ -3,7 +3,7 @@
 CModelDocument* CurrentDocument = nullptr;
 PageMetricsValues PageMetrics;
 
-CUndoJournal* GetCurrentJournal() {
+UndoJournal* GetCurrentJournal() {
     return CurrentDocument ? CurrentDocument->GetJournal() : nullptr;
 }
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-class CUndoJournal;
+class UndoJournal;
 
 // The page setup of the current document, in document units.
 struct PageMetricsValues {
@@ -30,7 +30,7 @@ class CModelDocument {
 public:
     virtual ~CModelDocument() = default;
     // The document's undo journal, through which every list change goes.
-    virtual CUndoJournal* GetJournal() = 0;
+    virtual UndoJournal* GetJournal() = 0;
     // A move or resize of the selection is in progress.
     virtual BOOL IsMoving() const = 0;
 };
@@ -40,6 +40,6 @@ extern CModelDocument* CurrentDocument;
 extern PageMetricsValues PageMetrics;
 
 // The journal of CurrentDocument; null without a current document.
-CUndoJournal* GetCurrentJournal();
+UndoJournal* GetCurrentJournal();
 // CurrentDocument is moving objects; FALSE without a current document.
 BOOL IsCurrentDocMoving();

@@ -1,0 +1,3 @@
+#include "model/RectHint.h"
+
+IMPLEMENT_DYNAMIC(RectHint, CObject)

@@ -1,0 +1,3 @@
+#include "model/Stroke.h"
+
+IMPLEMENT_DYNCREATE(CStroke, CObject)
