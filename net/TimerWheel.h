@@ -35,7 +35,7 @@ class CTimerWheel {
 public:
     static constexpr UINT kWindowTimerId = 100;
     static constexpr int kTickMs = 200;
-    // The longest gap between two ticks that restarts by changes can cause.
+    // The longest gap between two ticks that restarts by changes can cause (see above).
     static constexpr int kLongestTickGapMs = 2 * kTickMs;
 
     CTimerWheel() = default;
@@ -55,9 +55,10 @@ public:
 
     // Creates the entry (owner, id, param), with its countdown at the period, or re-arms it:
     // active again with the new period, its countdown unchanged, so the new period applies
-    // from its next firing. id is 0 to 0xFFFF, periodMs 0 to 32767. Answers TRUE when the
-    // window timer runs after the call (inside a tick: always, the end of the tick starts
-    // it), FALSE when starting it failed; the entry stays, and the next successful start
+    // from its next firing; re-armed from inside its own OnTimer, it keeps its run-out
+    // countdown and fires again at the next tick. id is 0 to 0xFFFF, periodMs 0 to 32767. Answers
+    // TRUE when the window timer runs after the call (inside a tick: always, the end of the tick
+    // starts it), FALSE when starting it failed; the entry stays, and the next successful start
     // brings every timer back. When memory runs out no entry is added and nothing is reported.
     BOOL SetTimer(CTimerClient* owner, UINT id, int periodMs, void* param);
     // Removes the entry (owner, id, param): at once outside a tick (answering TRUE), else
