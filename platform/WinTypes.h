@@ -9,6 +9,11 @@ using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
 using LONG = std::int32_t;
+using UINT = unsigned int;
+// A message's two parameters and its result.
+using WPARAM = UINT;
+using LPARAM = LONG;
+using LRESULT = LONG;
 using COLORREF = std::uint32_t; // 0x00bbggrr
 
 inline constexpr BOOL FALSE = 0;

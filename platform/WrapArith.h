@@ -15,6 +15,12 @@ constexpr std::int32_t Wrap32Neg(std::int32_t a) {
     return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(a));
 }
 
+// How far a 32-bit counter that wraps (such as the millisecond tick count) has moved from
+// `since` to `now`.
+constexpr std::uint32_t Wrap32Distance(std::uint32_t since, std::uint32_t now) {
+    return now - since;
+}
+
 // The low 16 bits of a value, as a signed 16-bit number.
 constexpr std::int16_t Wrap16(std::int32_t a) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(a)));

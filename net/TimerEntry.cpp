@@ -1,0 +1,3 @@
+#include "net/TimerEntry.h"
+
+IMPLEMENT_DYNCREATE(TimerEntry, CObject)

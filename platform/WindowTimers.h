@@ -1,0 +1,46 @@
+// Window timers of the message layer: a timer of an id and a period on a window, delivered to
+// that window as WM_TIMER, and the millisecond clock they run on.
+//
+// A window handle names a window of the message layer: the receiver of the messages the layer
+// delivers to it. The shell's windows implement CMessageWindow and its message layer
+// implements CWindowTimers; until it installs itself, and in tests, others stand in (see
+// ManualTimerClock.h).
+#pragma once
+
+#include "platform/WinTypes.h"
+
+// wParam: the timer's id; lParam: 0.
+inline constexpr UINT WM_TIMER = 0x0113;
+
+class CMessageWindow {
+public:
+    virtual ~CMessageWindow() = default;
+    // One message delivered to this window; answers the message's result (0 for WM_TIMER).
+    // The window may start and kill timers from here, and run a nested message loop.
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+};
+
+using HWND = CMessageWindow*;
+
+class CWindowTimers {
+public:
+    virtual ~CWindowTimers() = default;
+
+    // Starts timer `id` of `window`: a WM_TIMER with that id arrives periodMs after the start
+    // and then every periodMs until the timer is killed. Starting an id that runs replaces it
+    // and restarts its interval. Answers FALSE, changing nothing, when the timer cannot be
+    // created; a null window and a period of 0 are refused.
+    virtual BOOL SetTimer(HWND window, UINT id, UINT periodMs) = 0;
+    // Stops timer `id` of `window`; no WM_TIMER of it arrives afterwards. Answers FALSE when
+    // there is no such timer or it could not be stopped (it then keeps running).
+    virtual BOOL KillTimer(HWND window, UINT id) = 0;
+    // Milliseconds since an arbitrary start; wraps around every 2^32 ms.
+    virtual DWORD GetTickCount() const = 0;
+};
+
+// The window timers in use. Until the message layer installs its own there is no message
+// loop to deliver WM_TIMER: every start and kill answers FALSE, and the clock is the
+// process's monotonic clock.
+CWindowTimers& WindowTimers();
+// Installs timers and answers the ones they replace; null restores the default.
+CWindowTimers* SetWindowTimers(CWindowTimers* timers);
