@@ -1,5 +1,6 @@
 #include "document/BlockCompressor.h"
 
+#include "tests/support/HexText.h"
 #include "tests/support/SampleBytes.h"
 
 #include <cstring>
@@ -63,17 +64,6 @@ Bytes Concat(Bytes a, const Bytes& b) {
     return a;
 }
 
-std::string Hex(const Bytes& bytes) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (BYTE b : bytes) {
-        text += kDigits[b >> 4];
-        text += kDigits[b & 15];
-        text += ' ';
-    }
-    return text;
-}
-
 TEST(CompressBlockActionTest, WorkingMemoryActionAnswersItsSizeWhateverCameIn) {
     for (std::uint32_t given : {0u, 5u, 0xFFFFFFFFu}) {
         std::uint32_t length = given;
@@ -124,7 +114,7 @@ TEST(CompressBlockActionTest, SmallAndIncompressibleSourcesBecomeCopyBlocks) {
 }
 
 TEST(CompressBlockActionTest, TwentyEqualBytesGiveLiteralCopyAndThreeLiterals) {
-    EXPECT_EQ(Hex(Compress(Repeated(20, 0x41))), "00 00 00 00 02 00 41 0F 01 41 41 41 ");
+    EXPECT_EQ(HexText(Compress(Repeated(20, 0x41)), ' '), "00 00 00 00 02 00 41 0F 01 41 41 41 ");
 }
 
 TEST(CompressBlockActionTest, SameSourceGivesSameBlockWhateverMemoryHeld) {

@@ -1,6 +1,7 @@
 // Decompression of a few thousand repeatable blocks that no compressor made: each must end in
 // success or a clean failure, and stay inside its block and its destination.
 #include "document/BlockCompressor.h"
+#include "tests/support/HexText.h"
 #include "tests/support/SampleBytes.h"
 
 #include <cstring>
@@ -12,16 +13,6 @@
 namespace {
 
 using Bytes = std::vector<BYTE>;
-
-std::string Hex(const Bytes& bytes) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (BYTE b : bytes) {
-        text += kDigits[b >> 4];
-        text += kDigits[b & 15];
-    }
-    return text;
-}
 
 struct Outcome {
     BlockResult result;
@@ -66,7 +57,7 @@ bool CheckBlock(const Bytes& block, const Bytes* expected) {
         ok = ok && none.result != BlockResult::Success;
     }
     if (!ok)
-        ADD_FAILURE() << "block " << Hex(block);
+        ADD_FAILURE() << "block " << HexText(block);
     return ok;
 }
 
