@@ -2,6 +2,7 @@
 #include "platform/FileException.h"
 #include "platform/MemFile.h"
 #include "platform/PosixFile.h"
+#include "tests/support/TempDir.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,22 +18,6 @@
 namespace {
 
 using Bytes = std::vector<BYTE>;
-
-// A directory of its own under the system's temporary directory, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tandrel-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDir() { std::filesystem::remove_all(m_path); }
-    std::string File(const char* name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
 
 Bytes ReadAll(CFile& file) {
     file.SeekToBegin();
