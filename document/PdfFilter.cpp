@@ -4,6 +4,7 @@
 #include "platform/FileException.h"
 #include "platform/PosixFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 

@@ -16,4 +16,9 @@ for config in release sanitize; do
     echo "== $config: test"
     ctest --test-dir "build/$config" --output-on-failure --parallel "$(nproc)" || status=1
 done
+# The libFuzzer targets are built, not run, wherever clang is installed; see the README.
+if command -v clang++ >/dev/null; then
+    echo "== fuzz: build"
+    scripts/build.sh fuzz || status=1
+fi
 exit $status
