@@ -349,14 +349,43 @@ TEST_P(CPdfFilterTest, EachReadIsEncodedInOneWrite) {
 }
 
 TEST_P(CPdfFilterTest, WithoutABufferWriteAnswers0AndWritesNothing) {
+    for (std::uint32_t size : {0u, ThresholdOf(GetParam()) - 1}) { // no size; below the threshold
+        CMemFile output;
+        auto filter = MakeFilter(GetParam(), output);
+        filter->SetBufferSize(size);
+        CDiagnosticCapture capture;
+        const BYTE byte = 1;
+        EXPECT_FALSE(filter->Write(&byte, 1)) << size;
+        EXPECT_GE(capture.AssertionCount(), 1u);
+        EXPECT_EQ(output.GetLength(), 0u);
+    }
+}
+
+// A memory file that notes the largest read it was asked for.
+class ReadNotingFile final : public CMemFile {
+public:
+    std::size_t Read(void* buffer, std::size_t count) override {
+        largest = std::max(largest, count);
+        return CMemFile::Read(buffer, count);
+    }
+    std::size_t largest = 0;
+};
+
+TEST_P(CPdfFilterTest, WriteFileKeepsTheBufferThatWriteMade) {
+    const Kind kind = GetParam();
     CMemFile output;
-    auto filter = MakeFilter(GetParam(), output);
-    filter->SetBufferSize(0);
-    CDiagnosticCapture capture;
-    const BYTE byte = 1;
-    EXPECT_FALSE(filter->Write(&byte, 1));
-    EXPECT_GE(capture.AssertionCount(), 1u);
-    EXPECT_EQ(output.GetLength(), 0u);
+    auto filter = MakeFilter(kind, output);
+    const Bytes head = RandomBytes(5, 80);
+    const Bytes rest = RandomBytes(1000, 81);
+    ASSERT_TRUE(filter->Write(head.data(), 5)); // makes a buffer of the threshold's size
+    ReadNotingFile input;
+    input.Write(rest.data(), rest.size());
+    input.SeekToBegin();
+    ASSERT_TRUE(filter->WriteFile(input));
+    EXPECT_LE(input.largest, ThresholdOf(kind)); // never the 4096 of a new buffer
+    Bytes whole = head;
+    whole.insert(whole.end(), rest.begin(), rest.end());
+    EXPECT_EQ(Decode(kind, TextOf(output)), whole); // the file's bytes continue the stream
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CPdfFilterTest, ::testing::Values(Kind::Hex, Kind::A85),
