@@ -173,6 +173,8 @@ int DestroyWordGrouper(WordGrouper* engine) {
 }
 
 WordPoints* AppendWordPoints(WordPoints* buffer, const InkPoint* points, std::int16_t count) {
+    if (points == nullptr || count <= 0)
+        return buffer;
     if (buffer == nullptr) {
         buffer = AllocLocked<WordPoints>();
         if (buffer == nullptr)
@@ -180,8 +182,7 @@ WordPoints* AppendWordPoints(WordPoints* buffer, const InkPoint* points, std::in
         buffer->points[0] = {0, -1};
         buffer->count = 1;
     }
-    if (points == nullptr || count <= 0 || buffer->count < 0 ||
-        count > kMaxWordPoints - buffer->count)
+    if (buffer->count < 0 || count > kMaxWordPoints - buffer->count)
         return buffer;
     std::memcpy(buffer->points + buffer->count, points,
                 static_cast<std::size_t>(count) * sizeof(InkPoint));

@@ -115,7 +115,7 @@ struct WordPoints {
 
 // Appends one stroke of `count` points, whole or not at all (when it does not fit). A null
 // buffer is allocated first, holding the separator. Answers the buffer, null when allocating
-// it failed.
+// it failed; without points, the buffer as it was (a null one stays null).
 WordPoints* AppendWordPoints(WordPoints* buffer, const InkPoint* points, std::int16_t count);
 std::int16_t WordPointsCount(const WordPoints* buffer);
 const InkPoint* WordPointsData(const WordPoints* buffer);

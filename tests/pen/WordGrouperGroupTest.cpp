@@ -185,4 +185,17 @@ TEST(WordGrouperGroupTest, PartialEmissionHoldsBackTheWordsNearTheLineEnd) {
     EXPECT_EQ(Describe(found), Describe(writer.Words()));
 }
 
+TEST(WordGrouperGroupTest, FlagsTellFinalAndNewlyReady) {
+    Writer writer;
+    writer.Word("abc").Word("def");
+    GroupingHarness harness;
+    harness.Add(writer.Strokes());
+    EXPECT_EQ(InkGrouping::WordGrouperGroup(harness.Engine(), 0), 0u); // line still open
+    EXPECT_EQ(InkGrouping::WordGrouperGroup(harness.Engine(), 1), (4u | 2u) << 16 | 2u);
+    EXPECT_EQ(InkGrouping::WordGrouperGroup(harness.Engine(), 1),
+              4u << 16 | 2u); // nothing new, still ready
+    InkGrouping::WordGrouperTakeWord(harness.Engine(), 0);
+    EXPECT_EQ(InkGrouping::WordGrouperGroup(harness.Engine(), 0), 1u);
+}
+
 } // namespace
