@@ -102,7 +102,7 @@ std::int16_t AttachGroupingState(WordGrouperParams* params, GroupingState** stat
     } else {
         void* address = MemLock(params->groupingState);
         if (address == nullptr)
-            return 1; // the series stays as it was; a reset or the next stroke can go on
+            return 1; // nothing to release here; the caller decides
         *state = static_cast<GroupingState*>(address);
         if (!LockGaps(*state))
             return Fail(params, state);

@@ -85,7 +85,13 @@ std::int16_t WordGrouperAddStroke(WordGrouper* engine, const InkPoint* points, s
     engine->params->callFlags = 0;
     const std::int16_t failed = GroupStroke(copy, engine->params, engine->output);
     MemFreeLock(copy);
-    return failed ? 0 : engine->strokeCounter;
+    if (!failed)
+        return engine->strokeCounter;
+    // A stroke with points that the step refused ends the series (the step has released it
+    // unless it could not even lock it), so that stroke numbers restart with the next stroke.
+    if (n > 0)
+        CloseSeries(engine->params);
+    return 0;
 }
 
 std::uint32_t WordGrouperGroup(WordGrouper* engine, int final) {

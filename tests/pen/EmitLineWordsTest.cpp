@@ -83,9 +83,11 @@ TEST(EmitLineWordsTest, StrokeOverTwoWordsStaysInTheOneItOverlapsMoreTheLeftOnAT
 }
 
 TEST(EmitLineWordsTest, StrokeOverThreeWordsEndsInOneOfThem) {
-    // Inner gaps at 200 and 400; a bar from 100 to 560 overlaps the middle word most.
-    LineFixture line({200, 400}, {Box(20, 150), Box(250, 350), Box(450, 580), Box(100, 560)});
-    EXPECT_EQ(line.Emit(), (Words{{0}, {1, 3}, {2}}));
+    // Word spans 0..220, 220..340 and 340..600. A bar from 60 to 580 overlaps them by 160, 120
+    // and 240: comparing neighbours only would drop it from the middle word first and leave it
+    // in the two outer ones.
+    LineFixture line({200, 320}, {Box(20, 150), Box(250, 270), Box(400, 580), Box(60, 580)});
+    EXPECT_EQ(line.Emit(), (Words{{0}, {1}, {2, 3}}));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -28,6 +29,10 @@ struct HostileCase {
     const char* name;
     std::vector<Stroke> strokes;
 };
+
+void PrintTo(const HostileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GroupStrokeHostileTest : public ::testing::TestWithParam<HostileCase> {};
 

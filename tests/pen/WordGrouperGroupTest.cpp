@@ -5,6 +5,7 @@
 #include <cctype>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <set>
 
 namespace {
@@ -83,6 +84,10 @@ const GroupingCase kCases[] = {
          w.Word("the").Word("quick").NewLine().Word("brown").Word("fox").NewLine().Word("jumps");
      }},
 };
+
+void PrintTo(const GroupingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WordGrouperGroupTableTest : public ::testing::TestWithParam<GroupingCase> {};
 
