@@ -39,8 +39,12 @@ void BM_AddTheTwoHundredAndFiftiethStroke(benchmark::State& state) {
                                  static_cast<std::int16_t>(strokes[i].size()));
         state.ResumeTiming();
         const auto& last = strokes.back();
-        benchmark::DoNotOptimize(
-            WordGrouperAddStroke(engine, last.data(), static_cast<std::int16_t>(last.size())));
+        const std::int16_t answer =
+            WordGrouperAddStroke(engine, last.data(), static_cast<std::int16_t>(last.size()));
+        if (answer != 250) {
+            state.SkipWithError("the 250th stroke was not grouped");
+            break;
+        }
     }
     DestroyWordGrouper(engine);
 }

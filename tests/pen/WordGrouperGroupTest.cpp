@@ -201,6 +201,9 @@ TEST(WordGrouperGroupTest, FlagsTellFinalAndNewlyReady) {
               4u << 16 | 2u); // nothing new, still ready
     InkGrouping::WordGrouperTakeWord(harness.Engine(), 0);
     EXPECT_EQ(InkGrouping::WordGrouperGroup(harness.Engine(), 0), 1u);
+
+    GroupingHarness empty; // a final call without strokes fails quietly
+    EXPECT_EQ(InkGrouping::WordGrouperGroup(empty.Engine(), 1), 4u << 16);
 }
 
 } // namespace
