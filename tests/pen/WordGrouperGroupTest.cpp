@@ -132,6 +132,18 @@ INSTANTIATE_TEST_SUITE_P(Lines, WordGrouperGroupTableTest, ::testing::ValuesIn(k
                              return name;
                          });
 
+TEST(WordGrouperGroupTest, LineOfOneUprightStrokeIsOneWord) {
+    // Its core fills the stroke, so the line has no gap after it: the gap before its core
+    // closes the one word.
+    Stroke bar;
+    for (int y = 200; y <= 300; y += 5)
+        bar.push_back({100, static_cast<std::int16_t>(y)});
+    bar.push_back({0, -1});
+    GroupingHarness harness;
+    ASSERT_GT(harness.Add(bar), 0);
+    EXPECT_EQ(harness.Group(true), (Words{{0}}));
+}
+
 TEST(WordGrouperGroupTest, AllTwoHundredAndFiftyWordsOfAFullSeriesAreReported) {
     Writer writer;
     for (int line = 0; line < 25; ++line) {
