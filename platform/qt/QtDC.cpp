@@ -262,8 +262,11 @@ void CQtDC::OnExtTextOut(const TextRun& run) {
     const CQtFontData& data = font->Data();
     const TEXTMETRIC& metrics = data.Metrics();
     if (run.bkMode == OPAQUE) {
-        const BYTE last = static_cast<BYTE>(run.text.back());
-        const int right = run.glyphX.back() + data.CharWidth(last);
+        const std::size_t last = run.text.size() - 1;
+        const int lastAdvance = last < run.advances.size()
+                                    ? run.advances[last]
+                                    : data.CharWidth(static_cast<BYTE>(run.text[last]));
+        const int right = run.glyphX.back() + lastAdvance;
         const int left = std::min(run.glyphX.front(), right);
         m_painter.fillRect(QRect(left, run.origin.y, right - left, metrics.tmHeight),
                            TextColor(run.bkColor));

@@ -189,7 +189,9 @@ const QtFace* CQtFontBackEnd::FaceFor(int index) {
 
 std::shared_ptr<const CRealizedFont> CQtFontBackEnd::CreateFont(const LOGFONT& logFont) {
     if (!QGuiApplication::instance()) {
-        TRACE("Fonts: no font can be made before the application object exists\n");
+        if (!m_reportedNoApplication)
+            TRACE("Fonts: no font can be made before the application object exists\n");
+        m_reportedNoApplication = true;
         return nullptr;
     }
     Key key;

@@ -103,5 +103,6 @@ private:
 
     std::array<std::unique_ptr<QtFace>, 12> m_faces;
     bool m_checkedFamilies = false;
+    bool m_reportedNoApplication = false;
     std::vector<std::pair<Key, std::shared_ptr<const CQtFontData>>> m_cache; // oldest first
 };
