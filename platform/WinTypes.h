@@ -8,6 +8,7 @@ using BOOL = int;
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
+using UINT = unsigned int;
 using LONG = std::int32_t;
 using UINT = unsigned int;
 // A message's two parameters and its result.
