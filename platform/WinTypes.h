@@ -10,7 +10,6 @@ using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
 using UINT = unsigned int;
 using LONG = std::int32_t;
-using UINT = unsigned int;
 // A message's two parameters and its result.
 using WPARAM = UINT;
 using LPARAM = LONG;
