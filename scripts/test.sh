@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test, in the release and in the sanitizer configuration.
+# Sets up, builds and runs every test, in the release and in the sanitizer configuration,
+# and builds the fuzz targets.
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,4 +17,6 @@ for config in release sanitize; do
     echo "== $config: test"
     ctest --test-dir "build/$config" --output-on-failure --parallel "$(nproc)" || status=1
 done
+echo "== fuzz: build (the targets are run by hand)"
+scripts/build.sh fuzz || status=1
 exit $status
