@@ -2,7 +2,7 @@
 // of a document), DecodeCurves over the same strokes (the PDF export), and the reference
 // bit-by-bit number reading over the same bytes against the fast one.
 #include "model/StrokeDecoder.h"
-#include "tests/support/InkRecordWriter.h"
+#include "tests/support/InkStrokeCorpus.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
@@ -12,51 +12,16 @@ namespace {
 
 constexpr int kStrokes = 10000;
 
-// A small deterministic generator, so that every run decodes the same corpus.
-class Random {
-public:
-    explicit Random(std::uint32_t seed) : m_state(seed) {}
-    int Between(int low, int high) {
-        m_state = m_state * 1664525u + 1013904223u;
-        return low + static_cast<int>((m_state >> 8) % static_cast<std::uint32_t>(high - low + 1));
-    }
-    // Mostly small, now and then large: the shape of handwriting deltas.
-    int Delta(int small, int large) {
-        return Between(0, 7) == 0 ? Between(-large, large) : Between(-small, small);
-    }
-
-private:
-    std::uint32_t m_state;
-};
-
-// Strokes as CStroke keeps them: one stroke and the end of data each. Most are handwriting
-// curves of one to eight pieces; one in eight is a dot or a dash.
+// A document's worth of strokes as CStroke keeps them (one stroke and the end of data each):
+// the handwriting corpus, encoded, repeated up to kStrokes.
 std::vector<CString> MakeCorpus() {
-    Random random(20261221);
+    std::vector<CString> encoded;
+    for (const CorpusStroke& stroke : MakeInkStrokeCorpus(false))
+        encoded.push_back(EncodeWholeStroke(stroke.points));
     std::vector<CString> corpus;
     corpus.reserve(kStrokes);
-    for (int i = 0; i < kStrokes; ++i) {
-        InkRecordWriter writer;
-        if (random.Between(0, 7) == 0) {
-            std::vector<InkRecordWriter::Pair> further;
-            if (random.Between(0, 1))
-                further.push_back({random.Delta(3, 12), random.Delta(3, 12)});
-            writer.Polyline(std::nullopt, further);
-        } else {
-            const int pieces = random.Between(1, 8);
-            for (int piece = 0; piece < pieces; ++piece) {
-                const InkRecordWriter::Pair end{random.Delta(4, 30), random.Delta(4, 20)};
-                const InkRecordWriter::Pair a{random.Delta(2, 8), random.Delta(2, 8)};
-                const InkRecordWriter::Pair b{random.Delta(1, 4), random.Delta(1, 4)};
-                if (piece == 0)
-                    writer.FirstCurve(std::nullopt, end, a, b);
-                else
-                    writer.NextCurve(end, a, b);
-            }
-        }
-        writer.EndOfData();
-        corpus.push_back(writer.String());
-    }
+    for (int i = 0; i < kStrokes; ++i)
+        corpus.push_back(encoded[static_cast<std::size_t>(i) % encoded.size()]);
     return corpus;
 }
 
