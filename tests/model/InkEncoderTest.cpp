@@ -134,6 +134,22 @@ TEST_F(InkEncoderTest, NullStateAndBadArgumentsAnswerAsDocumented) {
     EXPECT_EQ(InkEncoder(), nullptr);
 }
 
+TEST_F(InkEncoderTest, FirstPointOfAStreamAwayFromTheOriginFailsAnAssertion) {
+    InkEncoderState* state = InkEncoder();
+    const POINT points[] = {{5, 5}, {0, 0}};
+    CDiagnosticCapture capture;
+    InkEncode(state, kInkAddPoints, 1, &points[0]);
+    EXPECT_EQ(capture.AssertionCount(), 1u);
+    InkEncoderFree(state);
+    state = InkEncoder();
+    InkEncode(state, kInkAddPoints, 1, &points[1]);
+    InkEncode(state, kInkEndStroke, 0, nullptr);
+    InkEncode(state, kInkAddPoints, 1, &points[0]); // a later stroke starts anywhere
+    InkEncode(state, kInkEndStroke, 0, nullptr);
+    EXPECT_EQ(capture.AssertionCount(), 1u);
+    InkEncoderFree(state);
+}
+
 TEST_F(InkEncoderTest, CubicsGiveCurvePiecesEndingNearTheirControlPoints) {
     const std::vector<POINT> controls{{0, 0},    {40, -90},  {160, -80},  {200, 10},   {240, 90},
                                       {330, 60}, {350, -20}, {365, -100}, {300, -160}, {250, -120}};
