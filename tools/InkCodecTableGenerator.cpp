@@ -57,7 +57,7 @@ struct CodePin {
     std::uint32_t code; // bit 0 is the first bit in the stream
 };
 
-struct SubTableSpec {
+struct SubTableRule {
     int min;
     int max;
     int shortest; // code lengths in bits
@@ -90,7 +90,7 @@ std::uint32_t ReverseBits(std::uint32_t value, int length) {
 }
 
 // The rows of table 11501, in sub-table order. Escape rows are added to every sub-table.
-std::vector<SubTableSpec> Table11501() {
+std::vector<SubTableRule> Table11501() {
     return {
         {-347, 278, 5, 17, 9.5, 9.0, 5, {{8, 5, 23}, {9, 5, 31}, {10, 5, 7}}},
         {-113, 285, 4, 16, 0.0, 5.0, 4, {}},
@@ -104,23 +104,23 @@ std::vector<SubTableSpec> Table11501() {
 }
 
 // Table 11502: the entry counts are fixed; limits and model keep the proportions of 11501.
-std::vector<SubTableSpec> Table11502() {
+std::vector<SubTableRule> Table11502() {
     static constexpr int kCounts[8] = {281, 165, 109, 120, 32, 40, 28, 45};
-    std::vector<SubTableSpec> specs = Table11501();
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        SubTableSpec& spec = specs[i];
-        const int span = spec.max - spec.min;
+    std::vector<SubTableRule> rules = Table11501();
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        SubTableRule& rule = rules[i];
+        const int span = rule.max - rule.min;
         const int newSpan = kCounts[i] - 1;
-        const int below = (2 * newSpan * -spec.min + span) / (2 * span);
-        spec.min = -below;
-        spec.max = spec.min + newSpan;
+        const int below = (2 * newSpan * -rule.min + span) / (2 * span);
+        rule.min = -below;
+        rule.max = rule.min + newSpan;
         const double ratio = static_cast<double>(newSpan) / span;
-        spec.center *= ratio;
-        spec.scale = std::max(1.0, spec.scale * ratio);
-        spec.freeShortest = spec.shortest;
-        spec.pins.clear();
+        rule.center *= ratio;
+        rule.scale = std::max(1.0, rule.scale * ratio);
+        rule.freeShortest = rule.shortest;
+        rule.pins.clear();
     }
-    return specs;
+    return rules;
 }
 
 // Whether `space` (in units of 2^-longest) can be filled exactly by `count` codes whose
@@ -147,8 +147,8 @@ int IdealLength(double probability) {
     return length;
 }
 
-void AssignLengths(const SubTableSpec& spec, std::vector<Entry>& entries) {
-    const int longest = spec.longest;
+void AssignLengths(const SubTableRule& rule, std::vector<Entry>& entries) {
+    const int longest = rule.longest;
     const std::uint64_t unit = 1;
     std::uint64_t space = unit << longest;
     auto take = [&](Entry& entry, int length) {
@@ -177,12 +177,12 @@ void AssignLengths(const SubTableSpec& spec, std::vector<Entry>& entries) {
     direct.pop_back();
     bool shortestUsed = false;
     for (const Entry& entry : entries)
-        shortestUsed = shortestUsed || (entry.length == spec.shortest);
+        shortestUsed = shortestUsed || (entry.length == rule.shortest);
     std::size_t next = 0;
-    int previous = spec.freeShortest;
+    int previous = rule.freeShortest;
     if (!shortestUsed) {
-        take(*direct.front(), spec.shortest);
-        previous = spec.shortest;
+        take(*direct.front(), rule.shortest);
+        previous = rule.shortest;
         next = 1;
     }
 
@@ -245,20 +245,20 @@ void AssignCodes(std::vector<Entry>& entries) {
     }
 }
 
-std::vector<Entry> BuildSubTable(const SubTableSpec& spec) {
+std::vector<Entry> BuildSubTable(const SubTableRule& rule) {
     std::vector<Entry> entries;
     double total = 0;
-    for (int value = spec.min + 1; value < spec.max; ++value) {
-        const double distance = value - spec.center;
+    for (int value = rule.min + 1; value < rule.max; ++value) {
+        const double distance = value - rule.center;
         Entry entry{value};
-        entry.probability = 1.0 / (spec.scale * spec.scale + distance * distance);
+        entry.probability = 1.0 / (rule.scale * rule.scale + distance * distance);
         total += entry.probability;
         entries.push_back(entry);
     }
     for (Entry& entry : entries)
         entry.probability /= total;
-    for (std::size_t i = 0; i < spec.pins.size(); ++i) {
-        const CodePin& pin = spec.pins[i];
+    for (std::size_t i = 0; i < rule.pins.size(); ++i) {
+        const CodePin& pin = rule.pins[i];
         auto found = std::find_if(entries.begin(), entries.end(),
                                   [&](const Entry& entry) { return entry.symbol == pin.symbol; });
         if (found == entries.end())
@@ -269,8 +269,8 @@ std::vector<Entry> BuildSubTable(const SubTableSpec& spec) {
         found->group = 0;
         found->order = static_cast<int>(i);
     }
-    Entry above{kEscapeAbove, spec.longest - 1, 1u << (spec.longest - 2)};
-    Entry below{kEscapeBelow, spec.longest, 0};
+    Entry above{kEscapeAbove, rule.longest - 1, 1u << (rule.longest - 2)};
+    Entry below{kEscapeBelow, rule.longest, 0};
     for (Entry* escape : {&above, &below}) {
         escape->hasCode = true;
         escape->group = 2;
@@ -278,7 +278,7 @@ std::vector<Entry> BuildSubTable(const SubTableSpec& spec) {
         entries.push_back(*escape);
     }
 
-    AssignLengths(spec, entries);
+    AssignLengths(rule, entries);
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (a.length != b.length)
             return a.length < b.length;
@@ -306,21 +306,21 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 } // namespace
 
 std::vector<std::uint8_t> GenerateInkCodeTable(int id) {
-    std::vector<SubTableSpec> specs;
+    std::vector<SubTableRule> rules;
     if (id == 11501)
-        specs = Table11501();
+        rules = Table11501();
     else if (id == 11502)
-        specs = Table11502();
+        rules = Table11502();
     else
         return {};
 
     std::vector<std::uint8_t> out;
-    for (const SubTableSpec& spec : specs) {
-        const std::vector<Entry> entries = BuildSubTable(spec);
+    for (const SubTableRule& rule : rules) {
+        const std::vector<Entry> entries = BuildSubTable(rule);
         PutU16(out, static_cast<int>(12 + 8 * entries.size()));
         PutU16(out, static_cast<int>(entries.size()));
-        PutU16(out, spec.min);
-        PutU16(out, spec.max);
+        PutU16(out, rule.min);
+        PutU16(out, rule.max);
         PutU16(out, kEscapeAbove);
         PutU16(out, kEscapeBelow);
         for (const Entry& entry : entries) {
