@@ -8,6 +8,7 @@ packages=(
     googletest libgtest-dev libbenchmark-dev
     qt6-base-dev libgl-dev fonts-liberation2 libasound2-dev
     qpdf
+    clang libclang-rt-14-dev
 )
 
 missing=()

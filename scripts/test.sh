@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test, in the release and in the sanitizer configuration.
+# Sets up, builds and runs every test, in the release and in the sanitizer configuration,
+# and builds the fuzz targets.
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
