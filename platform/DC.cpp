@@ -104,3 +104,16 @@ COLORREF CDC::SetPixel(int x, int y, COLORREF color) {
     OnSetPixel({SaturateToShort(x), SaturateToShort(y)}, color);
     return color;
 }
+
+void CDC::DrawBitmap(const CDeviceBitmap& bitmap, int x, int y) {
+    if (bitmap.width <= 0 || bitmap.height <= 0)
+        return;
+    OnDrawBitmap(bitmap, {SaturateToShort(x), SaturateToShort(y)});
+}
+
+void CDC::StretchBitmap(const CDeviceBitmap& bitmap, const RECT& target) {
+    if (bitmap.width <= 0 || bitmap.height <= 0 || target.right <= target.left ||
+        target.bottom <= target.top)
+        return;
+    OnStretchBitmap(bitmap, target);
+}

@@ -7,6 +7,7 @@
 // Implementations draw (CQtDC) or record (CRecordingDC).
 #pragma once
 
+#include "platform/DeviceBitmap.h"
 #include "platform/GdiObjects.h"
 #include "platform/WinTypes.h"
 
@@ -95,6 +96,11 @@ public:
 
     // Text and fonts are added beside the font table.
 
+    // Device bitmaps, drawn as they are, outside the raster operation: at their own size with
+    // the top-left corner at (x, y), or stretched smoothly into a rectangle (printing).
+    void DrawBitmap(const CDeviceBitmap& bitmap, int x, int y);
+    void StretchBitmap(const CDeviceBitmap& bitmap, const RECT& target);
+
 protected:
     // The drawing itself, in device pixels, with the state above already set.
     virtual void OnSelectPen(const LOGPEN&) {}
@@ -111,6 +117,9 @@ protected:
     virtual void OnSetPixel(POINT point, COLORREF color) = 0;
     virtual int DeviceCaps(int index) const = 0;
     virtual BOOL Printing() const { return FALSE; }
+    // Bitmaps of at least one pixel, into targets of at least one pixel.
+    virtual void OnDrawBitmap(const CDeviceBitmap& bitmap, POINT at) = 0;
+    virtual void OnStretchBitmap(const CDeviceBitmap& bitmap, const RECT& target) = 0;
 
 private:
     CPen* m_selectedPen;

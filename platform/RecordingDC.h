@@ -38,6 +38,8 @@ protected:
     void OnFrameRect(const RECT& rect, const LOGBRUSH& brush) override;
     void OnSetPixel(POINT point, COLORREF color) override;
     int DeviceCaps(int index) const override;
+    void OnDrawBitmap(const CDeviceBitmap& bitmap, POINT at) override;
+    void OnStretchBitmap(const CDeviceBitmap& bitmap, const RECT& target) override;
     BOOL Printing() const override { return m_caps.printing; }
 
 private:

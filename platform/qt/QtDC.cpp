@@ -219,3 +219,29 @@ int CQtDC::DeviceCaps(int index) const {
         return 0;
     }
 }
+
+namespace {
+
+// The bitmap's pixels seen as a QImage, without a copy; valid while the bitmap lives.
+QImage ImageView(const CDeviceBitmap& bitmap) {
+    return QImage(reinterpret_cast<const uchar*>(bitmap.pixels.data()), bitmap.width, bitmap.height,
+                  bitmap.width * 4, QImage::Format_RGB32);
+}
+
+} // namespace
+
+void CQtDC::OnDrawBitmap(const CDeviceBitmap& bitmap, POINT at) {
+    const auto mode = m_painter.compositionMode();
+    m_painter.setCompositionMode(QPainter::CompositionMode_Source);
+    m_painter.drawImage(QPoint(at.x, at.y), ImageView(bitmap));
+    m_painter.setCompositionMode(mode);
+}
+
+void CQtDC::OnStretchBitmap(const CDeviceBitmap& bitmap, const RECT& target) {
+    const auto mode = m_painter.compositionMode();
+    m_painter.setCompositionMode(QPainter::CompositionMode_Source);
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    m_painter.drawImage(PixelRect(target), ImageView(bitmap));
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    m_painter.setCompositionMode(mode);
+}
