@@ -114,6 +114,8 @@ std::optional<ImageInfo> CFakeImagingKit::GetInfo(ImageHandle handle) {
     const Picture* picture = m_images.Find(handle);
     if (!picture)
         return std::nullopt;
+    if (const auto scripted = m_scriptedInfo.find(handle); scripted != m_scriptedInfo.end())
+        return scripted->second;
     ImageInfo info;
     info.width = picture->width;
     info.height = picture->height;
@@ -215,6 +217,7 @@ ImageHandle CFakeImagingKit::ImageFromDeviceBitmap(const CDeviceBitmap& bitmap, 
 void CFakeImagingKit::ReleaseImage(ImageHandle handle) {
     Enter(Op::Release, false);
     m_images.Release(handle);
+    m_scriptedInfo.erase(handle);
 }
 
 void CFakeImagingKit::SetAutoColor(bool on) {

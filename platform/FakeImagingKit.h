@@ -59,6 +59,8 @@ public:
     int Encodes(int format) const;
     // The next `count` calls of op fail.
     void FailNext(Op op, int count = 1) { m_failures[static_cast<std::size_t>(op)] = count; }
+    // GetInfo answers this header for the handle from now on.
+    void ScriptInfo(ImageHandle handle, const ImageInfo& info) { m_scriptedInfo[handle] = info; }
     int CallsOutsideWaitCursor() const { return m_outsideWaitCursor; }
     int DecodesWithoutGamma() const { return m_decodesWithoutGamma; }
     int LiveImages() const { return m_images.LiveCount(); }
@@ -82,6 +84,7 @@ private:
     std::array<int, static_cast<std::size_t>(Op::Count)> m_calls{};
     std::array<int, static_cast<std::size_t>(Op::Count)> m_failures{};
     std::map<int, int> m_encodes;
+    std::map<ImageHandle, ImageInfo> m_scriptedInfo;
     int m_outsideWaitCursor = 0;
     int m_decodesWithoutGamma = 0;
     bool m_gammaSet = false;
