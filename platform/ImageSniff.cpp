@@ -14,6 +14,11 @@ DWORD Read32(std::span<const BYTE> b, std::size_t at) {
            static_cast<DWORD>(b[at + 2]) << 16 | static_cast<DWORD>(b[at + 3]) << 24;
 }
 
+DWORD ReadBig32(std::span<const BYTE> b, std::size_t at) {
+    return static_cast<DWORD>(b[at]) << 24 | static_cast<DWORD>(b[at + 1]) << 16 |
+           static_cast<DWORD>(b[at + 2]) << 8 | static_cast<DWORD>(b[at + 3]);
+}
+
 WORD Read16(std::span<const BYTE> b, std::size_t at) {
     return static_cast<WORD>(b[at] | b[at + 1] << 8);
 }
@@ -60,6 +65,21 @@ int SniffImageType(std::span<const BYTE> bytes) {
     return -1;
 }
 
+std::optional<ImageSize> AnnouncedSize(std::span<const BYTE> bytes, int type) {
+    if (type == IMAGE_PNG) {
+        if (bytes.size() < 24)
+            return std::nullopt;
+        return ImageSize{ReadBig32(bytes, 16), ReadBig32(bytes, 20)};
+    }
+    if (type != IMAGE_BMP && type != IMAGE_DIB)
+        return std::nullopt;
+    const std::size_t header = type == IMAGE_BMP ? kFileHeaderSize : 0;
+    if (bytes.size() < header + 12)
+        return std::nullopt;
+    const std::int64_t height = static_cast<LONG>(Read32(bytes, header + 8));
+    return ImageSize{static_cast<LONG>(Read32(bytes, header + 4)), height < 0 ? -height : height};
+}
+
 std::optional<WORD> DibBitCount(std::span<const BYTE> bytes, int type) {
     const std::size_t header = type == IMAGE_BMP ? kFileHeaderSize : 0;
     if (bytes.size() < header + 16)
@@ -80,11 +100,6 @@ bool BmpPixelsComplete(std::span<const BYTE> bmpFile) {
     const std::uint64_t pixels = DibImageSize(static_cast<LONG>(Read32(dib, 4)),
                                               static_cast<LONG>(Read32(dib, 8)), Read16(dib, 14));
     return bitsOffset + pixels <= bmpFile.size();
-}
-
-DWORD ReadBig32(std::span<const BYTE> b, std::size_t at) {
-    return static_cast<DWORD>(b[at]) << 24 | static_cast<DWORD>(b[at + 1]) << 16 |
-           static_cast<DWORD>(b[at + 2]) << 8 | static_cast<DWORD>(b[at + 3]);
 }
 
 bool PngHasEnd(std::span<const BYTE> png) {

@@ -4,12 +4,21 @@
 
 #include "platform/WinTypes.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
 
 // IMAGE_BMP, IMAGE_DIB, IMAGE_PNG or IMAGE_JPEG; -1 for anything else.
 int SniffImageType(std::span<const BYTE> bytes);
+
+struct ImageSize {
+    std::int64_t width;
+    std::int64_t height; // absolute: bottom-up and top-down DIBs alike
+};
+// The size a BMP file, a packed DIB or a PNG announces in its header; nothing for other
+// types or a header cut short.
+std::optional<ImageSize> AnnouncedSize(std::span<const BYTE> bytes, int type);
 
 // The bit count of a BMP file's or a packed DIB's info header; nothing when it is cut short.
 std::optional<WORD> DibBitCount(std::span<const BYTE> bytes, int type);

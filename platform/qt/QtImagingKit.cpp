@@ -51,6 +51,12 @@ std::optional<QImage> DecodeBytes(std::span<const BYTE> bytes, int type) {
     const char* format = ReaderFormat(type);
     if (!format || (type == IMAGE_JPEG && !HasJpegPlugin()))
         return std::nullopt;
+    if (const auto announced = AnnouncedSize(bytes, type == IMAGE_DIB ? IMAGE_BMP : type);
+        announced && !IsDecodableSize(announced->width, announced->height)) {
+        TRACE("Picture of %lld x %lld pixels refused\n", static_cast<long long>(announced->width),
+              static_cast<long long>(announced->height));
+        return std::nullopt;
+    }
     const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                                     static_cast<qsizetype>(bytes.size()));
     QBuffer buffer;
@@ -60,6 +66,8 @@ std::optional<QImage> DecodeBytes(std::span<const BYTE> bytes, int type) {
     reader.setAutoDetectImageFormat(false);
     reader.setAllocationLimit(static_cast<int>(kMaxDecodedBytes >> 20));
     const QSize size = reader.size();
+    if (!size.isValid())
+        return std::nullopt; // no readable header
     if (!IsDecodableSize(size.width(), size.height())) {
         TRACE("Picture of %d x %d pixels refused\n", size.width(), size.height());
         return std::nullopt;
