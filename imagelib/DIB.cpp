@@ -25,11 +25,6 @@ bool HasExtension(const std::filesystem::path& name, std::string_view extension)
                       });
 }
 
-// The 16-bit rounding multiply-divide on 16-bit sizes.
-int MulDiv(int a, int b, int c) {
-    return MulDiv32(a, b, c);
-}
-
 } // namespace
 
 CDIB::~CDIB() {
@@ -288,15 +283,16 @@ void CDIB::CopyFrom(const CDIB& other) {
     m_held = other.m_held;
 }
 
+// The sizes are 16-bit values, so MulDiv32 serves as the rounding 16-bit multiply-divide.
 void CDIB::FitRect(const RECT& target, RECT& picture) {
     const int targetWidth = target.right - target.left;
     const int targetHeight = target.bottom - target.top;
     const int width = picture.right - picture.left;
     const int height = picture.bottom - picture.top;
     ASSERT(width > 0 && height > 0);
-    const int a = MulDiv(targetWidth, height, width);
+    const int a = MulDiv32(targetWidth, height, width);
     if (a > targetHeight) {
-        const int b = MulDiv(targetHeight, width, height);
+        const int b = MulDiv32(targetHeight, width, height);
         const int left = target.left + (targetWidth - b) / 2;
         picture = {SaturateToShort(left), target.top, SaturateToShort(left + b), target.bottom};
         return;
@@ -391,10 +387,10 @@ BOOL CDIB::Resize(const SIZE* size, BOOL keepAspect) {
     int w = size->cx;
     int h = size->cy;
     if (keepAspect) {
-        h = MulDiv(w, height, width);
+        h = MulDiv32(w, height, width);
         if (size->cy < h) {
             h = size->cy;
-            w = MulDiv(size->cy, width, height);
+            w = MulDiv32(size->cy, width, height);
         }
     }
     {

@@ -8,6 +8,9 @@
 namespace {
 
 constexpr unsigned kLatencyMicroseconds = 100000;
+
+// Players alive; alsa-lib's cached configuration is freed when the last one goes.
+std::atomic<int> g_players{0};
 constexpr snd_pcm_uframes_t kFramesPerWrite = 1024;
 
 // Opens and closes one playback device.
@@ -48,7 +51,9 @@ private:
 } // namespace
 
 CAlsaSoundPlayer::CAlsaSoundPlayer(std::string device)
-    : m_device(std::move(device)), m_worker([this] { Run(); }) {}
+    : m_device(std::move(device)), m_worker([this] { Run(); }) {
+    ++g_players;
+}
 
 CAlsaSoundPlayer::~CAlsaSoundPlayer() {
     {
@@ -60,7 +65,8 @@ CAlsaSoundPlayer::~CAlsaSoundPlayer() {
     m_wake.notify_all();
     m_worker.join();
     // alsa-lib caches its configuration for the life of the process.
-    snd_config_update_free_global();
+    if (--g_players == 0)
+        snd_config_update_free_global();
 }
 
 bool CAlsaSoundPlayer::Play(std::span<const BYTE> wave) {
