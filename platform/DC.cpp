@@ -208,3 +208,16 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC& source, int sourceX, 
                     {SaturateToShort(width), SaturateToShort(height)}, source,
                     {SaturateToShort(sourceX), SaturateToShort(sourceY)}, rop);
 }
+
+void CDC::DrawBitmap(const CDeviceBitmap& bitmap, int x, int y) {
+    if (bitmap.width <= 0 || bitmap.height <= 0)
+        return;
+    OnDrawBitmap(bitmap, {SaturateToShort(x), SaturateToShort(y)});
+}
+
+void CDC::StretchBitmap(const CDeviceBitmap& bitmap, const RECT& target) {
+    if (bitmap.width <= 0 || bitmap.height <= 0 || target.right <= target.left ||
+        target.bottom <= target.top)
+        return;
+    OnStretchBitmap(bitmap, target);
+}

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/Font.h"
+#include "platform/DeviceBitmap.h"
 #include "platform/GdiObjects.h"
 #include "platform/String.h"
 #include "platform/WinTypes.h"
@@ -171,6 +172,12 @@ protected:
     // The selected font's realisation; null without a back-end.
     const CRealizedFont* CurrentFont() const;
 
+public:
+    // Device bitmaps, drawn as they are, outside the raster operation: at their own size with
+    // the top-left corner at (x, y), or stretched smoothly into a rectangle (printing).
+    void DrawBitmap(const CDeviceBitmap& bitmap, int x, int y);
+    void StretchBitmap(const CDeviceBitmap& bitmap, const RECT& target);
+
 protected:
     // The drawing itself, in device pixels, with the state above already set.
     virtual void OnSelectPen(const LOGPEN&) {}
@@ -187,6 +194,9 @@ protected:
     virtual void OnSetPixel(POINT point, COLORREF color) = 0;
     virtual int DeviceCaps(int index) const = 0;
     virtual BOOL Printing() const { return FALSE; }
+    // Bitmaps of at least one pixel, into targets of at least one pixel.
+    virtual void OnDrawBitmap(const CDeviceBitmap& bitmap, POINT at) = 0;
+    virtual void OnStretchBitmap(const CDeviceBitmap& bitmap, const RECT& target) = 0;
 
 private:
     CPen* m_selectedPen;

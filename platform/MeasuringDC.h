@@ -17,5 +17,7 @@ protected:
     void OnFrameRect(const RECT&, const LOGBRUSH&) override {}
     void OnSetPixel(POINT, COLORREF) override {}
     void OnExtTextOut(const TextRun&) override {}
+    void OnDrawBitmap(const CDeviceBitmap&, POINT) override {}
+    void OnStretchBitmap(const CDeviceBitmap&, const RECT&) override {}
     int DeviceCaps(int index) const override;
 };

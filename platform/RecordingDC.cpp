@@ -174,3 +174,13 @@ int CRecordingDC::DeviceCaps(int index) const {
         return 0;
     }
 }
+
+void CRecordingDC::OnDrawBitmap(const CDeviceBitmap& bitmap, POINT at) {
+    m_calls.push_back("DrawBitmap " + std::to_string(bitmap.width) + "x" +
+                      std::to_string(bitmap.height) + " at " + Point(at));
+}
+
+void CRecordingDC::OnStretchBitmap(const CDeviceBitmap& bitmap, const RECT& target) {
+    m_calls.push_back("StretchBitmap " + std::to_string(bitmap.width) + "x" +
+                      std::to_string(bitmap.height) + " into " + Rect(target));
+}

@@ -50,6 +50,8 @@ protected:
     std::unique_ptr<CDC> OnCreateMonochromeSurface(int width, int height) override;
     BOOL OnBitBlt(POINT to, SIZE size, CDC& source, POINT from, DWORD rop) override;
     int DeviceCaps(int index) const override;
+    void OnDrawBitmap(const CDeviceBitmap& bitmap, POINT at) override;
+    void OnStretchBitmap(const CDeviceBitmap& bitmap, const RECT& target) override;
     BOOL Printing() const override { return m_caps.printing; }
 
 private:

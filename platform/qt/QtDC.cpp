@@ -314,3 +314,29 @@ BOOL CQtDC::OnBitBlt(POINT to, SIZE size, CDC& source, POINT from, DWORD rop) {
     m_painter.setCompositionMode(mode);
     return TRUE;
 }
+
+namespace {
+
+// The bitmap's pixels seen as a QImage, without a copy; valid while the bitmap lives.
+QImage ImageView(const CDeviceBitmap& bitmap) {
+    return QImage(reinterpret_cast<const uchar*>(bitmap.pixels.data()), bitmap.width, bitmap.height,
+                  bitmap.width * 4, QImage::Format_RGB32);
+}
+
+} // namespace
+
+void CQtDC::OnDrawBitmap(const CDeviceBitmap& bitmap, POINT at) {
+    const auto mode = m_painter.compositionMode();
+    m_painter.setCompositionMode(QPainter::CompositionMode_Source);
+    m_painter.drawImage(QPoint(at.x, at.y), ImageView(bitmap));
+    m_painter.setCompositionMode(mode);
+}
+
+void CQtDC::OnStretchBitmap(const CDeviceBitmap& bitmap, const RECT& target) {
+    const auto mode = m_painter.compositionMode();
+    m_painter.setCompositionMode(QPainter::CompositionMode_Source);
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    m_painter.drawImage(PixelRect(target), ImageView(bitmap));
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    m_painter.setCompositionMode(mode);
+}

@@ -32,6 +32,8 @@ protected:
     void OnFrameRect(const RECT& rect, const LOGBRUSH& brush) override;
     void OnSetPixel(POINT point, COLORREF color) override;
     int DeviceCaps(int index) const override;
+    void OnDrawBitmap(const CDeviceBitmap& bitmap, POINT at) override;
+    void OnStretchBitmap(const CDeviceBitmap& bitmap, const RECT& target) override;
     BOOL Printing() const override { return m_printing; }
     // Text and memory surfaces. Text is drawn with source-over whatever the raster operation,
     // from fonts of the Qt back-end (text of other fonts is not drawn, its rectangle is).
