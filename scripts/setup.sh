@@ -7,6 +7,7 @@ packages=(
     g++ cmake ninja-build pkg-config
     googletest libgtest-dev libbenchmark-dev
     qt6-base-dev libgl-dev fonts-liberation2 libasound2-dev
+    qpdf
 )
 
 missing=()

@@ -16,4 +16,15 @@ for config in release sanitize; do
     echo "== $config: test"
     ctest --test-dir "build/$config" --output-on-failure --parallel "$(nproc)" || status=1
 done
+# The libFuzzer targets are built, not run, wherever clang and its libFuzzer runtime are
+# installed; see the README.
+has_libfuzzer() {
+    command -v clang++ >/dev/null || return 1
+    local probe='extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }'
+    echo "$probe" | clang++ -fsanitize=fuzzer -x c++ - -o /dev/null 2>/dev/null
+}
+if has_libfuzzer; then
+    echo "== fuzz: build"
+    scripts/build.sh fuzz || status=1
+fi
 exit $status
