@@ -369,3 +369,53 @@ void CCoordMapper::LineTo(CDC& dc, std::int32_t x, std::int32_t y) const {
     m_penDevice = dc.GetCurrentPosition();
     m_hasPen = true;
 }
+
+// Text in logical units.
+
+LSize CCoordMapper::GetTextExtent(const CDC* dc, std::string_view text) const {
+    if (!dc)
+        return {0, 0};
+    const SIZE extent = dc->GetTextExtent(text);
+    return {DevToLogLength32(extent.cx), DevToLogLength32(extent.cy)};
+}
+
+BOOL CCoordMapper::ExtTextOut(CDC* dc, LPoint point, UINT options, const LRect* clip,
+                              std::string_view text) const {
+    if (!dc)
+        return FALSE;
+    const POINT at = LogToDevPoint(point);
+    RECT rect;
+    if (clip)
+        rect = LogToDevRect(*clip, FALSE);
+    return dc->ExtTextOut(at.x, at.y, options, clip ? &rect : nullptr, text);
+}
+
+BOOL CCoordMapper::GetTextMetrics(const CDC* dc, TEXTMETRIC* out) const {
+    if (!dc || !out)
+        return FALSE;
+    if (!dc->GetTextMetrics(*out))
+        return FALSE;
+    auto toLogical = [this](std::int16_t& length) {
+        length = SaturateToShort(DevToLogLength32(length));
+    };
+    toLogical(out->tmHeight);
+    toLogical(out->tmAscent);
+    toLogical(out->tmDescent);
+    toLogical(out->tmInternalLeading);
+    toLogical(out->tmExternalLeading);
+    toLogical(out->tmAveCharWidth);
+    toLogical(out->tmMaxCharWidth);
+    toLogical(out->tmOverhang);
+    return TRUE;
+}
+
+std::unique_ptr<CFont> CCoordMapper::CreateDeviceFont(const LOGFONT& logFont) const {
+    LOGFONT device = logFont;
+    device.lfHeight = LogToDevLength(logFont.lfHeight);
+    if (logFont.lfWidth != 0)
+        device.lfWidth = LogToDevLength(logFont.lfWidth);
+    auto font = std::make_unique<CFont>();
+    if (!font->CreateFontIndirect(&device))
+        return nullptr;
+    return font;
+}

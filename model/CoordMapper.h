@@ -14,7 +14,9 @@
 #include "platform/Wnd.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <string_view>
 
 class CCoordMapper : public CObject {
 public:
@@ -77,7 +79,20 @@ public:
     void LineTo(CDC& dc, std::int32_t x, std::int32_t y) const;
     void LineTo(CDC& dc, LPoint point) const { LineTo(dc, point.x, point.y); }
 
-    // Text in logical units is added beside the font table.
+    // Text in logical units, on a context whose font is in device pixels.
+    // The context's extent of the text, both numbers in logical units; (0, 0) without a
+    // context.
+    LSize GetTextExtent(const CDC* dc, std::string_view text) const;
+    // ExtTextOut at the mapped point, with the clip rectangle mapped corner by corner and no
+    // spacing array; FALSE without a context.
+    BOOL ExtTextOut(CDC* dc, LPoint point, UINT options, const LRect* clip,
+                    std::string_view text) const;
+    // The context's metrics with every length in logical units (saturated to 16 bits); FALSE
+    // when either argument is missing.
+    BOOL GetTextMetrics(const CDC* dc, TEXTMETRIC* out) const;
+    // A font for the device: the LOGFONT with its height mapped by LogToDevLength and its
+    // width likewise unless it is 0. The caller owns it; null when it cannot be created.
+    std::unique_ptr<CFont> CreateDeviceFont(const LOGFONT& logFont) const;
 
     // A device position in wide arithmetic, before narrowing.
     struct WidePoint {

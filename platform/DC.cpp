@@ -1,5 +1,8 @@
 #include "platform/DC.h"
 
+#include <algorithm>
+#include <vector>
+
 CDC::CDC()
     : m_selectedPen(static_cast<CPen*>(CGdiObject::FromStock(BLACK_PEN))),
       m_selectedBrush(static_cast<CBrush*>(CGdiObject::FromStock(WHITE_BRUSH))),
@@ -103,4 +106,105 @@ void CDC::FrameRect(const RECT& rect, const CBrush& brush) {
 COLORREF CDC::SetPixel(int x, int y, COLORREF color) {
     OnSetPixel({SaturateToShort(x), SaturateToShort(y)}, color);
     return color;
+}
+
+// Text and fonts.
+
+CFont* CDC::SelectObject(CFont* font) {
+    if (!font || (font != CFont::SystemFont() && !font->IsCreated()))
+        return nullptr;
+    CFont* previous = m_selectedFont;
+    m_selectedFont = font;
+    m_font = font->GetRealized();
+    if (const CRealizedFont* realized = CurrentFont())
+        OnSelectFont(*realized);
+    return previous;
+}
+
+const CRealizedFont* CDC::CurrentFont() const {
+    if (!m_font) {
+        CFontBackEnd* backEnd = GetFontBackEnd();
+        if (backEnd)
+            m_font = backEnd->CreateFont(LOGFONT{});
+    }
+    return m_font.get();
+}
+
+COLORREF CDC::SetTextColor(COLORREF color) {
+    const COLORREF previous = m_textColor;
+    m_textColor = color;
+    OnSetTextColor(color);
+    return previous;
+}
+
+BOOL CDC::GetTextMetrics(TEXTMETRIC& out) const {
+    const CRealizedFont* font = CurrentFont();
+    out = font ? font->Metrics() : TEXTMETRIC{};
+    return font ? TRUE : FALSE;
+}
+
+CString CDC::GetTextFace() const {
+    const CRealizedFont* font = CurrentFont();
+    if (!font)
+        return {};
+    return CString(font->Face().substr(0, LF_FACESIZE - 1));
+}
+
+BOOL CDC::GetCharWidth(WidthTable& out) const {
+    const CRealizedFont* font = CurrentFont();
+    return font && font->GetCharWidths(out) ? TRUE : FALSE;
+}
+
+SIZE CDC::GetTextExtent(std::string_view text) const {
+    const CRealizedFont* font = CurrentFont();
+    if (!font)
+        return {};
+    long long width = 0;
+    for (char ch : text)
+        width += font->CharWidth(static_cast<BYTE>(ch));
+    return {SaturateToShort(width), font->Metrics().tmHeight};
+}
+
+BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, std::string_view text,
+                     std::span<const std::int16_t> advances) {
+    const CRealizedFont* font = CurrentFont();
+    if (!font)
+        return FALSE;
+    TextRun run;
+    run.origin = {SaturateToShort(x), SaturateToShort(y)};
+    run.options = rect ? options & (ETO_OPAQUE | ETO_CLIPPED) : 0;
+    if (rect)
+        run.rect = *rect;
+    run.text = text;
+    std::vector<int> glyphX(text.size());
+    long long left = run.origin.x;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        glyphX[i] = static_cast<int>(std::clamp(left, -0x40000000LL, 0x40000000LL));
+        left += i < advances.size() ? advances[i] : font->CharWidth(static_cast<BYTE>(text[i]));
+    }
+    run.glyphX = glyphX;
+    run.advances = advances;
+    run.font = font;
+    run.textColor = m_textColor;
+    run.bkColor = GetBkColor();
+    run.bkMode = GetBkMode();
+    OnExtTextOut(run);
+    return TRUE;
+}
+
+std::unique_ptr<CDC> CDC::CreateMonochromeSurface(int width, int height) {
+    if (width <= 0 || height <= 0 || width > MaxSurfaceSide || height > MaxSurfaceSide)
+        return nullptr;
+    if (static_cast<long long>(width) * height > MaxSurfacePixels)
+        return nullptr;
+    return OnCreateMonochromeSurface(width, height);
+}
+
+BOOL CDC::BitBlt(int x, int y, int width, int height, CDC& source, int sourceX, int sourceY,
+                 DWORD rop) {
+    if (rop != SRCCOPY && rop != DSXN)
+        return FALSE;
+    return OnBitBlt({SaturateToShort(x), SaturateToShort(y)},
+                    {SaturateToShort(width), SaturateToShort(height)}, source,
+                    {SaturateToShort(sourceX), SaturateToShort(sourceY)}, rop);
 }

@@ -7,10 +7,14 @@
 // Implementations draw (CQtDC) or record (CRecordingDC).
 #pragma once
 
+#include "platform/Font.h"
 #include "platform/GdiObjects.h"
+#include "platform/String.h"
 #include "platform/WinTypes.h"
 
+#include <memory>
 #include <span>
+#include <string_view>
 
 // Binary raster operations of pens and brushes (S the pen, D the destination).
 inline constexpr int R2_BLACK = 1;        // 0
@@ -46,6 +50,18 @@ inline constexpr int LOGPIXELSX = 88;
 inline constexpr int LOGPIXELSY = 90;
 inline constexpr int DT_RASDISPLAY = 1;
 inline constexpr int DT_RASPRINTER = 2;
+
+// Options of ExtTextOut.
+inline constexpr UINT ETO_OPAQUE = 0x0002;  // fill the rectangle with the background colour
+inline constexpr UINT ETO_CLIPPED = 0x0004; // draw the text only inside the rectangle
+
+// Ternary raster operations of BitBlt that the program uses on memory surfaces.
+inline constexpr DWORD SRCCOPY = 0x00CC0020;
+inline constexpr DWORD DSXN = 0x00990066; // ~(source ^ destination): blitting twice restores
+
+// The largest monochrome memory surface: each side and the area, in pixels.
+inline constexpr int MaxSurfaceSide = 0x4000;
+inline constexpr long long MaxSurfacePixels = 0x1000000;
 
 class CDC {
 public:
@@ -93,7 +109,67 @@ public:
     int GetDeviceCaps(int index) const { return DeviceCaps(index); }
     BOOL IsPrinting() const { return Printing(); }
 
-    // Text and fonts are added beside the font table.
+    // Text and fonts. Text is Windows-1252 bytes; lengths are in the context's pixels. The
+    // context keeps the realisation of the selected font, so the CFont may be destroyed while
+    // selected. It starts with CFont::SystemFont(). Text ignores the raster operation.
+    //
+    // Selecting answers the font selected before; a null or empty font selects nothing and
+    // answers null.
+    CFont* SelectObject(CFont* font);
+    COLORREF SetTextColor(COLORREF color); // answers the previous colour
+    COLORREF GetTextColor() const { return m_textColor; }
+    // FALSE, with `out` zeroed, when no font can be realised (no back-end).
+    BOOL GetTextMetrics(TEXTMETRIC& out) const;
+    // The face of the selected font, at most 31 characters; empty without a font.
+    CString GetTextFace() const;
+    // The advances of the codes 0 to 255; FALSE when they cannot be read.
+    BOOL GetCharWidth(WidthTable& out) const;
+    // The sum of the bytes' widths (saturated to 16 bits) and the cell height; (0, 0) without
+    // a font.
+    SIZE GetTextExtent(std::string_view text) const;
+    // Draws text with the top-left of its cell at (x, y), so the baseline lies at y + ascent.
+    // Glyph k lies at x plus the first k advances, or the font's own widths where `advances`
+    // runs short. ETO_OPAQUE fills `rect` with the background colour first; ETO_CLIPPED keeps
+    // the text inside `rect`; either needs `rect`. An opaque background mode also fills the
+    // text's cell. FALSE without a font.
+    BOOL ExtTextOut(int x, int y, UINT options, const RECT* rect, std::string_view text,
+                    std::span<const std::int16_t> advances = {});
+
+    // A monochrome memory surface of width x height pixels to draw on and blit onto this
+    // context, white at first. Null when a side is not positive, a side is above
+    // MaxSurfaceSide or the area above MaxSurfacePixels, or the context has no memory surfaces.
+    std::unique_ptr<CDC> CreateMonochromeSurface(int width, int height);
+    // Combines width x height pixels of `source` at (sourceX, sourceY) with this context at
+    // (x, y) by SRCCOPY or DSXN. FALSE for another operation or a source of another kind.
+    BOOL BitBlt(int x, int y, int width, int height, CDC& source, int sourceX, int sourceY,
+                DWORD rop);
+
+protected:
+    // What ExtTextOut hands to its hook: every glyph's left edge already placed.
+    struct TextRun {
+        POINT origin;     // the top-left of the cell
+        UINT options = 0; // ETO_ flags with a rectangle; 0 without
+        RECT rect;        // valid when options is not 0
+        std::string_view text;
+        std::span<const int> glyphX;            // one per byte of text, device x
+        std::span<const std::int16_t> advances; // as the caller gave them
+        const CRealizedFont* font = nullptr;
+        COLORREF textColor = 0;
+        COLORREF bkColor = 0;
+        int bkMode = OPAQUE;
+    };
+    virtual void OnSelectFont(const CRealizedFont&) {}
+    virtual void OnSetTextColor(COLORREF) {}
+    virtual void OnExtTextOut(const TextRun& run) = 0;
+    virtual std::unique_ptr<CDC> OnCreateMonochromeSurface(int /*width*/, int /*height*/) {
+        return nullptr;
+    }
+    virtual BOOL OnBitBlt(POINT /*to*/, SIZE /*size*/, CDC& /*source*/, POINT /*from*/,
+                          DWORD /*rop*/) {
+        return FALSE;
+    }
+    // The selected font's realisation; null without a back-end.
+    const CRealizedFont* CurrentFont() const;
 
 protected:
     // The drawing itself, in device pixels, with the state above already set.
@@ -121,6 +197,9 @@ private:
     int m_bkMode = OPAQUE;
     COLORREF m_bkColor = RGB(255, 255, 255);
     POINT m_position;
+    CFont* m_selectedFont = CFont::SystemFont();
+    mutable std::shared_ptr<const CRealizedFont> m_font; // null: realise the system font
+    COLORREF m_textColor = RGB(0, 0, 0);
 };
 
 // The 16-bit device value nearest to v, for coordinates computed in wider types.

@@ -1,8 +1,11 @@
-// The logical font of the window system: what a font is asked for with. Zero-initialised;
-// the face name is always NUL-terminated within its 32 bytes.
+// The logical font of the window system: what a font is asked for with, and its stored form.
+// Zero-initialised; the face name is always NUL-terminated within its 32 bytes.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 inline constexpr int LF_FACESIZE = 32;
@@ -38,3 +41,14 @@ struct LOGFONT {
         return {lfFaceName, length};
     }
 };
+
+// The stored form of a LOGFONT in files, the clipboard and packets: the fields in declaration
+// order, 16-bit values little-endian, the face name at offset 18.
+inline constexpr std::size_t LOGFONT_STORED_SIZE = 50;
+using LogFontBytes = std::array<std::uint8_t, LOGFONT_STORED_SIZE>;
+
+LogFontBytes WriteLogFont(const LOGFONT& font);
+// Reads the first 50 bytes of `bytes` into `out`. Answers false, leaving `out` untouched, when
+// fewer than 50 bytes are given. The bytes are kept as read, except that byte 31 of the face
+// becomes 0, so that the face always ends within its field.
+bool ReadLogFont(std::span<const std::uint8_t> bytes, LOGFONT& out);

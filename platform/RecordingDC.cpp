@@ -32,10 +32,19 @@ std::string Brush(const LOGBRUSH& brush) {
 }
 
 bool IsStateCall(const std::string& call) {
-    for (const char* prefix : {"Pen ", "Brush ", "ROP2 ", "Background "})
+    for (const char* prefix : {"Pen ", "Brush ", "ROP2 ", "Background ", "Font ", "TextColor "})
         if (call.starts_with(prefix))
             return true;
     return false;
+}
+
+std::string DescribeLogFont(const LOGFONT& f) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%d,%d,%d,%d,%d,%u,%u,%u,%u,%u,%u,%u,0x%02x,\"", f.lfHeight,
+                  f.lfWidth, f.lfEscapement, f.lfOrientation, f.lfWeight, f.lfItalic, f.lfUnderline,
+                  f.lfStrikeOut, f.lfCharSet, f.lfOutPrecision, f.lfClipPrecision, f.lfQuality,
+                  f.lfPitchAndFamily);
+    return text + std::string(f.FaceName()) + "\"";
 }
 
 } // namespace
@@ -99,6 +108,47 @@ void CRecordingDC::OnFrameRect(const RECT& rect, const LOGBRUSH& brush) {
 
 void CRecordingDC::OnSetPixel(POINT point, COLORREF color) {
     m_calls.push_back("SetPixel " + Point(point) + " " + Color(color));
+}
+
+void CRecordingDC::OnSelectFont(const CRealizedFont& font) {
+    m_calls.push_back("Font " + DescribeLogFont(font.Requested()));
+}
+
+void CRecordingDC::OnSetTextColor(COLORREF color) {
+    m_calls.push_back("TextColor " + Color(color));
+}
+
+void CRecordingDC::OnExtTextOut(const TextRun& run) {
+    std::string call = "ExtTextOut " + Point(run.origin);
+    if (run.options) {
+        std::string flags;
+        if (run.options & ETO_CLIPPED)
+            flags += "clipped";
+        if (run.options & ETO_OPAQUE)
+            flags += flags.empty() ? "opaque" : ",opaque";
+        call += " " + flags + " " + Rect(run.rect);
+    }
+    call += " \"" + std::string(run.text) + "\"";
+    if (!run.advances.empty()) {
+        call += " advances ";
+        for (std::size_t i = 0; i < run.advances.size(); ++i)
+            call += (i ? "," : "") + std::to_string(run.advances[i]);
+    }
+    m_calls.push_back(std::move(call));
+}
+
+std::unique_ptr<CDC> CRecordingDC::OnCreateMonochromeSurface(int width, int height) {
+    auto surface = std::make_unique<CRecordingDC>(m_caps);
+    surface->m_calls.push_back("Surface " + std::to_string(width) + "x" + std::to_string(height));
+    return surface;
+}
+
+BOOL CRecordingDC::OnBitBlt(POINT to, SIZE size, CDC&, POINT from, DWORD rop) {
+    char ropText[16];
+    std::snprintf(ropText, sizeof ropText, "0x%08x", static_cast<unsigned>(rop));
+    m_calls.push_back("BitBlt " + Point(to) + " " + std::to_string(size.cx) + "x" +
+                      std::to_string(size.cy) + " from " + Point(from) + " rop " + ropText);
+    return TRUE;
 }
 
 int CRecordingDC::DeviceCaps(int index) const {

@@ -1,5 +1,12 @@
 // A device context that draws nothing and records every call as one line of text, for tests
-// of drawing code. Lines read like "LineTo 10,20" or "Polyline 0,0 5,5 9,0".
+// of drawing code. Lines read like "LineTo 10,20" or "Polyline 0,0 5,5 9,0"; text and fonts
+// like
+//   Font -167,0,0,0,400,0,0,0,0,0,0,0,0x22,"Arial"   (the LOGFONT the font was made from)
+//   TextColor #ff0000
+//   ExtTextOut 10,20 clipped,opaque 0,0,50,30 "ab" advances 5,6
+//   BitBlt 10,20 30x40 from 0,0 rop 0x00990066
+// A memory surface is a recording context of its own, with its size in its first line
+// ("Surface 30x40").
 #pragma once
 
 #include "platform/DC.h"
@@ -37,6 +44,11 @@ protected:
     void OnFillRect(const RECT& rect, const LOGBRUSH& brush) override;
     void OnFrameRect(const RECT& rect, const LOGBRUSH& brush) override;
     void OnSetPixel(POINT point, COLORREF color) override;
+    void OnSelectFont(const CRealizedFont& font) override;
+    void OnSetTextColor(COLORREF color) override;
+    void OnExtTextOut(const TextRun& run) override;
+    std::unique_ptr<CDC> OnCreateMonochromeSurface(int width, int height) override;
+    BOOL OnBitBlt(POINT to, SIZE size, CDC& source, POINT from, DWORD rop) override;
     int DeviceCaps(int index) const override;
     BOOL Printing() const override { return m_caps.printing; }
 

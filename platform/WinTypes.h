@@ -8,8 +8,8 @@ using BOOL = int;
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
-using LONG = std::int32_t;
 using UINT = unsigned int;
+using LONG = std::int32_t;
 // A message's two parameters and its result.
 using WPARAM = UINT;
 using LPARAM = LONG;

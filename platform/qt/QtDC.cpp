@@ -1,5 +1,8 @@
 #include "platform/qt/QtDC.h"
 
+#include "platform/qt/QtFontBackEnd.h"
+
+#include <QGlyphRun>
 #include <QPolygon>
 
 namespace {
@@ -100,6 +103,19 @@ QBrush ToQBrush(const LOGBRUSH& brush) {
 CQtDC::CQtDC(QImage& image, bool printing) : m_image(image), m_printing(printing) {
     m_painter.begin(&m_image);
     m_painter.setRenderHint(QPainter::Antialiasing, false);
+    OnSelectPen(GetCurrentPen());
+    OnSelectBrush(GetCurrentBrush());
+    OnSetROP2(GetROP2());
+    OnSetBackground(GetBkMode(), GetBkColor());
+}
+
+CQtDC::CQtDC(int width, int height)
+    : m_ownImage(std::make_unique<QImage>(width, height, QImage::Format_RGB32)), m_monochrome(true),
+      m_image(*m_ownImage), m_printing(false) {
+    m_image.fill(Qt::white);
+    m_painter.begin(&m_image);
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setRenderHint(QPainter::TextAntialiasing, false);
     OnSelectPen(GetCurrentPen());
     OnSelectBrush(GetCurrentBrush());
     OnSetROP2(GetROP2());
@@ -218,4 +234,83 @@ int CQtDC::DeviceCaps(int index) const {
     default:
         return 0;
     }
+}
+
+// Text and memory surfaces.
+
+QColor CQtDC::TextColor(COLORREF color) const {
+    if (!m_monochrome)
+        return ToQColor(color);
+    const int luma = (GetRValue(color) * 30 + GetGValue(color) * 59 + GetBValue(color) * 11) / 100;
+    return luma >= 128 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+void CQtDC::OnExtTextOut(const TextRun& run) {
+    m_painter.save();
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QRect rect = PixelRect(run.rect);
+    if (run.options & ETO_OPAQUE)
+        PaintUnmixed(rect, QBrush(TextColor(run.bkColor)));
+    if (run.options & ETO_CLIPPED)
+        m_painter.setClipRect(rect, Qt::IntersectClip);
+
+    const auto* font = dynamic_cast<const CQtFont*>(run.font);
+    if (!font || run.text.empty()) {
+        m_painter.restore();
+        return;
+    }
+    const CQtFontData& data = font->Data();
+    const TEXTMETRIC& metrics = data.Metrics();
+    if (run.bkMode == OPAQUE) {
+        const std::size_t last = run.text.size() - 1;
+        const int lastAdvance = last < run.advances.size()
+                                    ? run.advances[last]
+                                    : data.CharWidth(static_cast<BYTE>(run.text[last]));
+        const int right = run.glyphX.back() + lastAdvance;
+        const int left = std::min(run.glyphX.front(), right);
+        m_painter.fillRect(QRect(left, run.origin.y, right - left, metrics.tmHeight),
+                           TextColor(run.bkColor));
+    }
+
+    QList<quint32> glyphs(static_cast<qsizetype>(run.text.size()));
+    QList<QPointF> positions(static_cast<qsizetype>(run.text.size()));
+    const double stretch = data.Stretch();
+    const double baseline = run.origin.y + metrics.tmAscent;
+    for (std::size_t i = 0; i < run.text.size(); ++i) {
+        glyphs[static_cast<qsizetype>(i)] = data.Glyph(static_cast<BYTE>(run.text[i]));
+        positions[static_cast<qsizetype>(i)] = QPointF(run.glyphX[i] / stretch, baseline);
+    }
+    QGlyphRun glyphRun;
+    glyphRun.setRawFont(data.RawFont(m_monochrome));
+    glyphRun.setGlyphIndexes(glyphs);
+    glyphRun.setPositions(positions);
+    glyphRun.setUnderline(data.Underline());
+    glyphRun.setStrikeOut(data.StrikeOut());
+    m_painter.setPen(TextColor(run.textColor));
+    if (stretch != 1.0)
+        m_painter.scale(stretch, 1.0);
+    m_painter.drawGlyphRun(QPointF(0, 0), glyphRun);
+    m_painter.restore();
+}
+
+std::unique_ptr<CDC> CQtDC::OnCreateMonochromeSurface(int width, int height) {
+    auto surface = std::make_unique<CQtDC>(width, height);
+    if (surface->m_image.isNull())
+        return nullptr;
+    return surface;
+}
+
+BOOL CQtDC::OnBitBlt(POINT to, SIZE size, CDC& source, POINT from, DWORD rop) {
+    auto* qtSource = dynamic_cast<CQtDC*>(&source);
+    if (!qtSource || qtSource == this)
+        return FALSE;
+    if (size.cx <= 0 || size.cy <= 0)
+        return TRUE;
+    const auto mode = m_painter.compositionMode();
+    m_painter.setCompositionMode(rop == DSXN ? QPainter::RasterOp_NotSourceXorDestination
+                                             : QPainter::CompositionMode_Source);
+    m_painter.drawImage(QPoint(to.x, to.y), qtSource->m_image,
+                        QRect(from.x, from.y, size.cx, size.cy));
+    m_painter.setCompositionMode(mode);
+    return TRUE;
 }

@@ -14,6 +14,11 @@ public:
     explicit CQtDC(QImage& image, bool printing = false);
     ~CQtDC() override;
 
+    // A monochrome memory surface: its own image, in which every colour of text and of its
+    // background becomes black or white and text is drawn without antialiasing.
+    CQtDC(int width, int height);
+    const QImage& Image() const { return m_image; }
+
 protected:
     void OnSelectPen(const LOGPEN& pen) override;
     void OnSelectBrush(const LOGBRUSH& brush) override;
@@ -28,8 +33,17 @@ protected:
     void OnSetPixel(POINT point, COLORREF color) override;
     int DeviceCaps(int index) const override;
     BOOL Printing() const override { return m_printing; }
+    // Text and memory surfaces. Text is drawn with source-over whatever the raster operation,
+    // from fonts of the Qt back-end (text of other fonts is not drawn, its rectangle is).
+    void OnExtTextOut(const TextRun& run) override;
+    std::unique_ptr<CDC> OnCreateMonochromeSurface(int width, int height) override;
+    BOOL OnBitBlt(POINT to, SIZE size, CDC& source, POINT from, DWORD rop) override;
 
 private:
+    QColor TextColor(COLORREF color) const; // black or white on a monochrome surface
+    std::unique_ptr<QImage> m_ownImage;     // the image of a memory surface
+    bool m_monochrome = false;
+
     // Fills with a brush as it is, outside the raster operation.
     void PaintUnmixed(const QRect& rect, const QBrush& brush);
 

@@ -1,5 +1,5 @@
-// The Qt application object that Qt fonts need, made once per test process and kept to its
-// end (tests run headless under QT_QPA_PLATFORM=offscreen).
+// The Qt application object that Qt fonts need, made once per test process and destroyed at
+// its exit (tests run headless under QT_QPA_PLATFORM=offscreen).
 #pragma once
 
 #include <QGuiApplication>
@@ -8,11 +8,11 @@
 inline void EnsureGuiApplication() {
     if (QGuiApplication::instance())
         return;
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int argc = 1;
     static char name[] = "tandrel-tests";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication* application = new QGuiApplication(argc, argv);
-    (void)application;
+    static QGuiApplication* application = nullptr;
+    application = new QGuiApplication(argc, argv);
+    std::atexit([] { delete application; });
 }

@@ -22,6 +22,7 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
+    const std::filesystem::path& Path() const { return m_path; }
     // The path of a file in the directory.
     std::string File(const char* name) const { return (m_path / name).string(); }
 

@@ -1,0 +1,3 @@
+#include "model/FontTable.h"
+
+CDocFontHandler* FontTable = nullptr;
