@@ -27,6 +27,24 @@ bool CreationShouldFail() {
 
 const CRuntimeClass CObject::classCObject = {"CObject", 0xFFFF, nullptr, nullptr};
 
+// Constant-initialised, so that objects of static storage may join and leave in any order.
+constinit CObject* CObject::s_firstLive = nullptr;
+constinit CObject* CObject::s_lastLive = nullptr;
+constinit std::uint64_t CObject::s_lastSerial = 0;
+
+CObject::CObject() : m_previousLive(s_lastLive), m_nextLive(nullptr), m_serial(++s_lastSerial) {
+    if (s_lastLive)
+        s_lastLive->m_nextLive = this;
+    else
+        s_firstLive = this;
+    s_lastLive = this;
+}
+
+CObject::~CObject() {
+    (m_previousLive ? m_previousLive->m_nextLive : s_firstLive) = m_nextLive;
+    (m_nextLive ? m_nextLive->m_previousLive : s_lastLive) = m_previousLive;
+}
+
 CObject* CRuntimeClass::CreateObject() const {
     if (!m_pfnCreateObject || CreationShouldFail())
         return nullptr;

@@ -20,11 +20,16 @@ struct CRuntimeClass {
     bool IsDerivedFrom(const CRuntimeClass* other) const;
 };
 
+class CMemoryState;
+
+// Every CObject is on one list of live objects, with the serial number of its construction,
+// so that the memory-state records can count and dump them (see MemoryState.h). Joining and
+// leaving the list are O(1) and allocate nothing. Objects are made on one thread only.
 class CObject {
 public:
     static const CRuntimeClass classCObject;
 
-    virtual ~CObject() = default;
+    virtual ~CObject();
     virtual const CRuntimeClass* GetRuntimeClass() const;
     // The class library's consistency check and diagnostic dump.
     virtual void AssertValid() const {}
@@ -36,7 +41,19 @@ public:
     CObject& operator=(const CObject&) = delete;
 
 protected:
-    CObject() = default;
+    CObject();
+
+private:
+    friend class CMemoryState;
+
+    // The live objects, oldest first.
+    static CObject* s_firstLive;
+    static CObject* s_lastLive;
+    static std::uint64_t s_lastSerial;
+
+    CObject* m_previousLive;
+    CObject* m_nextLive;
+    std::uint64_t m_serial; // 1 for the first object of the run, counting up
 };
 
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)

@@ -1,9 +1,12 @@
-// The Qt application object that Qt fonts need, made once per test process and destroyed at
-// its exit (tests run headless under QT_QPA_PLATFORM=offscreen).
+// The Qt application object that Qt fonts need, made once per test process and destroyed when
+// the tests have run, before Qt's own statics go (tests run headless under
+// QT_QPA_PLATFORM=offscreen).
 #pragma once
 
 #include <QGuiApplication>
 #include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
 
 inline void EnsureGuiApplication() {
     if (QGuiApplication::instance())
@@ -12,7 +15,13 @@ inline void EnsureGuiApplication() {
     static int argc = 1;
     static char name[] = "tandrel-tests";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication* application = nullptr;
-    application = new QGuiApplication(argc, argv);
-    std::atexit([] { delete application; });
+    // Destroyed at the end of the test run: an exit handler would run after the statics that
+    // Qt made once the application existed (its font cache among them), which then leak.
+    class Application final : public ::testing::Environment {
+    public:
+        void TearDown() override { m_application.reset(); }
+        std::unique_ptr<QGuiApplication> m_application =
+            std::make_unique<QGuiApplication>(argc, argv);
+    };
+    ::testing::AddGlobalTestEnvironment(new Application);
 }
