@@ -271,6 +271,8 @@ int CStroke::Decompress(BOOL emptyBytes) {
     decoder.Open(kInkDecodePoints);
     std::vector<POINT> decoded;
     const int count = decoder.DecodePoints(decoded, m_codecBytes);
+    if (count == 0 && decoder.HasReachedStrokeEnd())
+        return 0; // a stream without points: nothing to replace them with
     if (count <= 0 || !decoder.HasReachedStrokeEnd()) {
         TRACE("Stroke codec bytes refused: %d bytes\n", m_codecBytes.GetLength());
         return 0;

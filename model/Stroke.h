@@ -118,6 +118,8 @@ public:
     // changing nothing, when the bytes are empty, too long, corrupt or end before the stroke
     // does (traced).
     int Decompress(BOOL emptyBytes);
+    // The archive's store-and-load operation (the STROKE record) comes with the document
+    // archive.
 
     // erase FALSE: whether a point lies in the eraser (half-open, as LRect::PtInRect) or a
     // segment crosses its border; nothing changes. erase TRUE: cuts away the part inside the
