@@ -206,15 +206,10 @@ void CStroke::Rebase() {
                                     [](POINT entry) { return !IsGapMark(entry); });
     if (first == m_points.end() || *first == POINT{0, 0})
         return;
-    const LPoint oldOrigin = m_origin;
     const LPoint newOrigin = OffsetToPoint(*first);
     for (POINT& entry : m_points) {
-        if (IsGapMark(entry))
-            continue;
-        m_origin = oldOrigin;
-        const LPoint point = OffsetToPoint(entry);
-        m_origin = newOrigin;
-        entry = StoredOffset(point);
+        if (!IsGapMark(entry))
+            entry = CStrokeEncoder::OffsetOf(OffsetToPoint(entry), newOrigin);
     }
     m_origin = newOrigin;
 }
