@@ -50,7 +50,7 @@ void Report(benchmark::State& state, const Corpus& corpus) {
 
 void BM_DecodePoints(benchmark::State& state) {
     const Corpus& corpus = GetCorpus();
-    std::vector<DWORD> points;
+    std::vector<POINT> points;
     for (auto _ : state) {
         for (const CString& stroke : corpus.strokes) {
             CStrokeDecoder decoder;
@@ -64,7 +64,7 @@ BENCHMARK(BM_DecodePoints)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeCurves(benchmark::State& state) {
     const Corpus& corpus = GetCorpus();
-    std::vector<DWORD> points;
+    std::vector<POINT> points;
     for (auto _ : state) {
         for (const CString& stroke : corpus.strokes) {
             CStrokeDecoder decoder;

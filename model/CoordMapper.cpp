@@ -299,7 +299,7 @@ void CCoordMapper::DrawPolyline(CDC& dc, std::span<const POINT> points, std::int
     WidePoint previous;
     bool inPiece = false;
     for (const POINT& point : points) {
-        if (point.x == NoValue16 && point.y == NoValue16) {
+        if (point == GapMark) {
             flush();
             inPiece = false;
             continue;

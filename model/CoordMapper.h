@@ -67,7 +67,7 @@ public:
     BOOL IsVisible(const LRect& rect) const;
 
     // Draws packed stroke points, offsets from (originX, originY), with the current pen:
-    // one polyline per piece between gap markers (NoValue16, NoValue16), points that land on
+    // one polyline per piece between GapMark entries, points that land on
     // the pixel stored last left out, and a piece of one pixel drawn as a dot.
     void DrawPolyline(CDC& dc, std::span<const POINT> points, std::int32_t originX,
                       std::int32_t originY) const;

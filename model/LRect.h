@@ -12,6 +12,8 @@
 // A 16-bit coordinate, line number or offset that is absent; (NoValue16, NoValue16) is the
 // gap between the pieces of a stroke.
 inline constexpr std::int16_t NoValue16 = -32767; // 0x8001
+// The entry that splits a stroke's points into runs drawn separately.
+inline constexpr POINT GapMark{NoValue16, NoValue16};
 // A 16-bit distance, indent or space not yet measured or set.
 inline constexpr std::int16_t Unset16 = 0x7fff;
 // The start of every minimum search over 32-bit distances.

@@ -1,5 +1,6 @@
 #include "model/StrokeDecoder.h"
 
+#include "model/Stroke.h"
 #include "platform/Diagnostics.h"
 
 namespace {
@@ -8,10 +9,6 @@ constexpr std::int16_t kPointsPerCall = 128;
 // Whole curves per call: the first call 1 + 3 * 40 control points, later ones 3 * 40.
 constexpr std::int16_t kFirstControlPoints = 121;
 constexpr std::int16_t kLaterControlPoints = 120;
-
-DWORD PackPoint(POINT point) {
-    return MAKELONG(static_cast<WORD>(point.x), static_cast<WORD>(point.y));
-}
 
 } // namespace
 
@@ -28,6 +25,7 @@ void CStrokeDecoder::Close() {
     InkDecoderFree(m_state);
     m_state = nullptr;
     m_failed = false;
+    m_strokeEnded = false;
 }
 
 BOOL CStrokeDecoder::FeedBytes(const CString& bytes, int count) {
@@ -37,26 +35,28 @@ BOOL CStrokeDecoder::FeedBytes(const CString& bytes, int count) {
     return InkDecoderFeed(m_state, data, static_cast<std::int16_t>(count)) ? TRUE : FALSE;
 }
 
-int CStrokeDecoder::DecodeInto(std::vector<DWORD>& points, std::int16_t first, std::int16_t later) {
+int CStrokeDecoder::DecodeInto(std::vector<POINT>& points, std::int16_t first, std::int16_t later) {
     POINT chunk[kPointsPerCall];
     std::int16_t kind = 0;
     std::int16_t answer = InkDecode(m_state, chunk, first, &kind);
     while (answer > 0) {
-        for (std::int16_t i = 0; i < answer; ++i)
-            points.push_back(PackPoint(chunk[i]));
+        points.insert(points.end(), chunk, chunk + answer);
         answer = InkDecode(m_state, chunk, later, &kind);
     }
     return answer;
 }
 
-int CStrokeDecoder::DecodePoints(std::vector<DWORD>& points, const CString& bytes) {
+int CStrokeDecoder::DecodePoints(std::vector<POINT>& points, const CString& bytes) {
+    m_strokeEnded = false;
     if (bytes.IsEmpty() || !m_state)
         return 0;
     ASSERT(m_state->mode == kInkDecodePoints);
     if (m_state->mode != kInkDecodePoints || !FeedBytes(bytes, bytes.GetLength()))
         return 0;
-    std::vector<DWORD> decoded;
-    if (DecodeInto(decoded, kPointsPerCall, kPointsPerCall) == kInkCorrupt) {
+    std::vector<POINT> decoded;
+    const int last = DecodeInto(decoded, kPointsPerCall, kPointsPerCall);
+    m_strokeEnded = last == kInkEndOfStroke || last == kInkEndOfStream;
+    if (last == kInkCorrupt) {
         TRACE("Ink stream corrupt: %d bytes decoded to no stroke\n", bytes.GetLength());
         m_failed = true;
         return 0;
@@ -65,7 +65,7 @@ int CStrokeDecoder::DecodePoints(std::vector<DWORD>& points, const CString& byte
     return static_cast<int>(points.size());
 }
 
-int CStrokeDecoder::DecodeCurves(const CString& bytes, std::vector<DWORD>& points) {
+int CStrokeDecoder::DecodeCurves(const CString& bytes, std::vector<POINT>& points) {
     if (bytes.IsEmpty())
         return 0;
     Open(kInkDecodeControlPoints);
@@ -73,7 +73,7 @@ int CStrokeDecoder::DecodeCurves(const CString& bytes, std::vector<DWORD>& point
         Close();
         return 0;
     }
-    std::vector<DWORD> decoded;
+    std::vector<POINT> decoded;
     const bool corrupt =
         DecodeInto(decoded, kFirstControlPoints, kLaterControlPoints) == kInkCorrupt;
     Close();
@@ -83,4 +83,8 @@ int CStrokeDecoder::DecodeCurves(const CString& bytes, std::vector<DWORD>& point
     }
     points = std::move(decoded);
     return static_cast<int>(points.size());
+}
+
+int CStrokeDecoder::DecodeCurves(const CStroke& stroke, std::vector<POINT>& points) {
+    return DecodeCurves(stroke.GetCodecBytes(), points);
 }

@@ -1,6 +1,22 @@
 #include "platform/GdiObjects.h"
 
+namespace {
+
+bool g_penCreationFails = false;
+
+} // namespace
+
+ScopedPenFailure::ScopedPenFailure() : m_previous(g_penCreationFails) {
+    g_penCreationFails = true;
+}
+
+ScopedPenFailure::~ScopedPenFailure() {
+    g_penCreationFails = m_previous;
+}
+
 BOOL CPen::CreatePen(int style, int width, COLORREF color) {
+    if (g_penCreationFails)
+        return FALSE;
     if (style < PS_SOLID || style > PS_INSIDEFRAME)
         style = PS_SOLID;
     m_logPen = {style, width < 0 ? 0 : width, color};

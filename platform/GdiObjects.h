@@ -74,6 +74,19 @@ private:
     LOGPEN m_logPen;
 };
 
+// Makes CPen::CreatePen fail while it lives, as the window system does when its tool memory
+// runs out. For tests of the paths that give up drawing.
+class ScopedPenFailure {
+public:
+    ScopedPenFailure();
+    ~ScopedPenFailure();
+    ScopedPenFailure(const ScopedPenFailure&) = delete;
+    ScopedPenFailure& operator=(const ScopedPenFailure&) = delete;
+
+private:
+    bool m_previous;
+};
+
 class CBrush final : public CGdiObject {
 public:
     CBrush() = default;

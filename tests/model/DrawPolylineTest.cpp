@@ -2,6 +2,7 @@
 #include "model/CoordMapper.h"
 #include "platform/RecordingDC.h"
 #include "platform/qt/QtDC.h"
+#include "tests/support/PatternImage.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -116,22 +117,13 @@ TEST(DrawPolylineTest, FillLogRectIncludesTheFarEdgesAndHoldsOffRangeSidesAtTheE
                                         "FillRect 32000,-32768,32767,6 solid #ff0000"}));
 }
 
-// A pattern that no pen colour leaves unchanged.
-QImage Background() {
-    QImage image(64, 48, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) & 0xff));
-    return image;
-}
-
 TEST(DrawPolylineTest, NotXorStrokeDrawnTwiceLeavesTheImageAsItWas) {
     const RECT device{0, 0, 64, 48};
     const LRect logical{0, 0, 640, 480};
     const CCoordMapper mapper(&device, &logical);
     const std::vector<POINT> stroke{{50, 50},   kGap,      {100, 100}, {300, 120},
                                     {310, 400}, {20, 300}, kGap,       {500, 60}};
-    const QImage original = Background();
+    const QImage original = PatternImage();
     QImage image = original;
     {
         CQtDC dc(image);

@@ -7,8 +7,6 @@ namespace {
 
 class InkBitsTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(LoadInkCodecTables(), TRUE); }
-    void TearDown() override { FreeInkCodecTables(); }
     static const InkSubTable& Sub(int index) { return GetInkCodeTables()->Sub(index); }
 };
 

@@ -171,7 +171,8 @@ TEST(InkCodeTableFilesTest, GeneratorReproducesTheCheckedInFiles) {
 
 class LoadInkCodecTablesTest : public ::testing::Test {
 protected:
-    void TearDown() override { FreeInkCodecTables(); }
+    // Back to the tables every other test runs with.
+    void TearDown() override { LoadInkCodecTables(); }
 
     static void ExpectNothingLoaded() {
         EXPECT_EQ(GetInkCodeTables(), nullptr);

@@ -88,11 +88,7 @@ std::size_t PointCount(const Events& events) {
         events.begin(), events.end(), [](const auto& e) { return e[0] == '(' || e[0] == 'c'; }));
 }
 
-class InkDecoderTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(LoadInkCodecTables(), TRUE); }
-    void TearDown() override { FreeInkCodecTables(); }
-};
+class InkDecoderTest : public ::testing::Test {};
 
 struct StreamCase {
     const char* name;

@@ -4,6 +4,7 @@
 #include "model/StrokeDecoder.h"
 #include "model/StrokeEncoder.h"
 #include "platform/Diagnostics.h"
+#include "tests/support/InkCodecEnvironment.h"
 #include "tests/support/InkStrokeCorpus.h"
 
 #include <cmath>
@@ -56,11 +57,7 @@ CString Bytes(std::initializer_list<unsigned char> bytes) {
     return CString(text);
 }
 
-class InkEncoderTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(LoadInkCodecTables(), TRUE); }
-    void TearDown() override { FreeInkCodecTables(); }
-};
+class InkEncoderTest : public ::testing::Test {};
 
 struct StrokeFixture {
     const char* name;
@@ -130,7 +127,7 @@ TEST_F(InkEncoderTest, NullStateAndBadArgumentsAnswerAsDocumented) {
     EXPECT_EQ(InkEncode(state, kInkWriteCubics, 3, nullptr), -1);
     EXPECT_EQ(InkEncode(state, 7, 0, nullptr), 0) << "unknown commands do nothing";
     InkEncoderFree(state);
-    FreeInkCodecTables();
+    const ScopedInkTablesUnloaded unloaded;
     EXPECT_EQ(InkEncoder(), nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include "model/StrokeDecoder.h"
 
 #include "platform/Diagnostics.h"
+#include "tests/support/InkCodecEnvironment.h"
 #include "tests/support/InkRecordWriter.h"
 #include "tests/support/StrokeDecoderFuzzInput.h"
 
@@ -14,15 +15,12 @@ namespace {
 
 using Pair = InkRecordWriter::Pair;
 
-DWORD Packed(int x, int y) {
-    return MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y));
+POINT Packed(int x, int y) {
+    return POINT{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
 }
 
 class CStrokeDecoderTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(LoadInkCodecTables(), TRUE); }
-    void TearDown() override { FreeInkCodecTables(); }
-
     // A curve stroke of `pieces` pieces, the end of data after it.
     static CString CurveStroke(int pieces, int* firstRecordBytes = nullptr) {
         InkRecordWriter writer;
@@ -38,9 +36,9 @@ protected:
 TEST_F(CStrokeDecoderTest, DecodesTheFirstStrokeAsPackedPoints) {
     CStrokeDecoder decoder;
     decoder.Open(kInkDecodePoints);
-    std::vector<DWORD> points{123};
+    std::vector<POINT> points{Packed(1, 2)};
     EXPECT_EQ(decoder.DecodePoints(points, CString(std::string_view("\x31\x05", 2))), 1);
-    EXPECT_EQ(points, (std::vector<DWORD>{0}));
+    EXPECT_EQ(points, (std::vector<POINT>{Packed(0, 0)}));
 
     const CString twoStrokes = InkRecordWriter()
                                    .Polyline(std::nullopt, {{-2, 3}})
@@ -49,7 +47,7 @@ TEST_F(CStrokeDecoderTest, DecodesTheFirstStrokeAsPackedPoints) {
                                    .String();
     decoder.Open(kInkDecodePoints);
     EXPECT_EQ(decoder.DecodePoints(points, twoStrokes), 2);
-    EXPECT_EQ(points, (std::vector<DWORD>{Packed(0, 0), Packed(-16, 24)}));
+    EXPECT_EQ(points, (std::vector<POINT>{Packed(0, 0), Packed(-16, 24)}));
 }
 
 TEST_F(CStrokeDecoderTest, DecodesAStreamArrivingInPieces) {
@@ -57,13 +55,13 @@ TEST_F(CStrokeDecoderTest, DecodesAStreamArrivingInPieces) {
     const CString stroke = CurveStroke(4, &first);
     CStrokeDecoder whole;
     whole.Open(kInkDecodePoints);
-    std::vector<DWORD> expected;
+    std::vector<POINT> expected;
     ASSERT_GT(whole.DecodePoints(expected, stroke), 17);
 
     CStrokeDecoder live;
     live.Open(kInkDecodePoints);
-    std::vector<DWORD> points;
-    std::vector<DWORD> joined;
+    std::vector<POINT> points;
+    std::vector<POINT> joined;
     const int firstPiece = live.DecodePoints(points, stroke.Left(first));
     EXPECT_GT(firstPiece, 1);
     joined = points;
@@ -84,14 +82,14 @@ TEST_F(CStrokeDecoderTest, DecodesEverythingAnEncoderCanWrite) {
     ASSERT_LE(stroke.GetLength(), CStrokeDecoder::kBufferBytes);
     CStrokeDecoder decoder;
     decoder.Open(kInkDecodePoints);
-    std::vector<DWORD> points;
+    std::vector<POINT> points;
     EXPECT_GT(decoder.DecodePoints(points, stroke), 1000);
 }
 
 TEST_F(CStrokeDecoderTest, RefusesWhatItCannotFeedAndLeavesTheArray) {
-    const std::vector<DWORD> before{Packed(1, 2), Packed(3, 4)};
+    const std::vector<POINT> before{Packed(1, 2), Packed(3, 4)};
     CStrokeDecoder decoder;
-    std::vector<DWORD> points = before;
+    std::vector<POINT> points = before;
     EXPECT_EQ(decoder.DecodePoints(points, CurveStroke(2)), 0) << "closed";
     decoder.Open(kInkDecodePoints);
     EXPECT_EQ(decoder.DecodePoints(points, CString()), 0);
@@ -102,10 +100,10 @@ TEST_F(CStrokeDecoderTest, RefusesWhatItCannotFeedAndLeavesTheArray) {
 }
 
 TEST_F(CStrokeDecoderTest, CorruptStreamIsTracedAndFailsTheHolderUntilReopened) {
-    const std::vector<DWORD> before{Packed(7, 7)};
+    const std::vector<POINT> before{Packed(7, 7)};
     CStrokeDecoder decoder;
     decoder.Open(kInkDecodePoints);
-    std::vector<DWORD> points = before;
+    std::vector<POINT> points = before;
     CDiagnosticCapture capture;
     EXPECT_EQ(decoder.DecodePoints(points, CString('\0', 40)), 0);
     EXPECT_NE(capture.TraceText().find("corrupt"), std::string::npos);
@@ -126,28 +124,28 @@ TEST_F(CStrokeDecoderTest, OpenOnAnOpenHolderReplacesItsState) {
 }
 
 TEST_F(CStrokeDecoderTest, OpenFailsWithoutTables) {
-    FreeInkCodecTables();
+    const ScopedInkTablesUnloaded unloaded;
     CStrokeDecoder decoder;
     decoder.Open(kInkDecodePoints);
     EXPECT_FALSE(decoder.IsOpen());
-    std::vector<DWORD> points;
+    std::vector<POINT> points;
     EXPECT_EQ(decoder.DecodePoints(points, CString("\x31\x05")), 0);
     EXPECT_EQ(decoder.DecodeCurves(CString("\x31\x05"), points), 0);
 }
 
 TEST_F(CStrokeDecoderTest, DecodeCurvesGivesControlPointsOrThePolylinePoints) {
     CStrokeDecoder decoder;
-    std::vector<DWORD> points;
+    std::vector<POINT> points;
     EXPECT_EQ(decoder.DecodeCurves(CString(), points), 0);
     EXPECT_FALSE(decoder.IsOpen());
     const CString dash = InkRecordWriter().Polyline(std::nullopt, {{13, 0}}).EndOfData().String();
     EXPECT_EQ(decoder.DecodeCurves(dash, points), 2);
-    EXPECT_EQ(points, (std::vector<DWORD>{Packed(0, 0), Packed(104, 0)}));
+    EXPECT_EQ(points, (std::vector<POINT>{Packed(0, 0), Packed(104, 0)}));
     EXPECT_FALSE(decoder.IsOpen());
     // 41 pieces: 121 control points in the first call, the last 3 in the next.
     EXPECT_EQ(decoder.DecodeCurves(CurveStroke(41), points), 3 * 41 + 1);
     EXPECT_EQ(decoder.DecodeCurves(CurveStroke(100), points), 3 * 100 + 1);
-    const std::vector<DWORD> before = points;
+    const std::vector<POINT> before = points;
     EXPECT_EQ(decoder.DecodeCurves(CString('\0', 40), points), 0);
     EXPECT_EQ(points, before);
 }
@@ -166,7 +164,6 @@ TEST(StrokeDecoderFuzzTest, SeedCorpusRunsClean) {
         ++files;
     }
     EXPECT_GE(files, 5);
-    FreeInkCodecTables();
 }
 
 } // namespace

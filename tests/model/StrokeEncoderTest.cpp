@@ -1,6 +1,7 @@
 #include "model/StrokeEncoder.h"
 
 #include "model/StrokeDecoder.h"
+#include "tests/support/InkCodecEnvironment.h"
 #include "tests/support/InkStrokeCorpus.h"
 
 #include <algorithm>
@@ -9,11 +10,7 @@
 
 namespace {
 
-class CStrokeEncoderTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(LoadInkCodecTables(), TRUE); }
-    void TearDown() override { FreeInkCodecTables(); }
-};
+class CStrokeEncoderTest : public ::testing::Test {};
 
 TEST(CStrokeEncoderOffsetTest, ClampsTheWholeDifferenceIntoTheOffsetRange) {
     constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
@@ -46,9 +43,9 @@ TEST_F(CStrokeEncoderTest, PutPointsSkipsRepeatsAndFeedsOffsets) {
     EXPECT_GT(encoder.PutPoints(kInkEndStroke, 0, nullptr, {}), 0);
     EXPECT_GT(encoder.PutPoints(kInkEndData, 0, nullptr, {}), 0);
     CStrokeDecoder decoder;
-    std::vector<DWORD> controls;
+    std::vector<POINT> controls;
     EXPECT_EQ(decoder.DecodeCurves(encoder.GetAllBytes(), controls), 2);
-    EXPECT_EQ(controls[1], MAKELONG(104, 0));
+    EXPECT_EQ(controls[1], (POINT{104, 0}));
     EXPECT_EQ(encoder.PutPoints(kInkAddPoints, 0, points, points[0]), 0) << "no call made";
 }
 
@@ -71,7 +68,7 @@ TEST_F(CStrokeEncoderTest, FreshClosedAndFailedHoldersAnswerEmpty) {
     EXPECT_EQ(encoder.GetAllBytes(), CString("\x31\x05")) << "the take mark does not count";
     EXPECT_EQ(encoder.GetRuntimeClass(), RUNTIME_CLASS(CObject));
 
-    FreeInkCodecTables();
+    const ScopedInkTablesUnloaded unloaded;
     CStrokeEncoder failed;
     failed.Open();
     EXPECT_FALSE(failed.IsOpen());
@@ -83,7 +80,7 @@ TEST_F(CStrokeEncoderTest, FreshClosedAndFailedHoldersAnswerEmpty) {
 struct LiveStroke {
     CString takes;
     CString all;
-    std::vector<DWORD> peerPoints;
+    std::vector<POINT> peerPoints;
     std::size_t largestTake = 0;
 };
 
@@ -98,7 +95,7 @@ LiveStroke PlayLive(const std::vector<LPoint>& points, std::size_t burstAt) {
             return;
         live.takes += take;
         live.largestTake = std::max(live.largestTake, static_cast<std::size_t>(take.GetLength()));
-        std::vector<DWORD> decoded;
+        std::vector<POINT> decoded;
         peer.DecodePoints(decoded, take);
         live.peerPoints.insert(live.peerPoints.end(), decoded.begin(), decoded.end());
     };
@@ -132,7 +129,7 @@ TEST_F(CStrokeEncoderTest, LiveTakesAddUpAndDecodePieceByPieceAsAWhole) {
         EXPECT_EQ(live.all, EncodeWholeStroke(stroke.points));
         CStrokeDecoder whole;
         whole.Open(kInkDecodePoints);
-        std::vector<DWORD> expected;
+        std::vector<POINT> expected;
         whole.DecodePoints(expected, live.all);
         EXPECT_EQ(live.peerPoints, expected);
         largest = std::max(largest, live.largestTake);

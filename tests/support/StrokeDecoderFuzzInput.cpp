@@ -34,7 +34,7 @@ void DecodeInPieces(std::string_view stream, std::uint8_t seed) {
     decoder.Open(kInkDecodePoints);
     Check(decoder.IsOpen(), "open failed");
     FeedSizes sizes(seed);
-    std::vector<DWORD> points;
+    std::vector<POINT> points;
     for (std::size_t at = 0; at < stream.size() && !decoder.HasFailed();) {
         const std::size_t count = std::min(sizes.Next(), stream.size() - at);
         const int answer = decoder.DecodePoints(points, CString(stream.substr(at, count)));
@@ -84,7 +84,7 @@ void RunStrokeDecoderFuzzInput(const std::uint8_t* data, std::size_t size) {
     DecodeInPieces(stream, data[0]);
 
     CStrokeDecoder curves;
-    std::vector<DWORD> points;
+    std::vector<POINT> points;
     const int answer = curves.DecodeCurves(CString(stream), points);
     Check(answer >= 0 && (answer == 0 || static_cast<std::size_t>(answer) == points.size()),
           "DecodeCurves answer does not match its points");
