@@ -67,8 +67,11 @@ bool PurgeOnce() {
             continue;
         }
         if (entry.recInfo != nullptr) {
+            // Closed, the block is freed as every rec info block is: after UnPrepareRecInfo
+            // has released the buffers it names.
             CloseRecognition(entry.recInfo);
-            P::MemFreeLock(entry.recInfo); // the engine has closed it; the block is ours
+            UnPrepareRecInfo(entry.recInfo);
+            P::MemFreeLock(entry.recInfo);
         }
         RemoveEntry(i);
         removed = true;
