@@ -12,6 +12,7 @@ namespace Brevot {
 namespace {
 
 int gAttachCount = 0;
+std::string gLibraryFile; // resolved at the first attach, while a relative path still holds
 void* gModule = nullptr;
 Ut16Proc gThunk16Proc = nullptr;
 
@@ -39,9 +40,21 @@ UTUnRegisterCall FindUTUnRegister() {
     return symbol != nullptr ? reinterpret_cast<UTUnRegisterCall>(symbol) : &NoUTUnRegister;
 }
 
+std::string ResolveLibraryFileName() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&ResolveLibraryFileName), &info) == 0 ||
+        info.dli_fname == nullptr)
+        return {};
+    char* absolute = realpath(info.dli_fname, nullptr);
+    std::string path = absolute != nullptr ? absolute : info.dli_fname;
+    std::free(absolute);
+    return path;
+}
+
 int ProcessAttach() {
     if (++gAttachCount > 1)
         return 1;
+    gLibraryFile = ResolveLibraryFileName();
     const UTRegisterCall registration = FindUTRegister();
     int registered = 0;
     if (AllocatePrivateStack()) {
@@ -106,13 +119,7 @@ Ut16Proc Thunk16Proc() {
 }
 
 std::string LibraryFileName() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&LibraryFileName), &info) == 0 || info.dli_fname == nullptr)
-        return {};
-    char* absolute = realpath(info.dli_fname, nullptr);
-    std::string path = absolute != nullptr ? absolute : info.dli_fname;
-    std::free(absolute);
-    return path;
+    return gLibraryFile.empty() ? ResolveLibraryFileName() : gLibraryFile;
 }
 
 } // namespace Brevot

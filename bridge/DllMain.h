@@ -37,7 +37,8 @@ void* ModuleHandle();
 // The 16-bit procedure the registration handed over; null before.
 Ut16Proc Thunk16Proc();
 
-// The absolute path of the file that holds the bridge's code.
+// The absolute path of the file that holds the bridge's code, as resolved at the first attach
+// (a relative load path is resolved against the directory current then).
 std::string LibraryFileName();
 
 } // namespace Brevot
