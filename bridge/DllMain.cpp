@@ -12,7 +12,12 @@ namespace Brevot {
 namespace {
 
 int gAttachCount = 0;
-std::string gLibraryFile; // resolved at the first attach, while a relative path still holds
+// Resolved at the first attach, while a relative load path still holds. A function's static:
+// the loader's constructor may run before this file's static initialisers.
+std::string& LibraryFile() {
+    static std::string file;
+    return file;
+}
 void* gModule = nullptr;
 Ut16Proc gThunk16Proc = nullptr;
 
@@ -54,7 +59,7 @@ std::string ResolveLibraryFileName() {
 int ProcessAttach() {
     if (++gAttachCount > 1)
         return 1;
-    gLibraryFile = ResolveLibraryFileName();
+    LibraryFile() = ResolveLibraryFileName();
     const UTRegisterCall registration = FindUTRegister();
     int registered = 0;
     if (AllocatePrivateStack()) {
@@ -119,7 +124,7 @@ Ut16Proc Thunk16Proc() {
 }
 
 std::string LibraryFileName() {
-    return gLibraryFile.empty() ? ResolveLibraryFileName() : gLibraryFile;
+    return LibraryFile().empty() ? ResolveLibraryFileName() : LibraryFile();
 }
 
 } // namespace Brevot

@@ -12,22 +12,27 @@ public:
     void Write(const char* text) override { std::fputs(text, stderr); }
 };
 
-StandardErrorSink gStandardError;
-DebugSink* gSink = &gStandardError;
+// A function's static, so that it exists whenever a library constructor first writes.
+DebugSink* StandardError() {
+    static StandardErrorSink sink;
+    return &sink;
+}
+
+DebugSink* gSink = nullptr; // null: standard error
 char gDebugBuffer[kDebugBufferSize];
 
 } // namespace
 
 DebugSink* SetDebugSink(DebugSink* sink) {
-    DebugSink* previous = gSink;
-    gSink = sink != nullptr ? sink : &gStandardError;
+    DebugSink* previous = gSink != nullptr ? gSink : StandardError();
+    gSink = sink;
     return previous;
 }
 
 void DebugPrintV(const char* format, std::va_list arguments) {
     // vsnprintf cuts at kDebugBufferSize - 1 characters and always terminates.
     std::vsnprintf(gDebugBuffer, sizeof gDebugBuffer, format, arguments);
-    gSink->Write(gDebugBuffer);
+    (gSink != nullptr ? gSink : StandardError())->Write(gDebugBuffer);
 }
 
 void DebugPrint(const char* format, ...) {
