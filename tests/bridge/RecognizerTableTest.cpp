@@ -30,6 +30,13 @@ TEST_F(OpenRecognizerTest, NamesDifferingInCaseShareOneEntry) {
     EXPECT_EQ(engine.CountCalls("CloseRecognition"), 1);
 }
 
+TEST_F(OpenRecognizerTest, WithoutAnEngineNothingOpens) {
+    COstrelEngine* scripted = InstallOstrelEngine(nullptr);
+    EXPECT_EQ(CMirqualDriver::Open("reco"), 0);
+    EXPECT_EQ(Brevot::RecognizerCount(), 0);
+    InstallOstrelEngine(scripted);
+}
+
 TEST_F(OpenRecognizerTest, LowerCasingFoldsOnlyAToZ) {
     EXPECT_EQ(CMirqualDriver::Open("\xC4Z@[`{"), 1);
     EXPECT_STREQ(Brevot::RecognizerAt(0).name, "\xC4z@[`{");
