@@ -32,7 +32,7 @@ bool FirstPendingIsValid(const RecRecord& record) {
 // Copies the n + 1 points from the stroke end before the first pending point into the trace
 // buffer, and tells the engine their number. Needs a valid first pending index and n + 1 below
 // the trace capacity.
-void LoadTrace(const RecRecord& record, RecInfo& info, int n) {
+void LoadTrace(const RecRecord& record, rec_info_type& info, int n) {
     const RecPoint* from = record.points + (record.firstPending - 1);
     for (int i = 0; i <= n; ++i)
         info.traceBuffer[i] = from[i];
@@ -54,7 +54,7 @@ void ReleaseBuffers(const RecControlBlock& control) {
 }
 
 // RecSubTrace between the buffers' preparation and release; true when answers are ready.
-bool RunEngine(RecInfo& info, TIMESTAT* timing) {
+bool RunEngine(rec_info_type& info, TIMESTAT* timing) {
     PrepareBuffers(*info.control);
     BeginTiming(timing);
     const bool answered = RecSubTrace(&info) == 0;
@@ -65,7 +65,7 @@ bool RunEngine(RecInfo& info, TIMESTAT* timing) {
 
 // Writes the answers after a successful RecSubTrace, else the unknown element; false when the
 // writing fails.
-bool WriteAnswers(RecRecord* record, bool answered, bool sampleSpeed, const RecInfo& info) {
+bool WriteAnswers(RecRecord* record, bool answered, bool sampleSpeed, const rec_info_type& info) {
     if (!answered)
         return WriteUnknownSye(record) != 0;
     if (WriteWordsToSyes(record) == 0)
@@ -76,7 +76,7 @@ bool WriteAnswers(RecRecord* record, bool answered, bool sampleSpeed, const RecI
 }
 
 std::int16_t RecognizeIncremental(RecRecord* record, ScriptContext& context) {
-    RecInfo& info = *context.recInfo;
+    rec_info_type& info = *context.recInfo;
     if (AddNewPortionToInkInfo(record->points, record->pointCount, &context.strokes) == 0)
         return kRecognizeError;
     // The stroke index advances, and the end is marked fed, only once the engine has taken it:
@@ -164,7 +164,7 @@ std::int16_t RecognizeBoxedWord(RecRecord* record) {
         P::DebugPrint("RecognizeBoxedWord() error\n");
         return kRecognizeError;
     }
-    RecInfo& info = *context->recInfo;
+    rec_info_type& info = *context->recInfo;
     const BoxPortion portion = BoxSplit(record);
     int n = portion.count;
     if (n == 0 && record->lastPortion != 0)
@@ -251,7 +251,7 @@ std::int16_t RecognizeWholeTrace(RecRecord* record) {
         P::DebugPrint("RecognizeWholeTrace() error\n");
         return kRecognizeError;
     }
-    RecInfo& info = *context->recInfo;
+    rec_info_type& info = *context->recInfo;
     const int n = record->pointCount - record->firstPending;
     record->stepLength = static_cast<std::int16_t>(n);
     if (n == 0)

@@ -119,7 +119,7 @@ int OpenRecognizer(const char* name) {
     RecognizerEntry& entry = gTable[gCount];
     entry = RecognizerEntry{};
     P::StrCpy(entry.name, lower);
-    entry.recInfo = static_cast<RecInfo*>(P::MemAllocLock(sizeof(RecInfo)));
+    entry.recInfo = static_cast<rec_info_type*>(P::MemAllocLock(sizeof(rec_info_type)));
     if (entry.recInfo == nullptr) {
         entry = RecognizerEntry{};
         return 0;

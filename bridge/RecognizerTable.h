@@ -14,7 +14,7 @@ struct RecognizerEntry {
     char name[kRecognizerNameSize]; // lower-cased (A to Z only), NUL-terminated
     std::int16_t useCount;          // opens minus closes
     std::int16_t contextCount;      // live script contexts made from it
-    RecInfo* recInfo;               // the recognizer's engine information
+    rec_info_type* recInfo;         // the recognizer's engine information
 };
 
 // Copies Mirqual's `name` lower-cased into `lower`, reading at most kRecognizerNameSize bytes.

@@ -31,7 +31,7 @@ struct Profile {
 constexpr Profile kProfileA{0x3a, 1, 0x0b, 0, 55};
 constexpr Profile kProfileB{0x3f, 4, 0x0f, 2, 255};
 
-void ApplyProfile(RecInfo& info, const Profile& profile) {
+void ApplyProfile(rec_info_type& info, const Profile& profile) {
     RecControlBlock& c = *info.control;
     c.optionWord = 1;
     c.profile4 = 2;
@@ -68,7 +68,7 @@ void ApplyProfile(RecInfo& info, const Profile& profile) {
         P::StrNCpy(info.charsets[i], kCharsets[i], kCharsetSize - 1);
 }
 
-std::uint16_t RecognitionFlags(const RecInfo& info) {
+std::uint16_t RecognitionFlags(const rec_info_type& info) {
     const RecControlBlock& c = *info.control;
     const auto input = static_cast<std::uint16_t>(c.inputFlags);
     const auto output = static_cast<std::uint16_t>(c.outputFlags);
@@ -117,12 +117,12 @@ void Destroy(ScriptContext* context, bool counted) {
 
 } // namespace
 
-RecInfo* DuplicateRecInfo(const RecInfo* source) {
+rec_info_type* DuplicateRecInfo(const rec_info_type* source) {
     if (source == nullptr || source->control == nullptr) {
         P::DebugPrint("DuplicateRecInfo() error\n");
         return nullptr;
     }
-    auto* copy = AllocateZeroed<RecInfo>();
+    auto* copy = AllocateZeroed<rec_info_type>();
     if (copy == nullptr) {
         P::DebugPrint("DuplicateRecInfo() error\n");
         return nullptr;
@@ -191,7 +191,7 @@ int CreateScriptContext(RecRecord* record) {
         return 0;
     }
 
-    RecInfo& info = *context->recInfo;
+    rec_info_type& info = *context->recInfo;
     context->input.workArea = context->workArea;
     context->profileByte = info.control->profile174 + 1;
     context->meanSpeed = GetMeanSpeed();

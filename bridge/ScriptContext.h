@@ -18,7 +18,7 @@ inline constexpr std::uint32_t kEndOfInkFed = 0x01;
 // Owned by the bridge and named by the record's context field (1809 bytes in the engine's
 // layout; the offsets are those of that layout).
 struct ScriptContext {
-    RecInfo* recInfo;                         // 0: the context's own copy
+    rec_info_type* recInfo;                   // 0: the context's own copy
     void* workArea;                           // 4: kWorkAreaSize bytes, zero-filled
     EngineInputRecord input;                  // 8: handed to entries 4 and 5
     std::int32_t strokeValue;                 // 515: value b handed to entry 4
@@ -41,7 +41,7 @@ struct ScriptContext {
 // A copy of `source` with buffers of its own (trace, control block, work buffers), all from the
 // guarded allocation. Null, with "DuplicateRecInfo() error\n", when the source or its control
 // block is missing or memory runs out; a partial copy is unprepared and freed.
-RecInfo* DuplicateRecInfo(const RecInfo* source);
+rec_info_type* DuplicateRecInfo(const rec_info_type* source);
 
 // Operation 4: a new context for the record's recognizer, stored in the record. 1, or 0 with
 // "CreateScriptContext ==== return FALSE \n" for a null record, a record that already has a

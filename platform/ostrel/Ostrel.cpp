@@ -29,19 +29,19 @@ void OstrelSetAllocator(OstrelAllocate allocate, OstrelFree release) {
     gFree = release;
 }
 
-int InitRecognition(const char* name, RecInfo* info) {
+int InitRecognition(const char* name, rec_info_type* info) {
     return gEngine != nullptr ? gEngine->InitRecognition(name, info) : 0;
 }
 
-int CloseRecognition(RecInfo* info) {
+int CloseRecognition(rec_info_type* info) {
     return gEngine != nullptr ? gEngine->CloseRecognition(info) : 0;
 }
 
-int UnPrepareRecInfo(RecInfo* info) {
+int UnPrepareRecInfo(rec_info_type* info) {
     return gEngine != nullptr ? gEngine->UnPrepareRecInfo(info) : 0;
 }
 
-int RecSubTrace(RecInfo* info) {
+int RecSubTrace(rec_info_type* info) {
     return gEngine != nullptr ? gEngine->RecSubTrace(info) : -1;
 }
 

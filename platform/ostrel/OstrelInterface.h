@@ -71,7 +71,7 @@ struct StrokeTable {
 
 // The engine information of one recognizer or script context (1350 bytes in the engine's
 // layout).
-struct RecInfo {
+struct rec_info_type {
     std::int16_t ready;           // 4: 1 when a context is created and before each call
     std::int16_t tracePointCount; // 8
     RecPoint* traceBuffer;        // 16: kTraceCapacity points
@@ -103,10 +103,10 @@ using OstrelFree = int (*)(void* address);
 class COstrelEngine {
 public:
     virtual ~COstrelEngine() = default;
-    virtual int InitRecognition(const char* name, RecInfo* info) = 0;
-    virtual int CloseRecognition(RecInfo* info) = 0;
-    virtual int UnPrepareRecInfo(RecInfo* info) = 0;
-    virtual int RecSubTrace(RecInfo* info) = 0;
+    virtual int InitRecognition(const char* name, rec_info_type* info) = 0;
+    virtual int CloseRecognition(rec_info_type* info) = 0;
+    virtual int UnPrepareRecInfo(rec_info_type* info) = 0;
+    virtual int RecSubTrace(rec_info_type* info) = 0;
     virtual std::int32_t StrokeValueB(std::int32_t stroke, StrokeTable* table) = 0;
     virtual std::int32_t StrokeValueA(std::int32_t stroke, StrokeTable* table) = 0;
     virtual std::int32_t FeedStroke(std::int32_t a, std::int32_t* b, EngineInputRecord* in) = 0;
@@ -126,10 +126,10 @@ void OstrelFreeBuffer(void* address);
 
 extern "C" {
 // Calls imported by name.
-int InitRecognition(const char* name, RecInfo* info); // non-zero: filled
-int CloseRecognition(RecInfo* info);
-int UnPrepareRecInfo(RecInfo* info); // releases the buffers the rec info names
-int RecSubTrace(RecInfo* info);      // 0: answers are in the answers buffer
+int InitRecognition(const char* name, rec_info_type* info); // non-zero: filled
+int CloseRecognition(rec_info_type* info);
+int UnPrepareRecInfo(rec_info_type* info); // releases the buffers the rec info names
+int RecSubTrace(rec_info_type* info);      // 0: answers are in the answers buffer
 
 // Numbered entries.
 void OstrelSetAllocator(OstrelAllocate allocate, OstrelFree release);

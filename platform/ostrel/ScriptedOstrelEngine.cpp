@@ -45,7 +45,7 @@ bool CScriptedOstrelEngine::Record(const std::string& call, const void* local) {
     return script.failing.count(call.substr(0, call.find('('))) == 0;
 }
 
-int CScriptedOstrelEngine::InitRecognition(const char* name, RecInfo* info) {
+int CScriptedOstrelEngine::InitRecognition(const char* name, rec_info_type* info) {
     int local = 0;
     initDirectory = CurrentDirectory();
     const bool succeeds = Record("InitRecognition(" + std::string(name) + ")", &local);
@@ -61,12 +61,12 @@ int CScriptedOstrelEngine::InitRecognition(const char* name, RecInfo* info) {
     return succeeds ? 1 : 0;
 }
 
-int CScriptedOstrelEngine::CloseRecognition(RecInfo*) {
+int CScriptedOstrelEngine::CloseRecognition(rec_info_type*) {
     int local = 0;
     return Record("CloseRecognition()", &local) ? 1 : 0;
 }
 
-int CScriptedOstrelEngine::UnPrepareRecInfo(RecInfo* info) {
+int CScriptedOstrelEngine::UnPrepareRecInfo(rec_info_type* info) {
     int local = 0;
     Record("UnPrepareRecInfo()", &local);
     Free(info->traceBuffer);
@@ -79,7 +79,7 @@ int CScriptedOstrelEngine::UnPrepareRecInfo(RecInfo* info) {
     return 1;
 }
 
-int CScriptedOstrelEngine::RecSubTrace(RecInfo* info) {
+int CScriptedOstrelEngine::RecSubTrace(rec_info_type* info) {
     int local = 0;
     const bool succeeds =
         Record("RecSubTrace(" + std::to_string(info->tracePointCount) + ")", &local);

@@ -48,10 +48,10 @@ public:
     // Calls whose names start with `name`.
     int CountCalls(const std::string& name) const;
 
-    int InitRecognition(const char* name, RecInfo* info) override;
-    int CloseRecognition(RecInfo* info) override;
-    int UnPrepareRecInfo(RecInfo* info) override;
-    int RecSubTrace(RecInfo* info) override;
+    int InitRecognition(const char* name, rec_info_type* info) override;
+    int CloseRecognition(rec_info_type* info) override;
+    int UnPrepareRecInfo(rec_info_type* info) override;
+    int RecSubTrace(rec_info_type* info) override;
     std::int32_t StrokeValueB(std::int32_t stroke, StrokeTable* table) override;
     std::int32_t StrokeValueA(std::int32_t stroke, StrokeTable* table) override;
     std::int32_t FeedStroke(std::int32_t a, std::int32_t* b, EngineInputRecord* input) override;

@@ -28,7 +28,7 @@ protected:
         m_opened = true;
     }
     ScriptContext& Context() { return *static_cast<ScriptContext*>(word.Record().context); }
-    RecInfo& Copy() { return *Context().recInfo; }
+    rec_info_type& Copy() { return *Context().recInfo; }
 
     CMirqualWord word{"reco"};
 
@@ -285,7 +285,7 @@ TEST_F(RecognizeWordTest, BoxedRecognisesPortionByPortion) {
     EXPECT_EQ(word.Symbols()[0].syv, SYV_UNKNOWN);
 }
 
-void SetAnswers(RecInfo& copy, const std::vector<CScriptedOstrelEngine::Answer>& answers) {
+void SetAnswers(rec_info_type& copy, const std::vector<CScriptedOstrelEngine::Answer>& answers) {
     std::memset(copy.answers, 0, kAnswerCount * sizeof(RecAnswer));
     for (std::size_t i = 0; i < answers.size(); ++i) {
         std::strncpy(copy.answers[i].text, answers[i].text.c_str(), kAnswerTextSize - 1);

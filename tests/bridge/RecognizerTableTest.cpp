@@ -130,7 +130,7 @@ TEST_F(GetRecognizerCapsTest, BitsFromTheControlBlockAndTheRecInfo) {
     EXPECT_EQ(CMirqualDriver::Capabilities("reco"), 0);
 }
 
-const RecInfo& CopyOf(CMirqualWord& word) {
+const rec_info_type& CopyOf(CMirqualWord& word) {
     return *static_cast<Brevot::ScriptContext*>(word.Record().context)->recInfo;
 }
 
@@ -142,8 +142,8 @@ TEST_F(CreateScriptContextTest, SetsUpTheCopyAndTheContext) {
     CMirqualWord word("Reco");
     OpenWithContext(word);
     const auto& context = *static_cast<Brevot::ScriptContext*>(word.Record().context);
-    const RecInfo& copy = *context.recInfo;
-    const RecInfo& original = *Brevot::RecognizerAt(0).recInfo;
+    const rec_info_type& copy = *context.recInfo;
+    const rec_info_type& original = *Brevot::RecognizerAt(0).recInfo;
     EXPECT_NE(copy.control, original.control);
     EXPECT_NE(copy.traceBuffer, original.traceBuffer);
     EXPECT_NE(copy.answers, nullptr);
@@ -187,7 +187,7 @@ TEST_F(CreateScriptContextTest, ProfilesWriteTheirFields) {
         Brevot::RecognizerAt(0).recInfo->control->profileValue = 9;
         Brevot::RecognizerAt(0).recInfo->option1342 = 1;
         ASSERT_EQ(CMirqualDriver::CreateContext(word), 1);
-        const RecInfo& copy = CopyOf(word);
+        const rec_info_type& copy = CopyOf(word);
         const RecControlBlock& k = *copy.control;
         EXPECT_EQ(k.inputFlags, c.inputFlags);
         EXPECT_EQ(k.inputMode, c.inputMode);
@@ -242,7 +242,7 @@ TEST_F(CreateScriptContextTest, RecognitionFlags) {
         engine.script.inputFlags = c.inputFlags;
         engine.script.outputFlags = c.outputFlags;
         ASSERT_EQ(CMirqualDriver::Open("reco"), 1);
-        RecInfo& entry = *Brevot::RecognizerAt(0).recInfo;
+        rec_info_type& entry = *Brevot::RecognizerAt(0).recInfo;
         entry.option1342 = c.option1342;
         entry.option1346 = c.option1346;
         entry.option1348 = c.option1348;
