@@ -83,6 +83,20 @@ TEST_F(DllMainTest, RefusedAttachLeavesNothingAllocatedOrRegistered) {
     }
 }
 
+void* MissingUnregistration(const char* name) {
+    return std::strcmp(name, kUTUnRegisterName) == 0 ? nullptr : dlsym(RTLD_DEFAULT, name);
+}
+
+TEST_F(DllMainTest, MissingUnregistrationStillFreesTheStack) {
+    ASSERT_EQ(DllMain(Module(), Brevot::DLL_PROCESS_ATTACH), 1);
+    const Brevot::ThunkSymbolLookup previous = Brevot::SetThunkSymbolLookup(&MissingUnregistration);
+    EXPECT_EQ(DllMain(Module(), Brevot::DLL_PROCESS_DETACH), 1);
+    Brevot::SetThunkSymbolLookup(previous);
+    EXPECT_EQ(Brevot::PrivateStackBase(), nullptr);
+    EXPECT_TRUE(UTIsRegistered(Module())); // nothing could unregister it
+    UTUnRegister(Module());
+}
+
 using Ut32DispatchTest = BridgeTest;
 
 TEST_F(Ut32DispatchTest, UnusedOperationsAnswerZeroAndTouchNothing) {

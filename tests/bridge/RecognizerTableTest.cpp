@@ -90,6 +90,19 @@ TEST_F(OpenRecognizerTest, InitRunsInTheLibraryDirectoryAndTheEarlierOneComesBac
     EXPECT_EQ(engine.CountCalls("UnPrepareRecInfo"), 2);
 }
 
+TEST_F(OpenRecognizerTest, UnreadableCurrentDirectoryChangesNothing) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    {
+        TempDir removed;
+        std::filesystem::current_path(removed.Path());
+    } // the current directory is gone: getcwd fails
+    EXPECT_EQ(CMirqualDriver::Open("reco"), 1);
+    EXPECT_EQ(engine.initDirectory, "");
+    EXPECT_EQ(sink.Text(), "OpenRecognizer: current directory unknown\n");
+    std::filesystem::current_path(before);
+    CMirqualDriver::Close("reco");
+}
+
 TEST_F(CloseRecognizerTest, LiveContextKeepsTheEntryAndTheLastReleaseRemovesIt) {
     CMirqualWord first("reco"), second("reco");
     OpenWithContext(first);
