@@ -6,3 +6,6 @@
 #define PORTLIB_SIZE_LIMIT 3000000u
 #define PORTLIB_WITH_REAL 1
 #include "pen/portlib/PortLibDeclarations.inc"
+
+// What only the bridge build has: block tracking, debug output, files, real numbers, strings.
+#include "pen/portlib/BridgeSupport.h"

@@ -56,7 +56,7 @@ void* CallerAddress(MemHandle handle) {
     return reinterpret_cast<unsigned char*>(handle) + sizeof(MemBlockHeader);
 }
 
-MemHandle HandleOf(void* address) {
+[[maybe_unused]] MemHandle HandleOf(void* address) {
     return reinterpret_cast<MemHandle>(static_cast<unsigned char*>(address) -
                                        sizeof(MemBlockHeader));
 }
@@ -67,9 +67,9 @@ void SetMemAllocHook(MemAllocHook* hook) {
     gHook = hook;
 }
 
-MemHandle MemAlloc(std::uint32_t size) {
-    if (size > kMemSizeLimit)
-        return nullptr;
+namespace detail {
+
+MemHandle AllocateBlock(std::size_t size) {
     if (AllocationRefused())
         return nullptr;
     void* raw = std::calloc(1, sizeof(MemBlockHeader) + size);
@@ -80,6 +80,15 @@ MemHandle MemAlloc(std::uint32_t size) {
         ++gHook->liveBlocks;
     return header;
 }
+
+void ReleaseBlock(MemHandle handle) {
+    handle->~MemBlockHeader();
+    std::free(handle);
+    if (gHook != nullptr)
+        --gHook->liveBlocks;
+}
+
+} // namespace detail
 
 void* MemLock(MemHandle handle) {
     if (handle == nullptr || LockRefused())
@@ -95,13 +104,18 @@ int MemUnlock(MemHandle handle) {
     return 1;
 }
 
+#if !defined(PORTLIB_BUILD_BRIDGE)
+// The bridge build tracks its blocks and guards the locked ones: its MemAlloc, MemFree,
+// MemAllocLock and MemFreeLock are in BridgeMemory.cpp, over the two functions above.
+MemHandle MemAlloc(std::uint32_t size) {
+    if (size > kMemSizeLimit)
+        return nullptr;
+    return detail::AllocateBlock(size);
+}
+
 int MemFree(MemHandle handle) {
-    if (handle == nullptr)
-        return 1;
-    handle->~MemBlockHeader();
-    std::free(handle);
-    if (gHook != nullptr)
-        --gHook->liveBlocks;
+    if (handle != nullptr)
+        detail::ReleaseBlock(handle);
     return 1;
 }
 
@@ -122,6 +136,7 @@ int MemFreeLock(void* address) {
     MemUnlock(handle);
     return MemFree(handle);
 }
+#endif
 
 PortInt PortAbs(PortInt value) {
     using Unsigned = std::make_unsigned_t<PortInt>;
