@@ -84,6 +84,8 @@ public:
     // 0 clear, 1 checked, 2 indeterminate.
     void SetCheck(int check = 1) { m_check = check; }
     void SetText(const char* text) { m_text = CString(text); }
+    // Menu items only: an item that is not visible leaves the menu (the unused recent files).
+    void SetVisible(bool visible) { m_visible = visible; }
 
     // Asks target's route for an update handler of this item; when none takes it and no
     // target of the route has a command handler either, the item is disabled.
@@ -94,6 +96,7 @@ public:
     // Nothing when no handler set it.
     std::optional<int> GetCheck() const { return m_check; }
     const std::optional<CString>& GetText() const { return m_text; }
+    bool IsVisible() const { return m_visible; }
 
     UINT m_nID;
 
@@ -101,6 +104,7 @@ private:
     bool m_enabled = true;
     std::optional<int> m_check;
     std::optional<CString> m_text;
+    bool m_visible = true;
 };
 
 // Table macros.

@@ -8,6 +8,12 @@
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
+BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)
+ON_COMMAND(ID_FILE_SAVE, OnFileSave)
+ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
+ON_COMMAND(ID_FILE_CLOSE, OnFileClose)
+END_MESSAGE_MAP()
+
 CDocument::CDocument() = default;
 
 CDocument::~CDocument() {
@@ -132,5 +138,10 @@ BOOL CDocument::DoSave(const char* path, bool replacePath) {
 
 void CDocument::OnChangedViewList() {
     if (m_viewList.IsEmpty() && m_bAutoDelete && !m_closing)
+        OnCloseDocument();
+}
+
+void CDocument::OnFileClose() {
+    if (SaveModified())
         OnCloseDocument();
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/CmdTarget.h"
+#include "platform/CommandIds.h"
 #include "platform/ObList.h"
 #include "platform/String.h"
 
@@ -82,6 +83,13 @@ public:
     CDocumentOwner* GetOwner() const { return m_pOwner; }
 
     BOOL m_bAutoDelete = TRUE;
+
+    // Save (57603), Save As (57604) and Close (57602) of the File menu.
+    void OnFileSave() { DoFileSave(); }
+    void OnFileSaveAs() { DoSave(nullptr); }
+    void OnFileClose();
+
+    DECLARE_MESSAGE_MAP()
 
 protected:
     CDocument();

@@ -20,6 +20,8 @@ public:
     virtual void OnInitialUpdate();
     // The document changed; hint and hintObject say what (the document's own codes).
     virtual void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) = 0;
+    // The view's frame became active (TRUE) or inactive; nothing in the base.
+    virtual void OnActivateView(BOOL) {}
     // Destroys the frame that holds this view, and with it the view. The base, for a view
     // without a frame, only leaves the document.
     virtual void DestroyParentFrame();

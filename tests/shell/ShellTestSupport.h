@@ -1,0 +1,114 @@
+// A small application of the tests' own on the shell: a document that logs its operations, a
+// main frame with a few commands, and the QApplication all shell tests share.
+#pragma once
+
+#include "platform/Document.h"
+#include "shell/DocTemplate.h"
+#include "shell/MDIChildWnd.h"
+#include "shell/MDIFrameWnd.h"
+#include "shell/QtView.h"
+#include "shell/WinApp.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Makes the process's QApplication on first use; it lives to the end of the process.
+void EnsureQApplication();
+
+// Everything the test classes did, in order.
+std::vector<std::string>& TestLog();
+
+inline constexpr UINT kCmdEverywhere = 40001; // every target of the route handles it
+inline constexpr UINT kCmdFromDocOn = 40002;  // the document, frames and application
+inline constexpr UINT kCmdFromChildOn = 40003;
+inline constexpr UINT kCmdFromMainOn = 40004;
+inline constexpr UINT kCmdAppOnly = 40005;
+inline constexpr UINT kCmdNobody = 40006;
+inline constexpr UINT kCmdChecked = 40007; // the document's update handler checks it
+
+class TestDocument final : public CDocument {
+    DECLARE_DYNCREATE(TestDocument)
+public:
+    ~TestDocument() override;
+    BOOL OnNewDocument() override;
+    BOOL OnOpenDocument(const char* path) override;
+    BOOL OnSaveDocument(const char* path) override;
+    void OnCloseDocument() override;
+
+    static bool s_failOpen;
+
+    void OnEverywhere() { TestLog().push_back("document"); }
+    void OnUpdateChecked(CCmdUI* ui) { ui->SetCheck(1); }
+    DECLARE_MESSAGE_MAP()
+};
+
+class TestView final : public CQtView {
+    DECLARE_DYNCREATE(TestView)
+public:
+    void OnEverywhere() { TestLog().push_back("view"); }
+    void OnActivateView(BOOL active) override {
+        TestLog().push_back(active ? "activate view" : "deactivate view");
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+class TestChildFrame final : public CMDIChildWnd {
+    DECLARE_DYNCREATE(TestChildFrame)
+public:
+    void OnEverywhere() { TestLog().push_back("child frame"); }
+    void OnFromDoc() { TestLog().push_back("child frame"); }
+    void OnFromChild() { TestLog().push_back("child frame"); }
+    DECLARE_MESSAGE_MAP()
+};
+
+class TestMainFrame final : public CMDIFrameWnd {
+public:
+    void OnEverywhere() { TestLog().push_back("main frame"); }
+    void OnFromLater() { TestLog().push_back("main frame"); }
+    std::function<int()> onCreate;
+    int OnCreate() { return onCreate ? onCreate() : 0; }
+    DECLARE_MESSAGE_MAP()
+};
+
+class TestApp final : public CWinApp {
+public:
+    TestApp() = default;
+    ~TestApp() override { TestLog().push_back("destructor"); }
+
+    BOOL InitApplication() override {
+        TestLog().push_back("InitApplication");
+        return TRUE;
+    }
+    // Makes the main frame and the template; then runs onStart (when set) and answers its
+    // result.
+    BOOL InitInstance() override;
+    int Run() override {
+        TestLog().push_back("Run");
+        return CWinApp::Run();
+    }
+    int ExitInstance() override {
+        TestLog().push_back("ExitInstance");
+        return CWinApp::ExitInstance();
+    }
+    // Makes the main frame and the template, as InitInstance does.
+    BOOL MakeMainFrame();
+    TestMainFrame* MainFrame() const;
+    CDocTemplate& Template() const { return *GetTemplates().front(); }
+    BOOL PromptSaveAsName(CString& path) override {
+        path = saveAsName;
+        return saveAsName.IsEmpty() ? FALSE : TRUE;
+    }
+
+    void OnEverywhere() { TestLog().push_back("application"); }
+    void OnFromLater() { TestLog().push_back("application"); }
+
+    std::function<BOOL()> onStart;
+    CString saveAsName;
+    DECLARE_MESSAGE_MAP()
+};
+
+// Runs the event loop until done answers true or five seconds have passed.
+bool RunUntil(const std::function<bool()>& done);
+// Delivers what the loop has queued, without waiting.
+void ProcessEvents();
