@@ -57,6 +57,12 @@ CString CStatusBar::GetPaneText(int index) const {
     return m_panes[static_cast<size_t>(index)].text;
 }
 
+CString CStatusBar::GetShownText(int index) const {
+    if (index < 0 || index >= GetCount())
+        return {};
+    return CString(m_panes[static_cast<size_t>(index)].label->text().toLatin1().toStdString());
+}
+
 void CStatusBar::Show(Pane& pane, const CString& text) {
     const QString shown = QString::fromLatin1(text.c_str());
     if (pane.label->text() != shown)

@@ -29,6 +29,8 @@ public:
     // Out-of-range indexes are ignored (and read as empty).
     void SetPaneText(int index, const CString& text);
     CString GetPaneText(int index) const;
+    // What the pane shows now: its text, or nothing while its command is disabled.
+    CString GetShownText(int index) const;
 
     void OnUpdateCmdUI(CCmdTarget& target) override;
 

@@ -1,9 +1,11 @@
 #include "platform/MessageWindow.h"
 
 #include "platform/Document.h"
+#include "platform/MessageBox.h"
 #include "platform/RecordingMessageQueue.h"
 #include "platform/RecordingView.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -14,7 +16,12 @@ std::vector<std::string> g_calls;
 
 class BaseWindow : public CMessageWindow {
 public:
-    void OnTimer(UINT id) { g_calls.push_back("base timer " + std::to_string(id)); }
+    void OnTimer(UINT id) {
+        g_calls.push_back("base timer " + std::to_string(id));
+        if (onTimer)
+            onTimer();
+    }
+    std::function<void()> onTimer;
     void OnClose() { g_calls.push_back("base close"); }
     LRESULT OnUser(WPARAM wParam, LPARAM lParam) {
         g_calls.push_back("user " + std::to_string(wParam) + " " + std::to_string(lParam));
@@ -137,6 +144,26 @@ TEST(ScopedMessageTextTest, TheSectionOfASentChangeIsHeldWhileTheSendRuns) {
     SendMessage(window.GetSafeHwnd(), WM_WININICHANGE, 0, 0);
     EXPECT_EQ(MessageText(stale), nullptr);
     EXPECT_EQ(window.seen, (std::vector<std::string>{"windows", "(none)"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CMessageWindowTest, APostedMessageArrivesWhileAScriptedMessageBoxIsUp) {
+    DerivedWindow window;
+    CRecordingMessageBox boxes;
+    bool boxUp = false;
+    std::vector<bool> upAtDelivery;
+    window.onTimer = [&] { upAtDelivery.push_back(boxUp); };
+    PostMessage(window.GetSafeHwnd(), WM_TIMER, 5);
+    boxes.QueueAnswer(IDNO, [&] {
+        boxUp = true;
+        queue.DeliverAll(); // the box's modal loop
+        boxUp = false;
+    });
+    EXPECT_EQ(ShowMessageBox("Save changes?", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(upAtDelivery, (std::vector<bool>{true}));
 }
 
 } // namespace

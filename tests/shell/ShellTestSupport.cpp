@@ -86,6 +86,7 @@ ON_COMMAND(kCmdEverywhere, OnEverywhere)
 ON_COMMAND(kCmdFromDocOn, OnFromLater)
 ON_COMMAND(kCmdFromChildOn, OnFromLater)
 ON_COMMAND(kCmdFromMainOn, OnFromLater)
+ON_UPDATE_COMMAND_UI(kPaneText, OnUpdatePane)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(TestApp, CWinApp)

@@ -3,13 +3,18 @@
 #pragma once
 
 #include "platform/Document.h"
+#include "platform/MessageBox.h"
 #include "shell/DocTemplate.h"
 #include "shell/MDIChildWnd.h"
 #include "shell/MDIFrameWnd.h"
 #include "shell/QtView.h"
 #include "shell/WinApp.h"
 
+#include <QMdiArea>
+#include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +31,7 @@ inline constexpr UINT kCmdFromMainOn = 40004;
 inline constexpr UINT kCmdAppOnly = 40005;
 inline constexpr UINT kCmdNobody = 40006;
 inline constexpr UINT kCmdChecked = 40007; // the document's update handler checks it
+inline constexpr UINT kPaneText = 40010;   // a status pane the main frame labels
 
 class TestDocument final : public CDocument {
     DECLARE_DYNCREATE(TestDocument)
@@ -68,6 +74,7 @@ public:
     void OnFromLater() { TestLog().push_back("main frame"); }
     std::function<int()> onCreate;
     int OnCreate() { return onCreate ? onCreate() : 0; }
+    void OnUpdatePane(CCmdUI* ui) { ui->SetText("Page 3"); }
     DECLARE_MESSAGE_MAP()
 };
 
@@ -112,3 +119,32 @@ public:
 bool RunUntil(const std::function<bool()>& done);
 // Delivers what the loop has queued, without waiting.
 void ProcessEvents();
+
+inline bool Logged(const char* entry) {
+    return std::find(TestLog().begin(), TestLog().end(), entry) != TestLog().end();
+}
+
+// An application with its main frame, without a message loop of its own.
+class ShellFixture : public ::testing::Test {
+protected:
+    ShellFixture() {
+        EnsureQApplication();
+        TestLog().clear();
+        TestDocument::s_failOpen = false;
+        app = std::make_unique<TestApp>();
+        EXPECT_TRUE(app->MakeMainFrame());
+        boxes = std::make_unique<CRecordingMessageBox>(); // over the application's Qt boxes
+    }
+    ~ShellFixture() override {
+        boxes.reset();
+        app.reset();
+        ProcessEvents();
+    }
+    int SubWindowCount() const {
+        ProcessEvents();
+        return static_cast<int>(app->MainFrame()->GetMdiArea()->subWindowList().size());
+    }
+
+    std::unique_ptr<TestApp> app;
+    std::unique_ptr<CRecordingMessageBox> boxes;
+};
