@@ -4,12 +4,12 @@
 // and nothing is shown.
 #pragma once
 
+#include "platform/Resources.h"
 #include "platform/WinTypes.h"
 
 #include <cstdint>
 #include <vector>
 
-inline constexpr WORD RT_CURSOR = 1;
 // The system cursors.
 inline constexpr WORD IDC_ARROW = 32512;
 inline constexpr WORD IDC_WAIT = 32514;

@@ -2,6 +2,7 @@
 
 #include "platform/Diagnostics.h"
 #include "platform/Document.h"
+#include "platform/qt/QtCursors.h"
 #include "platform/qt/QtMessageLayer.h"
 #include "shell/DocTemplate.h"
 #include "shell/FrameWnd.h"
@@ -30,7 +31,7 @@ CWinApp* g_app = nullptr;
 
 CWinApp::CWinApp()
     : m_messageLayer(std::make_unique<CQtMessageLayer>()),
-      m_messageBoxes(std::make_unique<CQtMessageBox>()) {
+      m_cursors(std::make_unique<CQtCursors>()), m_messageBoxes(std::make_unique<CQtMessageBox>()) {
     ASSERT(qobject_cast<QApplication*>(QCoreApplication::instance()));
     ASSERT(!g_app);
     g_app = this;

@@ -21,13 +21,14 @@ class CDocTemplate;
 class CDocument;
 class CFrameWnd;
 class CMessageBoxPresenter;
+class CQtCursors;
 class CQtMessageLayer;
 
 class CWinApp : public CCmdTarget {
     DECLARE_DYNAMIC(CWinApp)
 public:
-    // The QApplication must exist. Installs the Qt message layer and message boxes; one
-    // application at a time.
+    // The QApplication must exist. Installs the Qt message layer, cursors and message boxes;
+    // one application at a time.
     CWinApp();
     ~CWinApp() override;
 
@@ -84,6 +85,7 @@ protected:
 
 private:
     std::unique_ptr<CQtMessageLayer> m_messageLayer;
+    std::unique_ptr<CQtCursors> m_cursors;
     std::unique_ptr<CMessageBoxPresenter> m_messageBoxes;
     CMessageBoxPresenter* m_previousMessageBoxes = nullptr;
     std::vector<std::unique_ptr<CDocTemplate>> m_templates;
