@@ -35,6 +35,8 @@ CWinApp::CWinApp()
     ASSERT(qobject_cast<QApplication*>(QCoreApplication::instance()));
     ASSERT(!g_app);
     g_app = this;
+    // The run ends when the main window is destroyed, not when a message box closes.
+    QApplication::setQuitOnLastWindowClosed(false);
     m_previousMessageBoxes = SetMessageBoxPresenter(m_messageBoxes.get());
 }
 

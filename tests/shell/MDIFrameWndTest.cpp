@@ -91,6 +91,12 @@ TEST_F(CMDIFrameWndTest, CancelWhenClosingTheMainWindowKeepsEverything) {
     document->SetModifiedFlag(FALSE);
 }
 
+TEST_F(CMDIFrameWndTest, ShowingAndHidingTheWindowSendsShowWindow) {
+    app->m_pMainWnd->ShowWindow(true);
+    app->m_pMainWnd->ShowWindow(false);
+    EXPECT_EQ(TestLog(), (std::vector<std::string>{"shown", "hidden"}));
+}
+
 TEST_F(CMDIFrameWndTest, AFailedCreationDestroysTheWindow) {
     auto* frame = new TestMainFrame;
     frame->onCreate = [] { return -1; };

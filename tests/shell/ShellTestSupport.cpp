@@ -82,6 +82,7 @@ END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(TestMainFrame, CMDIFrameWnd)
 ON_WM_CREATE()
+ON_WM_SHOWWINDOW()
 ON_COMMAND(kCmdEverywhere, OnEverywhere)
 ON_COMMAND(kCmdFromDocOn, OnFromLater)
 ON_COMMAND(kCmdFromChildOn, OnFromLater)

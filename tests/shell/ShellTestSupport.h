@@ -75,6 +75,7 @@ public:
     std::function<int()> onCreate;
     int OnCreate() { return onCreate ? onCreate() : 0; }
     void OnUpdatePane(CCmdUI* ui) { ui->SetText("Page 3"); }
+    void OnShowWindow(BOOL show, UINT) { TestLog().push_back(show ? "shown" : "hidden"); }
     DECLARE_MESSAGE_MAP()
 };
 
