@@ -146,10 +146,21 @@ void CMDIFrameWnd::ShowMenu(MenuBarTable menu) {
     m_menuShown = true;
     m_menuActions.clear();
     QMenuBar* bar = window->menuBar();
-    bar->clear();
+    // The menus go later: the switch may come from inside one of their own commands. Their
+    // shortcuts go at once.
+    for (const QPointer<QMenu>& old : m_menus) {
+        if (QMenu* popup = old) {
+            for (QAction* action : popup->actions())
+                window->removeAction(action);
+            bar->removeAction(popup->menuAction());
+            popup->deleteLater();
+        }
+    }
+    m_menus.clear();
     const HWND self = GetSafeHwnd();
     for (const MenuPopup& popup : menu) {
         QMenu* qmenu = bar->addMenu(QString::fromLatin1(popup.title));
+        m_menus.emplace_back(qmenu);
         for (const MenuItem& item : popup.items) {
             if (item.id == 0) {
                 qmenu->addSeparator();

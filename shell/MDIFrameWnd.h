@@ -6,14 +6,15 @@
 #include "shell/MenuTable.h"
 
 #include <QMainWindow>
+#include <QMenu>
 #include <QPointer>
 #include <map>
+#include <vector>
 
 class CMDIChildWnd;
 class QAction;
 class QMainWindow;
 class QMdiArea;
-class QMenu;
 
 class CMDIFrameWnd : public CFrameWnd {
     DECLARE_DYNAMIC(CMDIFrameWnd)
@@ -61,4 +62,5 @@ private:
     bool m_menuShown = false;
     HWND m_activeChild; // dead once that frame is gone
     std::map<UINT, QAction*> m_menuActions;
+    std::vector<QPointer<QMenu>> m_menus;
 };

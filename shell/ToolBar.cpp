@@ -51,9 +51,13 @@ void CToolBar::SetButtons(std::span<const ToolBarButton> buttons) {
     QToolBar* bar = Bar();
     if (!bar)
         return;
-    bar->clear(); // deletes the slot widgets too
-    m_buttons.assign(buttons.begin(), buttons.end());
+    // The old items go later: the change may come from inside one of their own commands.
+    for (const Item& item : m_items) {
+        bar->removeAction(item.action);
+        item.action->deleteLater(); // a slot's action takes its widget along
+    }
     m_items.clear();
+    m_buttons.assign(buttons.begin(), buttons.end());
     const HWND frame = GetOwnerFrame() ? GetOwnerFrame()->GetSafeHwnd() : HWND();
     for (const ToolBarButton& button : m_buttons) {
         if (button.IsSeparator()) {

@@ -38,7 +38,8 @@ public:
     // be read.
     BOOL LoadBitmap(WORD resourceId);
     int GetImageCount() const;
-    // Replaces every item. A button whose image is not in the strip is shown without one.
+    // Replaces every item; the old slots go, with the controls they hold, once the loop runs.
+    // A button whose image is not in the strip is shown without one.
     void SetButtons(std::span<const ToolBarButton> buttons);
     int GetCount() const { return static_cast<int>(m_buttons.size()); }
     const ToolBarButton& GetButton(int index) const { return m_buttons.at(index); }

@@ -43,28 +43,52 @@ TEST_F(CMDIFrameWndTest, CommandsTakeTheRouteOfViewDocumentFrameMainFrameApplica
 
 TEST_F(CMDIFrameWndTest, TheMenuUpdatePassDisablesChecksAndListsTheRecentFiles) {
     TestMainFrame& frame = *app->MainFrame();
-    QMenu* test = MenuTitled(frame, "&Test");
     QMenu* file = MenuTitled(frame, "&File");
-    ASSERT_TRUE(test && file);
+    ASSERT_NE(file, nullptr);
     EXPECT_EQ(frame.FindMenuAction(ID_FILE_NEW)->shortcut(),
               QKeySequence(QStringLiteral("Ctrl+N")));
     EXPECT_EQ(frame.FindMenuAction(ID_FILE_NEW)->text(), QStringLiteral("&New"));
-
     frame.UpdateMenu(*file);
     EXPECT_FALSE(frame.FindMenuAction(ID_FILE_MRU_FILE1)->isVisible());
     EXPECT_FALSE(frame.FindMenuAction(ID_FILE_SAVE)->isEnabled()); // no document to save
 
-    ASSERT_NE(app->OpenDocumentFile("/d/a&b.qvx"), nullptr);
+    CDocument* document = app->OpenDocumentFile("/d/a&b.qvx");
+    ASSERT_NE(document, nullptr);
+    QMenu* test = MenuTitled(frame, "&Test"); // the document frame's menu
+    ASSERT_NE(test, nullptr);
     frame.UpdateMenu(*test);
     EXPECT_TRUE(frame.FindMenuAction(kCmdEverywhere)->isEnabled());
     EXPECT_FALSE(frame.FindMenuAction(kCmdNobody)->isEnabled());
     EXPECT_TRUE(frame.FindMenuAction(kCmdChecked)->isChecked());
-    frame.UpdateMenu(*file);
+    frame.UpdateMenu(*MenuTitled(frame, "&File"));
     EXPECT_TRUE(frame.FindMenuAction(ID_FILE_SAVE)->isEnabled());
+
+    document->OnCloseDocument();
+    frame.UpdateMenu(*MenuTitled(frame, "&File"));
     QAction* recent = frame.FindMenuAction(ID_FILE_MRU_FILE1);
     EXPECT_TRUE(recent->isVisible());
     EXPECT_EQ(recent->text(), QStringLiteral("&1 /d/a&&b.qvx"));
     EXPECT_FALSE(frame.FindMenuAction(ID_FILE_MRU_FILE1 + 1)->isVisible());
+}
+
+TEST_F(CMDIFrameWndTest, ADocumentFrameBringsItsMenuAlsoFromInsideAMenuCommand) {
+    TestMainFrame& frame = *app->MainFrame();
+    EXPECT_EQ(frame.FindMenuAction(ID_FILE_CLOSE), nullptr);
+    frame.FindMenuAction(ID_FILE_NEW)->trigger(); // the old menu goes while its command runs
+    ProcessEvents();
+    ASSERT_EQ(app->GetOpenDocumentCount(), 1);
+    ASSERT_NE(frame.FindMenuAction(ID_FILE_CLOSE), nullptr);
+    EXPECT_EQ(frame.GetMainWindow()->menuBar()->actions().size(), 2);
+    frame.FindMenuAction(ID_FILE_CLOSE)->trigger();
+    ProcessEvents();
+    EXPECT_EQ(app->GetOpenDocumentCount(), 0);
+    EXPECT_EQ(frame.FindMenuAction(ID_FILE_CLOSE), nullptr);
+    EXPECT_NE(frame.FindMenuAction(ID_FILE_MRU_FILE1), nullptr);
+    // Only the shortcuts of the menu shown are the window's.
+    int newShortcuts = 0;
+    for (QAction* action : frame.GetMainWindow()->actions())
+        newShortcuts += action->data().toUInt() == ID_FILE_NEW ? 1 : 0;
+    EXPECT_EQ(newShortcuts, 1);
 }
 
 TEST_F(CMDIFrameWndTest, ActivatingAFrameMakesItsViewAndDocumentTheActiveOnes) {

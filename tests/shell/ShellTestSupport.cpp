@@ -19,6 +19,9 @@ const MenuItem kFileItems[] = {{ID_FILE_NEW, "&New\tCtrl+N"},
 const MenuItem kTestItems[] = {
     {kCmdEverywhere, "Everywhere"}, {kCmdNobody, "Nobody"}, {kCmdChecked, "Checked"}};
 const MenuPopup kMenu[] = {{"&File", kFileItems}, {"&Test", kTestItems}};
+const MenuItem kDocumentItems[] = {
+    {ID_FILE_NEW, "&New\tCtrl+N"}, {ID_FILE_CLOSE, "&Close"}, {ID_FILE_SAVE, "&Save"}};
+const MenuPopup kDocumentMenu[] = {{"&File", kDocumentItems}, {"&Test", kTestItems}};
 
 } // namespace
 
@@ -99,8 +102,10 @@ ON_COMMAND(kCmdAppOnly, OnFromLater)
 END_MESSAGE_MAP()
 
 BOOL TestApp::MakeMainFrame() {
-    AddDocTemplate(new CDocTemplate(3, RUNTIME_CLASS(TestDocument), RUNTIME_CLASS(TestChildFrame),
-                                    RUNTIME_CLASS(TestView)));
+    auto* docTemplate = new CDocTemplate(3, RUNTIME_CLASS(TestDocument),
+                                         RUNTIME_CLASS(TestChildFrame), RUNTIME_CLASS(TestView));
+    docTemplate->SetMenu(kDocumentMenu);
+    AddDocTemplate(docTemplate);
     auto* frame = new TestMainFrame;
     if (!frame->LoadFrame(kMenu)) {
         frame->DestroyWindow();

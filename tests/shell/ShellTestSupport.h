@@ -99,7 +99,8 @@ public:
         TestLog().push_back("ExitInstance");
         return CWinApp::ExitInstance();
     }
-    // Makes the main frame and the template, as InitInstance does.
+    // Makes the main frame and the template, as InitInstance does. The template's frames
+    // show the document menu.
     BOOL MakeMainFrame();
     TestMainFrame* MainFrame() const;
     CDocTemplate& Template() const { return *GetTemplates().front(); }
