@@ -88,7 +88,7 @@ QWidget* CMDIChildWnd::GetWidget() const {
 void CMDIChildWnd::OnUpdateFrameTitle() {
     const CDocument* document = m_view ? m_view->GetDocument() : nullptr;
     if (QMdiSubWindow* window = m_window; window && document)
-        window->setWindowTitle(QString::fromLatin1(document->GetTitle().c_str()));
+        window->setWindowTitle(QString::fromLocal8Bit(document->GetTitle().c_str())); // a file name
 }
 
 void CMDIChildWnd::MDIActivate() {

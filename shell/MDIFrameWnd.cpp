@@ -2,6 +2,7 @@
 
 #include "platform/Document.h"
 #include "shell/MDIChildWnd.h"
+#include "shell/ProgramText.h"
 #include "shell/QtView.h"
 
 #include <QAction>
@@ -66,9 +67,8 @@ std::pair<QString, QKeySequence> SplitMenuText(const char* text) {
     const std::string full = text ? text : "";
     const auto tab = full.find('\t');
     if (tab == std::string::npos)
-        return {QString::fromLatin1(full.c_str()), QKeySequence()};
-    return {QString::fromLatin1(full.substr(0, tab).c_str()),
-            QKeySequence(QString::fromLatin1(full.substr(tab + 1).c_str()))};
+        return {ToQString(full), QKeySequence()};
+    return {ToQString(full.substr(0, tab)), QKeySequence(ToQString(full.substr(tab + 1)))};
 }
 
 } // namespace
@@ -159,7 +159,7 @@ void CMDIFrameWnd::ShowMenu(MenuBarTable menu) {
     m_menus.clear();
     const HWND self = GetSafeHwnd();
     for (const MenuPopup& popup : menu) {
-        QMenu* qmenu = bar->addMenu(QString::fromLatin1(popup.title));
+        QMenu* qmenu = bar->addMenu(ToQString(popup.title ? popup.title : ""));
         m_menus.emplace_back(qmenu);
         for (const MenuItem& item : popup.items) {
             if (item.id == 0) {

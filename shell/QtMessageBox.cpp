@@ -1,14 +1,12 @@
 #include "shell/QtMessageBox.h"
 
+#include "shell/ProgramText.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
 
 namespace {
-
-QString Latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QMessageBox::Icon IconOf(unsigned type) {
     switch (type & 0xf0) {
@@ -62,7 +60,7 @@ int AnswerOf(int button) {
 
 int CQtMessageBox::Show(std::string_view text, std::string_view caption, unsigned type) {
     const ButtonSet set = ButtonsOf(type);
-    QMessageBox box(IconOf(type), Latin1(caption), Latin1(text), set.buttons,
+    QMessageBox box(IconOf(type), ToQString(caption), ToQString(text), set.buttons,
                     QApplication::activeWindow());
     box.setDefaultButton(set.first);
     box.setEscapeButton(set.escape);

@@ -1,6 +1,7 @@
 #include "shell/StatusBar.h"
 
 #include "shell/MDIFrameWnd.h"
+#include "shell/ProgramText.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -27,7 +28,7 @@ void CStatusBar::SetIndicators(std::span<const StatusPane> panes) {
     m_panes.clear();
     for (const StatusPane& pane : panes) {
         auto* label = new QLabel(bar);
-        label->setText(QString::fromLatin1(pane.text ? pane.text : ""));
+        label->setText(ToQString(pane.text ? pane.text : ""));
         if (pane.id == 0 || pane.stretch > 0)
             bar->addWidget(label, pane.stretch);
         else
@@ -60,11 +61,11 @@ CString CStatusBar::GetPaneText(int index) const {
 CString CStatusBar::GetShownText(int index) const {
     if (index < 0 || index >= GetCount())
         return {};
-    return CString(m_panes[static_cast<size_t>(index)].label->text().toLatin1().toStdString());
+    return FromQString(m_panes[static_cast<size_t>(index)].label->text());
 }
 
 void CStatusBar::Show(Pane& pane, const CString& text) {
-    const QString shown = QString::fromLatin1(text.c_str());
+    const QString shown = ToQString(text.View());
     if (pane.label->text() != shown)
         pane.label->setText(shown);
 }
