@@ -56,11 +56,12 @@ class Canvas:
                 if 0.7 <= d <= 1.15:
                     self.dot(x, y, c)
 
-    def glyph(self, x0, y0, rows, c):
+    def glyph(self, x0, y0, rows, c=None):
+        """Draws the marked places of rows in colour c, or in their own colours when c is None."""
         for dy, row in enumerate(rows):
             for dx, ch in enumerate(row):
                 if ch != " ":
-                    self.dot(x0 + dx, y0 + dy, c)
+                    self.dot(x0 + dx, y0 + dy, c or ch)
 
     def blit(self, other, x0, y0):
         for y in range(other.h):
@@ -116,7 +117,7 @@ def tool_image(index):
         c.line(12, 9, 10, 12, "b")
     elif index == 8:  # Select
         c.glyph(4, 1, ["#", "##", "#w#", "#ww#", "#www#", "#wwww#", "#ww###", "#w#", "##",
-                       "#"], "#")
+                       "#"])
     elif index == 9:  # Eraser
         c.rect(3, 5, 12, 10, "#", "w")
         c.rect(3, 5, 6, 10, "#", "r")
