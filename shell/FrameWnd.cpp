@@ -81,6 +81,10 @@ void CFrameWnd::OnIdleUpdateCmdUI() {
 void CFrameWnd::DestroyWindow() {
     SendMessage(GetSafeHwnd(), WM_DESTROY);
     const bool wasMain = IsMainFrame();
+    // Whatever runs while the frame goes (documents closing with their frames) no longer finds
+    // it as the main window.
+    if (wasMain)
+        CWinApp::Get()->m_pMainWnd = nullptr;
     DestroyHandle();
     delete this;
     if (wasMain)

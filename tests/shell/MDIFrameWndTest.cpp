@@ -121,6 +121,17 @@ TEST_F(CMDIFrameWndTest, ShowingAndHidingTheWindowSendsShowWindow) {
     EXPECT_EQ(TestLog(), (std::vector<std::string>{"shown", "hidden"}));
 }
 
+TEST_F(CMDIFrameWndTest, DestroyingTheMainWindowClosesTheDocumentsLeftWithoutIt) {
+    app->OpenDocumentFile(nullptr);
+    std::vector<bool> mainWindowWhileClosing;
+    TestDocument::s_onClose = [&] { mainWindowWhileClosing.push_back(app->m_pMainWnd != nullptr); };
+    app->m_pMainWnd->DestroyWindow();
+    EXPECT_EQ(mainWindowWhileClosing, std::vector<bool>{false});
+    EXPECT_TRUE(Logged("document destroyed"));
+    EXPECT_EQ(app->GetOpenDocumentCount(), 0);
+    TestDocument::s_onClose = nullptr;
+}
+
 TEST_F(CMDIFrameWndTest, AFailedCreationDestroysTheWindow) {
     auto* frame = new TestMainFrame;
     frame->onCreate = [] { return -1; };

@@ -39,6 +39,7 @@ std::vector<std::string>& TestLog() {
 }
 
 bool TestDocument::s_failOpen = false;
+std::function<void()> TestDocument::s_onClose;
 
 IMPLEMENT_DYNCREATE(TestDocument, CDocument)
 BEGIN_MESSAGE_MAP(TestDocument, CDocument)
@@ -68,6 +69,8 @@ BOOL TestDocument::OnSaveDocument(const char* path) {
 
 void TestDocument::OnCloseDocument() {
     TestLog().push_back("OnCloseDocument");
+    if (s_onClose)
+        s_onClose();
     CDocument::OnCloseDocument();
 }
 

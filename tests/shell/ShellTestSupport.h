@@ -43,6 +43,7 @@ public:
     void OnCloseDocument() override;
 
     static bool s_failOpen;
+    static std::function<void()> s_onClose; // runs at the start of the close operation
 
     void OnEverywhere() { TestLog().push_back("document"); }
     void OnUpdateChecked(CCmdUI* ui) { ui->SetCheck(1); }
@@ -133,6 +134,7 @@ protected:
         EnsureQApplication();
         TestLog().clear();
         TestDocument::s_failOpen = false;
+        TestDocument::s_onClose = nullptr;
         app = std::make_unique<TestApp>();
         EXPECT_TRUE(app->MakeMainFrame());
         boxes = std::make_unique<CRecordingMessageBox>(); // over the application's Qt boxes
