@@ -58,8 +58,12 @@ void CManualTimerClock::Advance(DWORD ms) {
         next->due += next->periodMs;
         const HWND window = next->window;
         const UINT id = next->id;
+        if (!IsWindow(window)) { // its window is gone: the timer went with it
+            m_timers.erase(next);
+            continue;
+        }
         Record(EventKind::Delivery, window, id, 0, TRUE);
-        window->WindowProc(WM_TIMER, id, 0);
+        DeliverPosted({window, WM_TIMER, id, 0});
     }
     m_now = std::max(m_now, until);
 }

@@ -50,7 +50,9 @@ int CRecordingMessageBox::Show(std::string_view text, std::string_view caption, 
     m_boxes.push_back({std::string(text), std::string(caption), type});
     if (m_answers.empty())
         return DefaultButton(type);
-    const int answer = m_answers.front();
+    Answer answer = std::move(m_answers.front());
     m_answers.pop_front();
-    return answer;
+    if (answer.whileUp)
+        answer.whileUp();
+    return answer.answer;
 }

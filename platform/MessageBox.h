@@ -5,8 +5,10 @@
 #include "platform/WinTypes.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Buttons (low four bits) and icons.
@@ -42,7 +44,8 @@ int ShowMessageBox(std::string_view text, unsigned type = MB_OK, std::string_vie
 int DefaultButton(unsigned type);
 
 // Records every box while it lives and answers as scripted: the queued answers in order,
-// then each box's first button.
+// then each box's first button. A queued answer may carry a step that runs while its box is
+// up, as messages arriving in the box's modal loop do.
 class CRecordingMessageBox final : public CMessageBoxPresenter {
 public:
     struct Box {
@@ -57,11 +60,17 @@ public:
     CRecordingMessageBox& operator=(const CRecordingMessageBox&) = delete;
 
     int Show(std::string_view text, std::string_view caption, unsigned type) override;
-    void QueueAnswer(int answer) { m_answers.push_back(answer); }
+    void QueueAnswer(int answer, std::function<void()> whileUp = {}) {
+        m_answers.push_back({answer, std::move(whileUp)});
+    }
     const std::vector<Box>& Boxes() const { return m_boxes; }
 
 private:
+    struct Answer {
+        int answer;
+        std::function<void()> whileUp;
+    };
     CMessageBoxPresenter* m_previous;
-    std::deque<int> m_answers;
+    std::deque<Answer> m_answers;
     std::vector<Box> m_boxes;
 };

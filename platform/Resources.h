@@ -9,7 +9,10 @@
 #include <span>
 #include <vector>
 
+inline constexpr WORD RT_CURSOR = 1; // XPM text, hot spot in the header
 inline constexpr WORD RT_BITMAP = 2;
+inline constexpr WORD RT_ICON = 3;
+inline constexpr WORD RT_STRING = 6; // the text, without a terminator
 inline constexpr WORD RT_RCDATA = 10;
 
 // One entry of the generated table; the table ends with an entry of null data.

@@ -1,26 +1,14 @@
 // Window timers of the message layer: a timer of an id and a period on a window, delivered to
 // that window as WM_TIMER, and the millisecond clock they run on.
 //
-// A window handle names a window of the message layer: the receiver of the messages the layer
-// delivers to it. The shell's windows implement CMessageWindow and its message layer
-// implements CWindowTimers; until it installs itself, and in tests, others stand in (see
-// ManualTimerClock.h).
+// A timer belongs to a window of the message layer (MessageWindow.h); a timer of a window that
+// is destroyed never fires again. The Qt message layer implements CWindowTimers; until it
+// installs itself, and in tests, others stand in (see ManualTimerClock.h).
 #pragma once
 
+#include "platform/MessageWindow.h"
+#include "platform/Messages.h"
 #include "platform/WinTypes.h"
-
-// wParam: the timer's id; lParam: 0.
-inline constexpr UINT WM_TIMER = 0x0113;
-
-class CMessageWindow {
-public:
-    virtual ~CMessageWindow() = default;
-    // One message delivered to this window; answers the message's result (0 for WM_TIMER).
-    // The window may start and kill timers from here, and run a nested message loop.
-    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) = 0;
-};
-
-using HWND = CMessageWindow*;
 
 class CWindowTimers {
 public:

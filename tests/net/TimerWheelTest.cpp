@@ -31,7 +31,7 @@ private:
 
 // A wheel of its own on a manual clock, driven by its own main window.
 struct Rig {
-    explicit Rig(DWORD startTick = 0) : clock(startTick) { wheel.Init(&window); }
+    explicit Rig(DWORD startTick = 0) : clock(startTick) { wheel.Init(window.GetSafeHwnd()); }
     void Ticks(int count) { clock.Advance(static_cast<DWORD>(count) * kTick); }
 
     CManualTimerClock clock;
@@ -344,15 +344,15 @@ TEST_F(CTimerWheelTest, InitTakesOnlyTheFirstWindow) {
     ScopedCurrentTimerWheel current(fresh);
     MainWindow first(fresh), second(fresh);
     EXPECT_FALSE(fresh.Init(nullptr));
-    EXPECT_TRUE(fresh.Init(&first));
-    EXPECT_FALSE(fresh.Init(&second));
-    EXPECT_EQ(fresh.GetWindow(), &first);
+    EXPECT_TRUE(fresh.Init(first.GetSafeHwnd()));
+    EXPECT_FALSE(fresh.Init(second.GetSafeHwnd()));
+    EXPECT_EQ(fresh.GetWindow(), first.GetSafeHwnd());
 
     Owner owner(clock);
     fresh.SetTimer(&owner, 1, 200, nullptr);
     const auto starts = clock.EventsOf(CManualTimerClock::EventKind::Start);
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts[0].window, &first);
+    EXPECT_EQ(starts[0].window, first.GetSafeHwnd());
     EXPECT_EQ(starts[0].id, CTimerWheel::kWindowTimerId);
     EXPECT_EQ(starts[0].periodMs, kTick);
 }
@@ -362,7 +362,7 @@ TEST_F(CTimerWheelTest, AfterTheLastEntryIsKilledNoTimerMessageArrives) {
     wheel.SetTimer(&owner, 1, 200, nullptr);
     rig.Ticks(2);
     EXPECT_TRUE(wheel.KillTimer(&owner, 1, nullptr));
-    EXPECT_FALSE(clock.IsRunning(&rig.window, CTimerWheel::kWindowTimerId));
+    EXPECT_FALSE(clock.IsRunning(rig.window.GetSafeHwnd(), CTimerWheel::kWindowTimerId));
     rig.Ticks(10);
     EXPECT_EQ(clock.DeliveryTimes().size(), 2u);
 }

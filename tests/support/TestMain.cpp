@@ -22,6 +22,16 @@ public:
 
 } // namespace
 
+// LeakSanitizer's suppressions, compiled in so that every way of running a test uses them:
+// memory that system libraries keep until the process ends, never the program's own. One
+// pattern a line, each with its reason.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() {
+    // fontconfig keeps the configuration it loads for Qt's first font until FcFini, which Qt
+    // does not call.
+    return "leak:libfontconfig.so\n";
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     TestSink sink;

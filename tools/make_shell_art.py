@@ -1,0 +1,258 @@
+#!/usr/bin/env python3
+"""Draws the shell's pictures as XPM text images into resources/shell/: the tool-bar strip
+(29 images of 16 x 15), the style-bar strip (9 images), the 14 tool cursors (32 x 32, hot spot
+in the header) and the program's icon. Run from anywhere; it rewrites the files."""
+
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "resources", "shell")
+
+COLOURS = {
+    " ": "None", ".": "#C0C0C0", "#": "#000000", "w": "#FFFFFF", "g": "#808080",
+    "b": "#000080", "r": "#C00000", "y": "#E0C000",
+}
+
+
+class Canvas:
+    def __init__(self, width, height, fill):
+        self.w, self.h = width, height
+        self.px = [[fill] * width for _ in range(height)]
+
+    def dot(self, x, y, c):
+        if 0 <= x < self.w and 0 <= y < self.h:
+            self.px[y][x] = c
+
+    def line(self, x0, y0, x1, y1, c):
+        dx, dy = abs(x1 - x0), -abs(y1 - y0)
+        sx, sy = (1 if x0 < x1 else -1), (1 if y0 < y1 else -1)
+        err = dx + dy
+        while True:
+            self.dot(x0, y0, c)
+            if (x0, y0) == (x1, y1):
+                return
+            e2 = 2 * err
+            if e2 >= dy:
+                err += dy
+                x0 += sx
+            if e2 <= dx:
+                err += dx
+                y0 += sy
+
+    def rect(self, x0, y0, x1, y1, c, fill=None):
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                edge = x in (x0, x1) or y in (y0, y1)
+                if edge:
+                    self.dot(x, y, c)
+                elif fill:
+                    self.dot(x, y, fill)
+
+    def ellipse(self, x0, y0, x1, y1, c):
+        cx, cy, rx, ry = (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2, (y1 - y0) / 2
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                d = ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2
+                if 0.7 <= d <= 1.15:
+                    self.dot(x, y, c)
+
+    def glyph(self, x0, y0, rows, c=None):
+        """Draws the marked places of rows in colour c, or in their own colours when c is None."""
+        for dy, row in enumerate(rows):
+            for dx, ch in enumerate(row):
+                if ch != " ":
+                    self.dot(x0 + dx, y0 + dy, c or ch)
+
+    def blit(self, other, x0, y0):
+        for y in range(other.h):
+            for x in range(other.w):
+                self.dot(x0 + x, y0 + y, other.px[y][x])
+
+
+FONT = {  # 5 x 7
+    "A": [" ### ", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"],
+    "B": ["#### ", "#   #", "#   #", "#### ", "#   #", "#   #", "#### "],
+    "I": [" ### ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "],
+    "U": ["#   #", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "],
+    "T": ["#####", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  "],
+    "?": [" ### ", "#   #", "    #", "   # ", "  #  ", "     ", "  #  "],
+    "+": ["     ", "  #  ", "  #  ", "#####", "  #  ", "  #  ", "     "],
+    "-": ["     ", "     ", "     ", "#####", "     ", "     ", "     "],
+}
+
+
+def page(c):
+    c.rect(3, 1, 11, 13, "#", "w")
+    c.line(9, 1, 11, 3, "#")
+
+
+def tool_image(index):
+    c = Canvas(16, 15, ".")
+    if index == 0:  # New
+        page(c)
+    elif index == 1:  # Open
+        c.rect(1, 5, 13, 12, "#", "y")
+        c.line(2, 4, 6, 4, "#")
+    elif index == 2:  # Save
+        c.rect(2, 1, 13, 13, "#", "b")
+        c.rect(4, 2, 11, 6, "#", "w")
+        c.rect(5, 9, 10, 13, "#", "g")
+    elif index == 3:  # Cut
+        c.line(4, 1, 10, 9, "#")
+        c.line(11, 1, 5, 9, "#")
+        c.ellipse(2, 9, 6, 13, "#")
+        c.ellipse(9, 9, 13, 13, "#")
+    elif index == 4:  # Copy
+        c.rect(1, 1, 8, 9, "#", "w")
+        c.rect(6, 5, 13, 13, "#", "w")
+    elif index == 5:  # Paste
+        c.rect(2, 2, 11, 13, "#", "y")
+        c.rect(5, 1, 8, 3, "#", "g")
+        c.rect(7, 6, 13, 13, "#", "w")
+    elif index == 7:  # Undo
+        c.line(3, 6, 10, 6, "b")
+        c.line(3, 6, 6, 3, "b")
+        c.line(3, 6, 6, 9, "b")
+        c.line(10, 6, 12, 9, "b")
+        c.line(12, 9, 10, 12, "b")
+    elif index == 8:  # Select
+        c.glyph(4, 1, ["#", "##", "#w#", "#ww#", "#www#", "#wwww#", "#ww###", "#w#", "##",
+                       "#"])
+    elif index == 9:  # Eraser
+        c.rect(3, 5, 12, 10, "#", "w")
+        c.rect(3, 5, 6, 10, "#", "r")
+    elif index == 10:  # Pen
+        c.line(2, 13, 12, 3, "#")
+        c.line(3, 13, 13, 3, "b")
+    elif index == 11:  # Brush
+        for d in range(3):
+            c.line(2 + d, 13, 11 + d, 2, "r")
+    elif index == 12:  # Rectangle
+        c.rect(2, 3, 13, 11, "#")
+    elif index == 13:  # Line
+        c.line(2, 12, 13, 2, "#")
+    elif index == 14:  # Ellipse
+        c.ellipse(1, 2, 14, 12, "#")
+    elif index == 26:  # About
+        c.glyph(5, 4, FONT["?"], "b")
+    elif index in (27, 28):  # Zoom in, zoom out
+        c.ellipse(1, 1, 10, 10, "#")
+        c.line(9, 9, 14, 14, "#")
+        c.line(3, 5, 8, 5, "#")
+        if index == 27:
+            c.line(5, 3, 5, 8, "#")
+    else:  # images the program does not show
+        c.rect(6, 6, 9, 8, "g")
+    return c
+
+
+def style_image(index):
+    c = Canvas(16, 15, ".")
+    if index in (0, 1):  # Enlarge font, reduce font
+        c.glyph(1, 4, FONT["A"], "#")
+        c.glyph(9, 4, FONT["+" if index == 0 else "-"], "#")
+    elif index in (2, 3, 4):  # Bold, italic, underline
+        c.glyph(5, 3, FONT["BIU"[index - 2]], "#")
+        if index == 2:
+            c.glyph(6, 3, FONT["B"], "#")
+        if index == 4:
+            c.line(4, 12, 10, 12, "#")
+    elif index in (5, 6, 7):  # Left, centre, right
+        for row, width in enumerate((12, 8, 12, 6, 12)):
+            y = 3 + row * 2
+            x0 = {5: 2, 6: 2 + (12 - width) // 2, 7: 14 - width}[index]
+            c.line(x0, y, x0 + width - 1, y, "#")
+    else:  # Format painter
+        c.rect(3, 1, 12, 5, "#", "y")
+        c.line(8, 5, 8, 13, "#")
+    return c
+
+
+def strip(images):
+    whole = Canvas(16 * len(images), 15, ".")
+    for i, image in enumerate(images):
+        whole.blit(image, 16 * i, 0)
+    return whole
+
+
+# (resource id, hot spot, drawing)
+def cursor(kind):
+    c = Canvas(32, 32, " ")
+    if kind == "pen":
+        for d in range(2):
+            c.line(1 + d, 30, 20 + d, 11, "#")
+        c.line(0, 31, 2, 29, "#")
+        return c, (0, 31)
+    if kind == "brush":
+        for d in range(4):
+            c.line(1 + d, 30, 18 + d, 13, "#")
+        return c, (1, 30)
+    c.line(15, 2, 15, 28, "#")
+    c.line(2, 15, 28, 15, "#")
+    c.line(16, 2, 16, 28, "w")
+    c.line(2, 16, 28, 16, "w")
+    if kind == "box":
+        c.rect(19, 19, 27, 27, "#")
+    elif kind == "ring":
+        c.ellipse(19, 19, 28, 28, "#")
+    elif kind == "line":
+        c.line(19, 28, 28, 19, "#")
+    elif kind == "text":
+        c.glyph(21, 20, FONT["T"], "#")
+    elif kind == "move":
+        c.line(19, 23, 28, 23, "#")
+        c.line(23, 19, 23, 28, "#")
+    elif kind == "plus":
+        c.glyph(21, 20, FONT["+"], "#")
+    elif kind == "minus":
+        c.glyph(21, 20, FONT["-"], "#")
+    elif kind == "ask":
+        c.glyph(21, 20, FONT["?"], "#")
+    elif kind == "erase":
+        c.rect(19, 21, 28, 26, "#", "w")
+    elif kind == "stop":
+        c.line(19, 19, 28, 28, "#")
+        c.line(28, 19, 19, 28, "#")
+    return c, (15, 15)
+
+
+CURSORS = {
+    142: "pen", 143: "box", 144: "ring", 145: "line", 146: "brush", 147: "text",
+    148: "move", 154: "erase", 159: "plus", 160: "minus", 164: "ask", 165: "cross",
+    175: "stop", 30982: "pen-held",
+}
+
+
+def write_xpm(path, name, canvas, hot=None):
+    used = sorted({ch for row in canvas.px for ch in row})
+    header = f"{canvas.w} {canvas.h} {len(used)} 1"
+    if hot:
+        header += f" {hot[0]} {hot[1]}"
+    lines = ["/* XPM */", f"static const char *{name}[] = {{", f'"{header}",']
+    lines += [f'"{ch} c {COLOURS[ch]}",' for ch in used]
+    lines += ['"' + "".join(row) + '",' for row in canvas.px]
+    lines.append("};")
+    with open(path, "w", encoding="ascii") as out:
+        out.write("\n".join(lines) + "\n")
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    write_xpm(os.path.join(OUT, "toolbar.xpm"), "toolbar", strip([tool_image(i) for i in range(29)]))
+    write_xpm(os.path.join(OUT, "stylebar.xpm"), "stylebar", strip([style_image(i) for i in range(9)]))
+    for rid, kind in CURSORS.items():
+        c, hot = cursor("pen" if kind == "pen-held" else kind)
+        if kind == "pen-held":
+            c.rect(20, 1, 30, 9, "#", "r")
+        write_xpm(os.path.join(OUT, f"cursor{rid}.xpm"), f"cursor{rid}", c, hot)
+    icon = Canvas(32, 32, " ")
+    icon.rect(5, 1, 26, 30, "#", "w")
+    for y in range(8, 28, 4):
+        icon.line(8, y, 23, y, "g")
+    icon.glyph(8, 3, FONT["T"], "b")
+    icon.line(10, 25, 22, 13, "b")
+    write_xpm(os.path.join(OUT, "icon.xpm"), "icon", icon)
+
+
+if __name__ == "__main__":
+    main()
