@@ -78,11 +78,7 @@ Qt::BrushStyle HatchFor(int hatch) {
     }
 }
 
-// The bitmap's pixels seen as a QImage, without a copy; valid while the bitmap lives.
-QImage ImageView(const CDeviceBitmap& bitmap) {
-    return QImage(reinterpret_cast<const uchar*>(bitmap.pixels.data()), bitmap.width, bitmap.height,
-                  bitmap.width * 4, QImage::Format_RGB32);
-}
+QImage ImageView(const CDeviceBitmap& bitmap); // below
 
 // The pixel rectangle [left, right) x [top, bottom); empty when reversed.
 QRect PixelRect(const RECT& r) {
@@ -333,6 +329,16 @@ BOOL CQtDC::OnBitBlt(POINT to, SIZE size, CDC& source, POINT from, DWORD rop) {
     m_painter.setCompositionMode(mode);
     return TRUE;
 }
+
+namespace {
+
+// The bitmap's pixels seen as a QImage, without a copy; valid while the bitmap lives.
+QImage ImageView(const CDeviceBitmap& bitmap) {
+    return QImage(reinterpret_cast<const uchar*>(bitmap.pixels.data()), bitmap.width, bitmap.height,
+                  bitmap.width * 4, QImage::Format_RGB32);
+}
+
+} // namespace
 
 void CQtDC::OnDrawBitmap(const CDeviceBitmap& bitmap, POINT at) {
     const auto mode = m_painter.compositionMode();
