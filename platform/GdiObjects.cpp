@@ -24,23 +24,46 @@ BOOL CPen::CreatePen(int style, int width, COLORREF color) {
 }
 
 BOOL CBrush::CreateSolidBrush(COLORREF color) {
-    m_logBrush = {BS_SOLID, color, 0};
+    m_logBrush = {BS_SOLID, color, 0, nullptr};
     return TRUE;
 }
 
 BOOL CBrush::CreateHatchBrush(int hatch, COLORREF color) {
     if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS)
         return FALSE;
-    m_logBrush = {BS_HATCHED, color, hatch};
+    m_logBrush = {BS_HATCHED, color, hatch, nullptr};
+    return TRUE;
+}
+
+namespace {
+
+bool IsUsablePattern(const CDeviceBitmap& bitmap) {
+    return bitmap.width > 0 && bitmap.height > 0 &&
+           bitmap.pixels.size() ==
+               static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height);
+}
+
+} // namespace
+
+BOOL CBrush::CreatePatternBrush(const CDeviceBitmap& bitmap) {
+    if (!IsUsablePattern(bitmap))
+        return FALSE;
+    m_logBrush = {BS_PATTERN, RGB(0, 0, 0), 0, std::make_shared<const CDeviceBitmap>(bitmap)};
     return TRUE;
 }
 
 BOOL CBrush::CreateBrushIndirect(const LOGBRUSH& logBrush) {
     if (logBrush.lbStyle == BS_HATCHED)
         return CreateHatchBrush(logBrush.lbHatch, logBrush.lbColor);
+    if (logBrush.lbStyle == BS_PATTERN) {
+        if (!logBrush.lbPattern || !IsUsablePattern(*logBrush.lbPattern))
+            return FALSE;
+        m_logBrush = {BS_PATTERN, RGB(0, 0, 0), 0, logBrush.lbPattern};
+        return TRUE;
+    }
     if (logBrush.lbStyle != BS_SOLID && logBrush.lbStyle != BS_NULL)
         return FALSE;
-    m_logBrush = {logBrush.lbStyle, logBrush.lbColor, 0};
+    m_logBrush = {logBrush.lbStyle, logBrush.lbColor, 0, nullptr};
     return TRUE;
 }
 
@@ -52,7 +75,7 @@ CGdiObject* CGdiObject::FromStock(int index) {
     static CBrush black(RGB(0, 0, 0));
     static CBrush hollow = [] {
         CBrush brush;
-        brush.CreateBrushIndirect({BS_NULL, RGB(0, 0, 0), 0});
+        brush.CreateBrushIndirect({BS_NULL, RGB(0, 0, 0), 0, nullptr});
         return brush;
     }();
     static CPen whitePen(PS_SOLID, 0, RGB(255, 255, 255));

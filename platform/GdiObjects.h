@@ -2,7 +2,10 @@
 // when they are selected. Fonts and bitmaps join them with text and picture drawing.
 #pragma once
 
+#include "platform/DeviceBitmap.h"
 #include "platform/WinTypes.h"
+
+#include <memory>
 
 // Pen styles.
 inline constexpr int PS_SOLID = 0;
@@ -18,6 +21,7 @@ inline constexpr int BS_SOLID = 0;
 inline constexpr int BS_NULL = 1;
 inline constexpr int BS_HOLLOW = BS_NULL;
 inline constexpr int BS_HATCHED = 2;
+inline constexpr int BS_PATTERN = 3;
 inline constexpr int HS_HORIZONTAL = 0;
 inline constexpr int HS_VERTICAL = 1;
 inline constexpr int HS_FDIAGONAL = 2;
@@ -48,6 +52,9 @@ struct LOGBRUSH {
     int lbStyle = BS_SOLID;
     COLORREF lbColor = RGB(255, 255, 255);
     int lbHatch = 0;
+    // BS_PATTERN: the bitmap, tiled from the device origin; shared by the brush and every
+    // context it is selected into, so either may go first. Null for the other styles.
+    std::shared_ptr<const CDeviceBitmap> lbPattern;
     friend bool operator==(const LOGBRUSH&, const LOGBRUSH&) = default;
 };
 
@@ -93,6 +100,9 @@ public:
     explicit CBrush(COLORREF color) { CreateSolidBrush(color); }
     BOOL CreateSolidBrush(COLORREF color);
     BOOL CreateHatchBrush(int hatch, COLORREF color);
+    // A brush that tiles a copy of the bitmap; FALSE, leaving the brush as it was, for a
+    // bitmap without pixels or whose pixels do not match its size.
+    BOOL CreatePatternBrush(const CDeviceBitmap& bitmap);
     BOOL CreateBrushIndirect(const LOGBRUSH& logBrush);
     Kind GetKind() const override { return Kind::Brush; }
     const LOGBRUSH& GetLogBrush() const { return m_logBrush; }

@@ -26,6 +26,9 @@ std::string Brush(const LOGBRUSH& brush) {
         return "hollow";
     case BS_HATCHED:
         return "hatch" + std::to_string(brush.lbHatch) + " " + Color(brush.lbColor);
+    case BS_PATTERN:
+        return "pattern " + std::to_string(brush.lbPattern->width) + "x" +
+               std::to_string(brush.lbPattern->height);
     default:
         return "solid " + Color(brush.lbColor);
     }

@@ -1,6 +1,6 @@
 // A device context that draws nothing and records every call as one line of text, for tests
-// of drawing code. Lines read like "LineTo 10,20" or "Polyline 0,0 5,5 9,0"; text and fonts
-// like
+// of drawing code. Lines read like "LineTo 10,20" or "Polyline 0,0 5,5 9,0"; brushes like
+// "solid #ffff80", "hatch3 #808080", "pattern 8x8" or "hollow"; text and fonts like
 //   Font -167,0,0,0,400,0,0,0,0,0,0,0,0x22,"Arial"   (the LOGFONT the font was made from)
 //   TextColor #ff0000
 //   ExtTextOut 10,20 clipped,opaque 0,0,50,30 "ab" advances 5,6

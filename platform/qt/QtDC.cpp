@@ -78,6 +78,8 @@ Qt::BrushStyle HatchFor(int hatch) {
     }
 }
 
+QImage ImageView(const CDeviceBitmap& bitmap); // below
+
 // The pixel rectangle [left, right) x [top, bottom); empty when reversed.
 QRect PixelRect(const RECT& r) {
     return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
@@ -95,6 +97,9 @@ QBrush ToQBrush(const LOGBRUSH& brush) {
         return QBrush(Qt::NoBrush);
     case BS_HATCHED:
         return QBrush(ToQColor(brush.lbColor), HatchFor(brush.lbHatch));
+    case BS_PATTERN:
+        // A deep copy, so the QBrush does not depend on the bitmap living on.
+        return QBrush(ImageView(*brush.lbPattern).copy());
     default:
         return QBrush(ToQColor(brush.lbColor));
     }
@@ -186,7 +191,17 @@ void CQtDC::PaintUnmixed(const QRect& rect, const QBrush& brush) {
         return;
     const auto mode = m_painter.compositionMode();
     m_painter.setCompositionMode(QPainter::CompositionMode_Source);
-    m_painter.fillRect(rect, brush);
+    const bool hatched = brush.style() >= Qt::HorPattern && brush.style() <= Qt::DiagCrossPattern;
+    if (!hatched) {
+        m_painter.fillRect(rect, brush);
+    } else {
+        // Between its lines a hatch shows the background colour in opaque mode and leaves the
+        // destination in transparent mode; it never punches holes into it.
+        if (m_painter.backgroundMode() == Qt::OpaqueMode)
+            m_painter.fillRect(rect, m_painter.background().color());
+        m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        m_painter.fillRect(rect, brush);
+    }
     m_painter.setCompositionMode(mode);
 }
 
