@@ -1,0 +1,44 @@
+// The stages of one pass of the gesture recogniser: extreme marking, polygonal approximation,
+// primitives, runs, segment entries and kinds, and the refinement between them and the
+// classifiers.
+#pragma once
+
+#include "pen/gesture/GestureGeometry.h"
+#include "pen/gesture/GestureTypes.h"
+
+namespace Gesture {
+
+// Reference divisor of the extreme marking and tolerance of the polygonal approximation.
+inline constexpr int kExtremeDivisor = 7;
+inline constexpr int kPolylineTolerance = 17;
+
+// Marks the vertical extremes of every stroke of the working points (point flags 1 bottom-type,
+// 2 top-type) and answers the typical stroke height H through `typicalHeight`. Answers false,
+// marking nothing, for more than kMaxGestureStrokes strokes or a failed allocation.
+bool MarkExtremes(GesturePassContext& context, int divisor, int* typicalHeight);
+
+// Builds context.analysis->vertices from the flagged working points. Answers false with no
+// vertices on a failed allocation, a break-point order error or more than kMaxGestureVertices
+// vertices.
+bool ApproximatePolyline(GesturePassContext& context, int tolerance);
+
+// Builds primitives, runs, segment entries, kinds and the index list of `analysis` from its
+// vertices. Answers false, leaving no primitives, when the primitive table would pass
+// kMaxGesturePrimitives, there is no segment entry or memory fails.
+bool BuildStructure(GestureAnalysis& analysis);
+
+// Polygonal approximation and BuildStructure on the current working points.
+bool AnalysePoints(GesturePassContext& context);
+
+// The refinement: reference height R, hook removal with a rebuild, the markers and the
+// re-segmentation. Answers false when a rebuild after hook removal fails.
+bool RefinePass(GesturePassContext& context);
+
+// The reference height R: the median of the runs' mean primitive heights, or H without one.
+int ReferenceHeight(const GestureAnalysis& analysis, int typicalHeight);
+
+inline GesturePointXY VertexXY(const GestureVertex& v) {
+    return {v.x, v.y};
+}
+
+} // namespace Gesture
