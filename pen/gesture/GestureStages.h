@@ -12,6 +12,12 @@ namespace Gesture {
 inline constexpr int kExtremeDivisor = 7;
 inline constexpr int kPolylineTolerance = 17;
 
+// Turns `count` input entries into working points, `rect` their bounding rectangle, and
+// divides the real points by the scale (bottom - top) / 200 when it is above 1. Answers the
+// scale (at least 1), or 0 when the list holds no real point.
+int LoadGesturePoints(const std::uint32_t* entries, int count, GesturePoint* points,
+                      GestureRect* rect);
+
 // Marks the vertical extremes of every stroke of the working points (point flags 1 bottom-type,
 // 2 top-type) and answers the typical stroke height H through `typicalHeight`. Answers false,
 // marking nothing, for more than kMaxGestureStrokes strokes or a failed allocation.
@@ -26,6 +32,9 @@ bool ApproximatePolyline(GesturePassContext& context, int tolerance);
 // vertices. Answers false, leaving no primitives, when the primitive table would pass
 // kMaxGesturePrimitives, there is no segment entry or memory fails.
 bool BuildStructure(GestureAnalysis& analysis);
+
+// Kinds and sub-kinds of the primitives from their segment entries.
+void AssignKinds(GestureAnalysis& analysis);
 
 // Polygonal approximation and BuildStructure on the current working points.
 bool AnalysePoints(GesturePassContext& context);

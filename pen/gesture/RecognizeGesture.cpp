@@ -108,6 +108,25 @@ int RunPass(GesturePassContext& c, GestureKeyPoint* keyPoints, std::int16_t* key
 
 } // namespace
 
+int LoadGesturePoints(const std::uint32_t* entries, int count, GesturePoint* points,
+                      GestureRect* rect) {
+    for (int i = 0; i < count; ++i)
+        points[i] = PointOfEntry(entries[i]);
+    if (!BoundingRect(points, count, rect))
+        return 0;
+    // Scale only real points: separators keep their role.
+    const int scale = (std::int32_t{rect->bottom} - rect->top) / 200;
+    if (scale <= 1)
+        return 1;
+    for (int i = 0; i < count; ++i) {
+        if (IsSeparator(points[i]))
+            continue;
+        points[i].x = static_cast<std::int16_t>(points[i].x / scale);
+        points[i].y = static_cast<std::int16_t>(points[i].y / scale);
+    }
+    return scale;
+}
+
 std::int16_t RecognizeGesture(const std::uint32_t* points, std::int32_t count,
                               GestureKeyPoint* keyPoints, std::int16_t* keyCount,
                               GestureRect* rect) {
@@ -127,27 +146,15 @@ std::int16_t RecognizeGesture(const std::uint32_t* points, std::int32_t count,
     GestureTable<std::int16_t> referenceOf;
     if (!working.Allocate(count) || !reference.Allocate(count) || !referenceOf.Allocate(count))
         return kNoGesture;
-    for (int i = 0; i < count; ++i) {
-        working[i] = PointOfEntry(points[i]);
-        referenceOf[i] = static_cast<std::int16_t>(i);
-    }
     GestureRect bounds{};
-    if (!BoundingRect(working.data(), count, &bounds))
+    const int scale = LoadGesturePoints(points, count, working.data(), &bounds);
+    if (scale == 0)
         return kNoGesture;
     *rect = bounds;
-
-    // Scale only real points: separators keep their role.
-    const int scale = (std::int32_t{bounds.bottom} - bounds.top) / 200;
-    if (scale > 1) {
-        for (int i = 0; i < count; ++i) {
-            if (IsSeparator(working[i]))
-                continue;
-            working[i].x = static_cast<std::int16_t>(working[i].x / scale);
-            working[i].y = static_cast<std::int16_t>(working[i].y / scale);
-        }
-    }
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         reference[i] = working[i];
+        referenceOf[i] = static_cast<std::int16_t>(i);
+    }
 
     GesturePassContext context;
     context.points = working.data();
@@ -155,7 +162,7 @@ std::int16_t RecognizeGesture(const std::uint32_t* points, std::int32_t count,
     context.referenceOf = referenceOf.data();
     context.reference = reference.data();
     context.referenceCount = count;
-    context.scale = scale > 1 ? scale : 1;
+    context.scale = scale;
     context.inputRect = bounds;
     for (int pass = 0; pass <= 5; ++pass) {
         context.pass = pass;

@@ -86,4 +86,31 @@ Recognition Recognize(const std::vector<std::uint32_t>& entries) {
     return r;
 }
 
+PassHarness::PassHarness(const std::vector<std::uint32_t>& entries)
+    : points_(entries.size()), referenceOf_(entries.size()) {
+    const int count = static_cast<int>(entries.size());
+    Gesture::GestureRect rect{};
+    scale = Gesture::LoadGesturePoints(entries.data(), count, points_.data(), &rect);
+    reference_ = points_;
+    for (int i = 0; i < count; ++i)
+        referenceOf_[i] = static_cast<std::int16_t>(i);
+    context.points = points_.data();
+    context.pointCount = count;
+    context.reference = reference_.data();
+    context.referenceCount = count;
+    context.referenceOf = referenceOf_.data();
+    context.analysis = &analysis;
+    context.scale = scale;
+    context.inputRect = rect;
+}
+
+bool PassHarness::Analyse() {
+    return Gesture::MarkExtremes(context, Gesture::kExtremeDivisor, &context.typicalHeight) &&
+           Gesture::AnalysePoints(context);
+}
+
+bool PassHarness::AnalyseAndRefine() {
+    return Analyse() && Gesture::RefinePass(context);
+}
+
 } // namespace GestureInk

@@ -2,7 +2,7 @@
 // seeded jitter, packed as a framed input list.
 #pragma once
 
-#include "pen/gesture/GestureRecognizer.h"
+#include "pen/gesture/GestureStages.h"
 
 #include <cstdint>
 #include <vector>
@@ -40,5 +40,27 @@ struct Recognition {
 };
 
 Recognition Recognize(const std::vector<std::uint32_t>& entries);
+
+// One pass-0 analysis of an input list, stage by stage, for the stage tests.
+class PassHarness {
+public:
+    explicit PassHarness(const std::vector<std::uint32_t>& entries);
+    PassHarness(const PassHarness&) = delete;
+    PassHarness& operator=(const PassHarness&) = delete;
+
+    // Extreme marking, polygonal approximation and the structures.
+    bool Analyse();
+    // Analyse, then the refinement.
+    bool AnalyseAndRefine();
+
+    Gesture::GestureAnalysis analysis;
+    Gesture::GesturePassContext context;
+    int scale = 0;
+
+private:
+    std::vector<Gesture::GesturePoint> points_;
+    std::vector<Gesture::GesturePoint> reference_;
+    std::vector<std::int16_t> referenceOf_;
+};
 
 } // namespace GestureInk
