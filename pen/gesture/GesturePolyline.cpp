@@ -188,7 +188,7 @@ void SetDirections(GesturePassContext& context) {
 bool ApproximatePolyline(GesturePassContext& context, int tolerance) {
     GestureAnalysis& analysis = *context.analysis;
     analysis.vertexCount = 0;
-    if (!analysis.vertices.Allocate(kMaxGestureVertices))
+    if (!analysis.Allocate(analysis.vertices, kMaxGestureVertices))
         return false;
     MarkStrokeEnds(context);
     const GesturePoint* points = context.points;

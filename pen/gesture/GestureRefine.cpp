@@ -57,7 +57,7 @@ void MarkFarthest(GestureVertex* v, int first, int last) {
 bool BuildPart(const GestureAnalysis& a, int first, int last, const int* cuts, int cutCount,
                GestureAnalysis& part) {
     const int count = last - first + 1;
-    if (count < 2 || !part.vertices.Allocate(count))
+    if (count < 2 || !part.Allocate(part.vertices, count))
         return false;
     GestureVertex* v = part.vertices.data();
     for (int i = 0; i < count; ++i) {
@@ -80,19 +80,28 @@ bool BuildPart(const GestureAnalysis& a, int first, int last, const int* cuts, i
     return BuildStructure(part) && part.primitiveCount > 0 && part.segmentCount > 0;
 }
 
-bool SplitPrimitive(const GestureAnalysis& a, int k, int at, GestureAnalysis& part) {
+// BuildPart for the pass `a`, which learns of a part's failed allocation.
+bool BuildPartOf(GestureAnalysis& a, int first, int last, const int* cuts, int cutCount,
+                 GestureAnalysis& part) {
+    const bool built = BuildPart(a, first, last, cuts, cutCount, part);
+    a.allocationFailed |= part.allocationFailed;
+    return built;
+}
+
+bool SplitPrimitive(GestureAnalysis& a, int k, int at, GestureAnalysis& part) {
     const GesturePrimitive& p = a.primitives[k];
     if (at <= p.firstVertex || at >= p.lastVertex)
         return false;
-    return BuildPart(a, p.firstVertex, p.lastVertex, &at, 1, part) && part.primitiveCount == 2;
+    return BuildPartOf(a, p.firstVertex, p.lastVertex, &at, 1, part) && part.primitiveCount == 2;
 }
 
-bool MergePrimitives(const GestureAnalysis& a, int k, GestureAnalysis& part) {
+bool MergePrimitives(GestureAnalysis& a, int k, GestureAnalysis& part) {
     const GesturePrimitive& p = a.primitives[k];
     if (p.next < 0)
         return false;
     const GesturePrimitive& n = a.primitives[p.next];
-    return BuildPart(a, p.firstVertex, n.lastVertex, nullptr, 0, part) && part.primitiveCount == 1;
+    return BuildPartOf(a, p.firstVertex, n.lastVertex, nullptr, 0, part) &&
+           part.primitiveCount == 1;
 }
 
 // Replaces primitives k .. k + m - 1 of the pass by the primitives of `part`, whose vertex
@@ -114,7 +123,8 @@ bool ReplacePrimitives(GestureAnalysis& a, int k, int m, const GestureAnalysis& 
         return false;
     GestureTable<GesturePrimitive> primitives;
     GestureTable<GestureSegment> segments;
-    if (!primitives.Allocate(kMaxGesturePrimitives) || !segments.Allocate(a.segments.capacity()))
+    if (!a.Allocate(primitives, kMaxGesturePrimitives) ||
+        !a.Allocate(segments, a.segments.capacity()))
         return false;
 
     int np = 0;
@@ -673,7 +683,7 @@ bool RefinePass(GesturePassContext& context) {
     marked |= refiner.MarkFalling502();
     if (marked)
         refiner.Resegment();
-    return true;
+    return !context.analysis->allocationFailed;
 }
 
 } // namespace Gesture

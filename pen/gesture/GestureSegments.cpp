@@ -298,14 +298,14 @@ int SubKindOfLineAndArc(int s) {
 bool BuildSegments(GestureAnalysis& a) {
     a.segmentCount = 0;
     GestureTable<GestureSegment> cut;
-    if (!cut.Allocate(a.vertexCount + 1))
+    if (!a.Allocate(cut, a.vertexCount + 1))
         return false;
     SegmentBuilder builder(a, cut.data(), cut.capacity());
     if (!builder.Cut() || builder.count() == 0)
         return false;
     builder.Simplify();
     const int count = builder.count();
-    if (!a.segments.Allocate(count + kSegmentRoom))
+    if (!a.Allocate(a.segments, count + kSegmentRoom))
         return false;
     for (int i = 0; i < count; ++i)
         a.segments[i] = cut[i];

@@ -40,7 +40,8 @@ void AssignKinds(GestureAnalysis& analysis);
 bool AnalysePoints(GesturePassContext& context);
 
 // The refinement: reference height R, hook removal with a rebuild, the markers and the
-// re-segmentation. Answers false when a rebuild after hook removal fails.
+// re-segmentation. Answers false when a rebuild after hook removal fails or memory for the
+// refinement could not be had; a split or merge that fails otherwise leaves its primitives.
 bool RefinePass(GesturePassContext& context);
 
 // The reference height R: the median of the runs' mean primitive heights, or H without one.

@@ -175,15 +175,15 @@ void AssignKinds(GestureAnalysis& a);
 
 bool BuildStructure(GestureAnalysis& a) {
     a.primitiveCount = a.runCount = a.segmentCount = a.indexCount = 0;
-    if (!a.primitives.Allocate(kMaxGesturePrimitives) || !BuildPrimitives(a)) {
+    if (!a.Allocate(a.primitives, kMaxGesturePrimitives) || !BuildPrimitives(a)) {
         a.primitiveCount = 0;
         return false;
     }
     int strokePrimitives = 0;
     for (int k = 0; k < a.primitiveCount; ++k)
         strokePrimitives += a.primitives[k].primitiveClass != kClassPenUp;
-    if (strokePrimitives == 0 || !a.runs.Allocate(strokePrimitives) ||
-        !a.primitiveIndex.Allocate(strokePrimitives + kIndexRoom) || !BuildSegments(a)) {
+    if (strokePrimitives == 0 || !a.Allocate(a.runs, strokePrimitives) ||
+        !a.Allocate(a.primitiveIndex, strokePrimitives + kIndexRoom) || !BuildSegments(a)) {
         a.primitiveCount = 0;
         return false;
     }

@@ -195,6 +195,17 @@ struct GestureAnalysis {
     GestureTable<std::int16_t> primitiveIndex; // the primitives that are not pen-up links
     int vertexCount = 0;
     int primitiveCount = 0;
+    // Set when a table of this analysis, or of a part built for it, could not be had: the
+    // recognition then ends with no gesture rather than with a different reading of the ink.
+    bool allocationFailed = false;
+
+    template <typename T>
+    bool Allocate(GestureTable<T>& table, std::int64_t count) {
+        if (table.Allocate(count))
+            return true;
+        allocationFailed = true;
+        return false;
+    }
     int runCount = 0;
     int segmentCount = 0;
     int indexCount = 0;

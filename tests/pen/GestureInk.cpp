@@ -51,20 +51,15 @@ std::vector<std::uint32_t> Ink(const std::vector<Polyline>& strokes, double step
         if (entries.size() > 1)
             entries.push_back(Gesture::kGestureSeparator);
         emit(line.front());
-        double carried = 0; // distance walked since the last emitted point
+        // Every corner of the polyline, and points every `step` units between them.
         for (std::size_t i = 1; i < line.size(); ++i) {
             const Pt a = line[i - 1];
             const Pt b = line[i];
             const double length = std::hypot(b.x - a.x, b.y - a.y);
-            double at = step - carried;
-            while (at <= length) {
-                emit({a.x + (b.x - a.x) * at / length, a.y + (b.y - a.y) * at / length});
-                at += step;
-            }
-            carried = length - (at - step);
+            const int pieces = std::max(1, static_cast<int>(std::lround(length / step)));
+            for (int k = 1; k <= pieces; ++k)
+                emit({a.x + (b.x - a.x) * k / pieces, a.y + (b.y - a.y) * k / pieces});
         }
-        if (carried > step / 4)
-            emit(line.back());
     }
     entries.push_back(Gesture::kGestureSeparator);
     return entries;

@@ -26,8 +26,9 @@ Polyline Join(std::initializer_list<Polyline> parts);
 // Scales and moves a polyline: (x * factor + dx, y * factor + dy).
 Polyline Scaled(const Polyline& line, double factor, double dx = 0, double dy = 0);
 
-// Each polyline resampled every `step` units, each coordinate moved by up to `jitter` units
-// (seeded), rounded, and framed and separated by separators.
+// Each polyline through its corners with points about every `step` units between them, each
+// coordinate moved by up to `jitter` units (seeded), rounded, and framed and separated by
+// separators.
 std::vector<std::uint32_t> Ink(const std::vector<Polyline>& strokes, double step = 7,
                                int jitter = 1, unsigned seed = 1);
 
