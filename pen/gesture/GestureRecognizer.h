@@ -61,11 +61,11 @@ constexpr std::uint32_t MakeGestureEntry(std::int16_t x, std::int16_t y) {
 // Reads `count` entries of `points` (y growing downward) as one gesture. The list must be framed
 // by separators (its first and last entries) and hold at most 32767 entries; anything else, ink
 // that is no gesture and any failure to get work memory answer 0. `rect` is zeroed on every call
-// and then, from a list of 3 entries or more, set to the bounding rectangle. `keyPoints` (room
-// for kGestureKeyPointRoom records) and `keyCount` are written by the classifiers that run: a
-// recognised gesture leaves its key points, otherwise the end record alone with a count of 0.
-// Keeps no state between calls; all work memory comes from the gesture build of the support
-// layer and is released before the call returns.
+// and then, for a list that holds a point, set to the bounding rectangle. `keyPoints` (room for
+// kGestureKeyPointRoom records) and `keyCount` receive the gesture's key points and the end
+// record; any call that answers 0 leaves the end record alone with a count of 0. Null pointers
+// answer 0. Keeps no state between calls; all work memory comes from the gesture build of the
+// support layer and is released before the call returns.
 std::int16_t RecognizeGesture(const std::uint32_t* points, std::int32_t count,
                               GestureKeyPoint* keyPoints, std::int16_t* keyCount,
                               GestureRect* rect);

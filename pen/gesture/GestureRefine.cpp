@@ -240,6 +240,19 @@ private:
     GesturePassContext& c_;
     GestureAnalysis& a_;
     bool marked_ = false;
+    // The hooks found, in the order of their vertices: one at each end of every run at most.
+    struct Hook {
+        int startVertex; // carries mark 4
+        int endVertex;   // carries mark 8
+    };
+    Hook hooks_[2 * kMaxGesturePrimitives];
+    int hookCount_ = 0;
+    void AddHook(int startVertex, int endVertex) {
+        Mark(startVertex, kMarkHookStart);
+        Mark(endVertex, kMarkHookEnd);
+        if (hookCount_ < 2 * kMaxGesturePrimitives)
+            hooks_[hookCount_++] = {startVertex, endVertex};
+    }
 };
 
 // Step 5 of the hook test: L adjusted by the turn t at f. Answers -1 for no hook.
@@ -299,8 +312,7 @@ void Refiner::HookAtStart(int k) {
         if (!SplitPrimitive(a_, k, f, part) || part.primitives[1].subKind == p.subKind)
             return;
     }
-    Mark(v0, kMarkHookStart);
-    Mark(f, kMarkHookEnd);
+    AddHook(v0, f);
 }
 
 void Refiner::HookAtEnd(int k) {
@@ -336,8 +348,7 @@ void Refiner::HookAtEnd(int k) {
         if (!SplitPrimitive(a_, k, f, part) || part.primitives[0].subKind == p.subKind)
             return;
     }
-    Mark(f, kMarkHookStart);
-    Mark(vn, kMarkHookEnd);
+    AddHook(f, vn);
 }
 
 bool Refiner::MarkHooks() {
@@ -353,38 +364,36 @@ bool Refiner::RemoveHooks() {
     const auto strokeEnd = [&](int point) {
         return (points[point].flags & (kPointStrokeFirst | kPointStrokeLast)) != 0;
     };
-    // The ranges of points to cut, in order: from a hook's start marker to its end marker.
-    // A range must stay inside one stroke and leave it at least two points; a hook that
-    // fails this stays where it is.
-    int pendingStart = -1;
+    // The range of points each hook cuts: from the point after its start vertex (or the vertex
+    // itself at a stroke's end) to the point before its end vertex (or the vertex itself). A
+    // range must reach an end of its stroke, stay inside it and leave it at least two points,
+    // and must not overlap the range before; a hook that fails this stays where it is.
     int lastCut = -1;
     bool any = false;
-    for (int i = 0; i < a_.vertexCount; ++i) {
-        const int b = V(i).point;
-        if ((V(i).marks & kMarkHookEnd) && pendingStart >= 0) {
-            const int end = strokeEnd(b) ? b : b - 1;
-            const int start = pendingStart;
-            pendingStart = -1;
-            if (start > end || start <= lastCut)
-                continue;
-            int strokeFirst = start;
-            while (strokeFirst > 0 && !IsSeparator(points[strokeFirst - 1]))
-                --strokeFirst;
-            int strokeLast = end;
-            while (strokeLast + 1 < c_.pointCount && !IsSeparator(points[strokeLast + 1]))
-                ++strokeLast;
-            bool crossesSeparator = false;
-            for (int j = start; j <= end; ++j)
-                crossesSeparator |= IsSeparator(points[j]);
-            if (crossesSeparator || (strokeLast - strokeFirst + 1) - (end - start + 1) < 2)
-                continue;
-            points[start].flags |= kPointHookStart;
-            points[end].flags |= kPointHookEnd;
-            lastCut = end;
-            any = true;
-        }
-        if (V(i).marks & kMarkHookStart)
-            pendingStart = strokeEnd(b) ? b : b + 1;
+    for (int h = 0; h < hookCount_; ++h) {
+        const int first = V(hooks_[h].startVertex).point;
+        const int last = V(hooks_[h].endVertex).point;
+        const int start = strokeEnd(first) ? first : first + 1;
+        const int end = strokeEnd(last) ? last : last - 1;
+        if (start > end || start <= lastCut)
+            continue;
+        int strokeFirst = start;
+        while (strokeFirst > 0 && !IsSeparator(points[strokeFirst - 1]))
+            --strokeFirst;
+        int strokeLast = end;
+        while (strokeLast + 1 < c_.pointCount && !IsSeparator(points[strokeLast + 1]))
+            ++strokeLast;
+        bool crossesSeparator = false;
+        for (int j = start; j <= end; ++j)
+            crossesSeparator |= IsSeparator(points[j]);
+        const bool reachesEnd = start == strokeFirst || end == strokeLast;
+        if (crossesSeparator || !reachesEnd ||
+            (strokeLast - strokeFirst + 1) - (end - start + 1) < 2)
+            continue;
+        points[start].flags |= kPointHookStart;
+        points[end].flags |= kPointHookEnd;
+        lastCut = end;
+        any = true;
     }
     if (!any)
         return false;

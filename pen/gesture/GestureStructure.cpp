@@ -118,6 +118,8 @@ void BuildRuns(GestureAnalysis& a) {
             continue;
         p.section = static_cast<std::int16_t>(section++);
         if (p.previous < 0 || a.runCount == 0) {
+            if (a.runCount == a.runs.capacity())
+                return; // more chains than the table was made for: the links are broken
             GestureRun& r = a.runs[a.runCount++];
             r.firstPrimitive = r.lastPrimitive = static_cast<std::int16_t>(k);
             r.topVertex = p.topVertex;

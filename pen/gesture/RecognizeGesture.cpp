@@ -132,13 +132,12 @@ std::int16_t RecognizeGesture(const std::uint32_t* points, std::int32_t count,
                               GestureRect* rect) {
     if (rect != nullptr)
         *rect = {};
-    if (points == nullptr || keyPoints == nullptr || keyCount == nullptr || rect == nullptr ||
-        count < 3)
+    if (keyPoints == nullptr || keyCount == nullptr || rect == nullptr)
         return kNoGesture;
     *keyCount = 0;
     keyPoints[0] = {-1, -1, -1, 0};
-    if (count > kMaxGestureEntries || !IsSeparatorEntry(points[0]) ||
-        !IsSeparatorEntry(points[count - 1]))
+    if (points == nullptr || count < 3 || count > kMaxGestureEntries ||
+        !IsSeparatorEntry(points[0]) || !IsSeparatorEntry(points[count - 1]))
         return kNoGesture;
 
     GestureTable<GesturePoint> working;

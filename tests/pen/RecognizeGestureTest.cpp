@@ -4,6 +4,7 @@
 #include "pen/portlib/GesturePortLib.h"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 
 namespace {
@@ -179,8 +180,6 @@ TEST(RecognizeGestureTest, ShapesThatAreNoGesture) {
         {"FourZigzagPieces", {{{10, 10}, {40, 110}, {70, 10}, {100, 110}, {130, 10}}}},
         // MatchDownRight: the vertical leg is longer than the horizontal one.
         {"LongVerticalLeg", {{{10, 10}, {10, 170}, {160, 170}}}},
-        // MatchCaret: legs 1.65 times apart in length.
-        {"UnevenCaret", {{{10, 110}, {70, 10}, {180, 190}}}},
         // MatchLoop: the loop never crosses itself.
         {"UnclosedLoop",
          {Scaled(Join({Arc(40, 50, 55, -100, 100, 20), Polyline{{-5, 60}, {10, 50}}}), 1, 10, 10)}},
@@ -197,12 +196,26 @@ TEST(RecognizeGestureTest, ShapesThatAreNoGesture) {
     }
 }
 
+TEST(MatchCaretTest, LegsOneAndAHalfTimesApartAreNoCaret) {
+    // The second leg is the first mirrored and scaled: by 1.5 its squared length is 2.25 times
+    // the first's, which the caret no longer takes; by 1.4 it still does.
+    for (const double factor : {1.4, 1.5}) {
+        SCOPED_TRACE(factor);
+        const Polyline caret{{10, 110}, {70, 10}, {70 + 60 * factor, 10 + 100 * factor}};
+        const Recognition r = Recognize(Ink({caret}, 7, 0));
+        EXPECT_EQ(r.code, factor < 1.5 ? kGestureCaret : kNoGesture);
+    }
+}
+
 TEST(RecognizeGestureTest, FewerThanThreeEntriesLeaveTheRectangleZeroed) {
     const std::uint32_t entries[] = {kGestureSeparator, MakeGestureEntry(5, 5)};
     GestureKeyPoint keys[kGestureKeyPointRoom];
     std::int16_t count = 9;
     GestureRect rect{1, 2, 3, 4};
     EXPECT_EQ(RecognizeGesture(entries, 2, keys, &count, &rect), kNoGesture);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(keys[0].index, -1);
+    EXPECT_EQ(keys[0].type, 0);
     EXPECT_EQ(rect.left, 0);
     EXPECT_EQ(rect.top, 0);
     EXPECT_EQ(rect.right, 0);
@@ -238,6 +251,35 @@ TEST(RecognizeGestureTest, FlickAtTheStartIsCutOff) {
     EXPECT_EQ(with.keys[2].index, without.keys[2].index + 2);
     EXPECT_EQ(with.keys[2].x, without.keys[2].x);
     EXPECT_EQ(with.keys[2].y, without.keys[2].y);
+}
+
+TEST(RecognizeGestureTest, ScribblesOfAnySizeStayInBounds) {
+    // Whatever is drawn: a code from 0 to 14, at most three key points, every block freed.
+    std::mt19937 random(17);
+    const auto uniform = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    for (int round = 0; round < 300; ++round) {
+        const int size = uniform(0, 3) == 0 ? uniform(2000, 9000) : uniform(10, 400);
+        std::vector<Polyline> strokes(static_cast<std::size_t>(uniform(1, 3)));
+        for (Polyline& line : strokes) {
+            const int corners = uniform(1, 12);
+            for (int k = 0; k < corners; ++k)
+                line.push_back(
+                    {static_cast<double>(uniform(0, size)), static_cast<double>(uniform(0, size))});
+        }
+        const double step = uniform(0, 4) == 0 ? 0.5 : std::max(1.0, size / 40.0);
+        GesturePortLib::MemAllocHook hook;
+        GesturePortLib::SetMemAllocHook(&hook);
+        const Recognition r = Recognize(Ink(strokes, step, uniform(0, 3), round));
+        GesturePortLib::SetMemAllocHook(nullptr);
+        SCOPED_TRACE(round);
+        EXPECT_GE(r.code, 0);
+        EXPECT_LE(r.code, 14);
+        EXPECT_LE(r.keys.size(), 3u);
+        EXPECT_TRUE(r.endRecord);
+        EXPECT_EQ(hook.liveBlocks, 0);
+    }
 }
 
 TEST(RecognizeGestureTest, EveryFailedAllocationAnswersNoGestureAndFreesAll) {
