@@ -79,6 +79,11 @@ std::int16_t RemapCode(std::int16_t code, int pass) {
 // recognition ends with no gesture.
 int RunPass(GesturePassContext& c, GestureKeyPoint* keyPoints, std::int16_t* keyCount) {
     GestureAnalysis analysis;
+    // The pass's structures live only as long as the pass.
+    struct Attach {
+        GesturePassContext& context;
+        ~Attach() { context.analysis = nullptr; }
+    } attach{c};
     c.analysis = &analysis;
     if (!BoundingRect(c.points, c.pointCount, &c.passRect))
         return -1;
@@ -102,7 +107,6 @@ int RunPass(GesturePassContext& c, GestureKeyPoint* keyPoints, std::int16_t* key
         if (code != 0)
             break;
     }
-    c.analysis = nullptr;
     return RemapCode(code, c.pass);
 }
 
