@@ -380,6 +380,17 @@ void WordFit::SampleLines(const RecordList& upper, const RecordList& lower) {
     baseY_ = CentralValue(bases, samples);
 }
 
+namespace {
+
+// One kind of extremum as the check sees it: tops against the mean line, bottoms against the
+// baseline, mirrored through s (+1 for tops, -1 for bottoms: s x y grows towards the core).
+struct SideCounters {
+    int run = 0;
+    int stroke = 0;
+};
+
+} // namespace
+
 int WordFit::CheckLines(const RecordList& upper, const RecordList& lower, int pass) {
     int doubt = 0;
     const int a = meanY_, b = baseY_, core = std::max(1, core_);
@@ -392,42 +403,161 @@ int WordFit::CheckLines(const RecordList& upper, const RecordList& lower, int pa
     if (extent >= 8 * core)
         doubt += 5;
     int aboveMean = 0, belowMean = 0, belowBase = 0, aboveBase = 0;
-    for (ExtremumNode* n = c_.nodes[0].next; n != nullptr; n = n->next) {
-        if (!IsExtremum(n))
+    bool hanging = false;
+    const bool tallMode = (g_.strokeOptions & 0x08) != 0;
+    auto nearestCore = [&](ExtremumNode* n, std::uint8_t kind, bool forward) {
+        for (ExtremumNode* m = forward ? n->next : n->prev; m != nullptr && m != &c_.nodes[0];
+             m = forward ? m->next : m->prev)
+            if (m->kind == kind && m->state == 100)
+                return m;
+        return static_cast<ExtremumNode*>(nullptr);
+    };
+    // At least c / 10 further from the core's other line than a neighbouring core extremum.
+    auto outrankedByNeighbour = [&](ExtremumNode* n, int s) {
+        for (bool forward : {false, true}) {
+            const ExtremumNode* m = nearestCore(n, n->kind, forward);
+            if (m != nullptr && s * (NodeY(c_, n) - NodeY(c_, m)) >= core / 10)
+                return true;
+        }
+        return false;
+    };
+    auto earlierWithState = [](ExtremumNode* n, const ExtremumNode* start) {
+        for (ExtremumNode* m = n->prev; m != nullptr && m != start; m = m->prev)
+            if (m->kind == n->kind && m->state != 0)
+                return m;
+        return static_cast<ExtremumNode*>(nullptr);
+    };
+    int strokeNumber = 0;
+    for (ExtremumNode* start = c_.nodes[0].next; start != nullptr; start = start->next) {
+        if (start->kind != kNodeStart)
             continue;
-        const int y = NodeY(c_, n);
-        if (n->kind == kNodeTop) {
-            if (n->state == 110)
-                n->state = 100;
-            else if (n->state == 111)
-                n->state = y > a ? 103 : 102;
-            if (n->state == 102 || n->state == 103 || n->nodeClass == 3) {
-                aboveMean += y < a;
-                belowMean += y > a;
-            }
-            if ((n->state == 100 || n->state == 110) && y > b) {
-                n->state = 111;
-                doubt += 4;
-            }
-            if ((c_.block->strokeOptions & 0x08) && n->state == 102 &&
-                ExtremumEdgeX(c_, StrokeEnd(n), kRightSide) < g_.right - c_.threshold) {
-                n->state = 110;
-                doubt += 1;
-            }
-        } else {
-            if (n->state == 110)
-                n->state = 100;
-            else if (n->state == 111)
-                n->state = y < b ? 103 : 101;
-            if (n->state == 101 || n->state == 103) {
-                belowBase += y > b;
-                aboveBase += y < b;
-            }
-            if ((n->state == 100 || n->state == 110) && y < a) {
-                n->state = 111;
-                doubt += 4;
+        ExtremumNode* end = StrokeEnd(start);
+        if (end == nullptr)
+            break;
+        ++strokeNumber;
+        SideCounters tops, bottoms;
+        ExtremumNode* highestTop = nullptr;
+        ExtremumNode* lowestBottom = nullptr;
+        for (ExtremumNode* n = start->next; n != end; n = n->next) {
+            if (!IsExtremum(n))
+                continue;
+            const int y = NodeY(c_, n);
+            if (n->kind == kNodeTop) {
+                if (IsCoreClass(n->nodeClass) &&
+                    (highestTop == nullptr || y < NodeY(c_, highestTop)))
+                    highestTop = n;
+                if (n->state == 100 || n->state == 102 || n->state == 110 ||
+                    (n->state == 0 && y <= a)) {
+                    tops.run = 0;
+                    tops.stroke = -1;
+                }
+                if (n->state == 110)
+                    n->state = 100;
+                else if (n->state == 111)
+                    n->state = y > a ? 103 : 102;
+                if (n->state == 102 || n->state == 103 || n->nodeClass == 3) {
+                    aboveMean += y < a;
+                    belowMean += y > a;
+                }
+                if (n->state == 103) {
+                    if (tops.stroke >= 0)
+                        ++tops.stroke;
+                    if (y < b && tops.run > 0 && HasClearSide(c_, n, kNodeTop, 2)) {
+                        n->state = 110;
+                        if (ExtremumNode* m = earlierWithState(n, start))
+                            m->state = 110;
+                        doubt += 1;
+                    } else {
+                        ++tops.run;
+                    }
+                }
+                const int h = p_.base[n->key] - y;
+                if ((n->state == 100 || n->state == 110) && y > b) {
+                    n->state = 111;
+                    doubt += 4;
+                } else if ((n->state == 100 || n->state == 110) &&
+                           (8 * h < extent || (2 * h < core && n->nodeClass != 5)) &&
+                           outrankedByNeighbour(n, 1)) {
+                    n->state = 111;
+                    doubt += 1;
+                }
+                if (tallMode && n->state == 102 && strokeNumber >= 3 &&
+                    PointBox(c_, start->key, end->key).maxX < g_.right - c_.threshold) {
+                    n->state = 110;
+                    doubt += 1;
+                }
+            } else {
+                if (n->nodeClass == 1 && (lowestBottom == nullptr || y > NodeY(c_, lowestBottom)))
+                    lowestBottom = n;
+                if (n->state == 100 || n->state == 101 || n->state == 110 ||
+                    (n->state == 0 && y >= b)) {
+                    bottoms.run = 0;
+                    bottoms.stroke = -1;
+                }
+                if (n->state == 110)
+                    n->state = 100;
+                else if (n->state == 111)
+                    n->state = y < b ? 103 : 101;
+                if (n->state == 101 || n->state == 103) {
+                    belowBase += y > b;
+                    aboveBase += y < b;
+                }
+                if (n->state == 103) {
+                    if (bottoms.stroke >= 0)
+                        ++bottoms.stroke;
+                    if (y > a && bottoms.run > 1 && HasClearSide(c_, n, kNodeBottom, 2)) {
+                        n->state = 110;
+                        if (ExtremumNode* m = earlierWithState(n, start))
+                            m->state = 110;
+                        doubt += bottoms.run == 2 ? 2 : 1;
+                    } else {
+                        ++bottoms.run;
+                    }
+                }
+                const int d = y - p_.mean[n->key];
+                if ((n->state == 100 || n->state == 110) && y < a) {
+                    n->state = 111;
+                    doubt += 4;
+                } else if ((n->state == 100 || n->state == 110) &&
+                           (8 * d < extent || 2 * d < core) && outrankedByNeighbour(n, -1)) {
+                    n->state = 111;
+                    doubt += 1;
+                }
             }
         }
+        if (tops.stroke < 1 && bottoms.stroke < 1) {
+            start = end;
+            continue;
+        }
+        const PointBoxValue box = PointBox(c_, start->key, end->key);
+        const int w = box.maxX - box.minX, h = box.maxY - box.minY;
+        if (!(box.maxX < g_.right - c_.threshold || 2 * h >= core || 2 * w >= 3 * h)) {
+            start = end;
+            continue;
+        }
+        if (IsStraight(c_, start->key, end->key, 5) ||
+            StrokeEndShape(c_, end, start->key, end->key, 5, kLeftSide) != 0) {
+            if (bottoms.stroke >= 1 && h >= w && IsKind(end->prev, kNodeBottom) &&
+                b - NodeY(c_, end->prev) > (core + 2) / 4)
+                hanging = true;
+            start = end;
+            continue;
+        }
+        const bool wideSpan = pass == 1 && highestTop != nullptr && lowestBottom != nullptr &&
+                              NodeY(c_, lowestBottom) - NodeY(c_, highestTop) > (b - a + 2) / 4;
+        if (highestTop != nullptr && tops.stroke > 0 &&
+            (tops.stroke > 2 || wideSpan || NodeY(c_, highestTop) < 4 * b / 5 + a / 5)) {
+            highestTop->state = 110;
+            doubt += 1;
+        }
+        if (lowestBottom != nullptr && bottoms.stroke > 0 &&
+            (bottoms.stroke > 2 || wideSpan ||
+             (NodeY(c_, lowestBottom) >= 3 * a / 4 + b / 4 && highestTop != nullptr &&
+              a < NodeY(c_, highestTop)))) {
+            lowestBottom->state = 110;
+            doubt += 1;
+        }
+        start = end;
     }
     const int u = upper.n, w = lower.n;
     upperDirection_ = lowerDirection_ = 0;
@@ -458,74 +588,102 @@ int WordFit::CheckLines(const RecordList& upper, const RecordList& lower, int pa
             doubt += 2;
         }
     }
-    (void)pass;
+    if (hanging && aboveMean == 0 && belowBase == 0)
+        doubt += 100;
     return doubt;
 }
 
 int WordFit::NeedsStrokeEndMethod() {
     ClassifyStrokeEnds(c_, nullptr);
-    int strokes = 0, marks = 0, candidates = 0;
-    bool allBottoms = true, allTops = true;
-    int smallest = 32767, largest = 0;
-    const ExtremumNode* candidate = nullptr;
-    int candidateClass = 0;
-    for (ExtremumNode* start = c_.nodes[0].next; start != nullptr; start = start->next) {
+    // A stroke takes at least two nodes, so the work area holds fewer than kMaxNodes / 2.
+    struct StrokeSpan {
+        ExtremumNode* start;
+        ExtremumNode* end;
+        PointBoxValue box;
+    };
+    StrokeSpan strokes[kMaxNodes / 2];
+    int count = 0;
+    for (ExtremumNode* start = c_.nodes[0].next; start != nullptr && count < kMaxNodes / 2;
+         start = start->next) {
         if (start->kind != kNodeStart)
             continue;
         ExtremumNode* end = StrokeEnd(start);
         if (end == nullptr)
             break;
-        ++strokes;
-        const int cls = end->nodeClass;
-        const PointBoxValue box = PointBox(c_, start->key, end->key);
+        strokes[count++] = {start, end, PointBox(c_, start->key, end->key)};
+        start = end;
+    }
+    int marks = 0, candidates = 0;
+    bool allBottoms = true, allTops = true;
+    int smallest = 32767, largest = 0;
+    const StrokeSpan* candidate = nullptr;
+    for (int k = 0; k < count; ++k) {
+        const StrokeSpan& s = strokes[k];
+        const int cls = s.end->nodeClass;
+        const PointBoxValue& box = s.box;
         marks += cls == 4;
         if ((cls == 204 && box.minY <= g_.top) ||
             ((cls == 207 || cls == 208) && box.maxY < (g_.top + 4 * g_.bottom) / 5))
             return 0;
-        if (cls == 1 || cls == 202 || cls == 207) {
-            const int w = box.maxX - box.minX, h = box.maxY - box.minY;
-            const int top = TopmostPoint(c_, start->key, end->key);
-            const int low = LowestPoint(c_, start->key, end->key);
-            int fitted = 0;
-            for (int p : {top, low})
-                if (p >= 0)
-                    fitted = std::max(fitted, p_.base[p] - p_.mean[p]);
-            if (10 * w > 14 * h || 11 * fitted > 10 * h)
-                return 0;
-            bool rejectedBottom = false, rejectedTop = false;
-            for (const ExtremumNode* n = start->next; n != end; n = n->next) {
-                if (n->kind == kNodeBottom && n->state == 101)
-                    rejectedBottom = true;
-                if (n->kind == kNodeTop &&
-                    (n->state == 102 || ((n->nodeClass == 3 || n->state == 13 || n->state == 110) &&
-                                         ExtremumEdgeY(c_, n, kRightSide) < p_.mean[n->key])))
-                    rejectedTop = true;
-            }
-            allBottoms = allBottoms && rejectedBottom;
-            allTops = allTops && rejectedTop;
-            smallest = std::min(smallest, h);
-            largest = std::max(largest, h);
-            ++candidates;
-            candidate = start;
-            candidateClass = cls;
+        if (!(cls == 1 || cls == 202 || cls == 207))
+            continue;
+        const int w = box.maxX - box.minX, h = box.maxY - box.minY;
+        int fitted = 0;
+        for (int p : {TopmostPoint(c_, s.start->key, s.end->key),
+                      LowestPoint(c_, s.start->key, s.end->key)})
+            if (p >= 0)
+                fitted = std::max(fitted, p_.base[p] - p_.mean[p]);
+        if (10 * w > 14 * h || 11 * fitted > 10 * h)
+            return 0;
+        bool rejectedBottom = false, rejectedTop = false;
+        for (const ExtremumNode* n = s.start->next; n != s.end; n = n->next) {
+            if (n->kind == kNodeBottom && n->state == 101)
+                rejectedBottom = true;
+            if (n->kind == kNodeTop &&
+                (n->state == 102 || ((n->nodeClass == 3 || n->state == 13 || n->state == 110) &&
+                                     ExtremumEdgeY(c_, n, kRightSide) < p_.mean[n->key])))
+                rejectedTop = true;
         }
-        start = end;
+        int extra = h;
+        // A neighbour wholly below or above, on its side, stands in for a rejected extremum.
+        for (int neighbour : {k + 1, k - 1}) {
+            if (neighbour < 0 || neighbour >= count)
+                continue;
+            const PointBoxValue& o = strokes[neighbour].box;
+            const bool beside = neighbour > k ? o.minX > box.maxX : o.maxX < box.minX;
+            if (!beside)
+                continue;
+            if (!rejectedBottom && allBottoms && o.minY > box.maxY) {
+                rejectedBottom = true;
+                extra = o.maxY - box.minY;
+            }
+            if (!rejectedTop && allTops && o.maxY < box.minY) {
+                rejectedTop = true;
+                extra = box.maxY - o.minY;
+            }
+        }
+        allBottoms = allBottoms && rejectedBottom;
+        allTops = allTops && rejectedTop;
+        smallest = std::min(smallest, extra);
+        largest = std::max(largest, extra);
+        ++candidates;
+        candidate = &s;
     }
     if (candidates == 0 || (candidates >= 2 && !allBottoms && !allTops) ||
-        10 * largest > 15 * smallest || (candidates == 1 && strokes > 3) ||
-        (strokes == 2 && marks == 1))
+        10 * largest > 15 * smallest || (candidates == 1 && count > 3) ||
+        (count == 2 && marks == 1))
         return 0;
     if (candidates >= 2)
         return 1;
-    if (!allBottoms || candidateClass == 202)
+    if (!allBottoms || candidate->end->nodeClass == 202)
         return 0;
-    const ExtremumNode* end = StrokeEnd(const_cast<ExtremumNode*>(candidate));
-    for (const ExtremumNode* n = candidate->next; n != end; n = n->next) {
+    for (const ExtremumNode* n = candidate->start->next; n != candidate->end; n = n->next) {
         if (n->kind != kNodeBottom || n->state != 100)
             continue;
         const int l = ExtremumEdgeX(c_, n, kLeftSide), r = ExtremumEdgeX(c_, n, kRightSide);
         bool overlaps = false;
-        for (const ExtremumNode* m = c_.nodes[0].next; m != nullptr && m != end; m = m->next) {
+        for (const ExtremumNode* m = c_.nodes[0].next; m != nullptr && m != candidate->end;
+             m = m->next) {
             if (m->kind != kNodeBottom || m->state != 101)
                 continue;
             const int ml = ExtremumEdgeX(c_, m, kLeftSide), mr = ExtremumEdgeX(c_, m, kRightSide);
