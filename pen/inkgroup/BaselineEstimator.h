@@ -63,6 +63,9 @@ bool AppendExtremumNode(NodeBuilder& builder, std::uint8_t kind, std::int16_t ke
 // negative x, else 0.
 std::int16_t PointBounds(WordContext& c);
 
+// The hysteresis of FindExtrema for a word whose points span top..bottom: at least 2.
+std::int16_t ExtremumThreshold(int top, int bottom);
+
 // Builds the node list. A stroke whose nodes do not all fit is dropped whole, and so are the
 // strokes after it. Answers 0.
 std::int16_t FindExtrema(WordContext& c);

@@ -436,6 +436,13 @@ int ExtremumEdgeY(const WordContext& c, const ExtremumNode* node, int side) {
     return NodeY(c, node) + (node->kind == kNodeTop ? c.threshold : -c.threshold);
 }
 
+std::int16_t ExtremumThreshold(int top, int bottom) {
+    const int h = std::max(2, (bottom - top) * 10 / 160);
+    int e = h * 8 / 10;
+    e = std::max(2, e + e / 2);
+    return Clamp16(e);
+}
+
 std::int16_t EstimateWordGeometry(WordGeometry* block, void* work, const std::int16_t* xs,
                                   const std::int16_t* ys, std::int16_t count) {
     if (block == nullptr || xs == nullptr || ys == nullptr || count < 0)
@@ -453,14 +460,11 @@ std::int16_t EstimateWordGeometry(WordGeometry* block, void* work, const std::in
     block->method = 0;
     if (block->bottom == 0)
         PointBounds(c);
-    const int h = std::max(2, static_cast<int>((block->bottom - block->top) * 10 / 160));
     if (block->expectedOptions & 0x01) {
         block->coreHeightTrust = 100;
         block->baselineTrust = 100;
     } else {
-        int e = h * 8 / 10;
-        e = std::max(2, e + e / 2);
-        c.threshold = Clamp16(e);
+        c.threshold = ExtremumThreshold(block->top, block->bottom);
         FindExtrema(c);
     }
     const std::int16_t result = FitWordLines(c) == 0 ? 0 : 1;
