@@ -913,8 +913,12 @@ std::int16_t WordFit::Run() {
         meanY_ -= 6;
         baseY_ += 6;
     }
+    // Lines that still cross come only from a word without points or from inconsistent bounds
+    // or expected values in the block: such a word cannot be estimated.
     std::int16_t result = 0;
-    if (g_.detail != nullptr && DetailProfile() != 0)
+    if (core_ < 12 || m_ <= 0)
+        result = 1;
+    if (result == 0 && g_.detail != nullptr && DetailProfile() != 0)
         result = 1;
     if (result == 0) {
         const int lowerCount = work_->lower[pass].n, upperCount = work_->upper[pass].n;
