@@ -66,8 +66,8 @@ std::int16_t PointBounds(WordContext& c);
 // The hysteresis of FindExtrema for a word whose points span top..bottom: at least 2.
 std::int16_t ExtremumThreshold(int top, int bottom);
 
-// Builds the node list. A stroke whose nodes do not all fit is dropped whole, and so are the
-// strokes after it. Answers 0.
+// Builds the node list. When the work area fills, the stroke at hand ends early (its start node
+// always keeps an end node) and the points after it get no nodes. Answers 0.
 std::int16_t FindExtrema(WordContext& c);
 
 // Box of points a..b: low = (min x, min y), high = (max x, max y); empty: 32767 and 0.

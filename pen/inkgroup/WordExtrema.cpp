@@ -86,34 +86,54 @@ void SettleExtremum(const WordContext& c, ExtremumNode* n) {
 std::int16_t FindExtrema(WordContext& c) {
     c.nodes[0] = {};
     NodeBuilder b{c.nodes, 1, c.nodes};
-    // Where the last whole stroke ended: a stroke that does not fit is cut back to it.
-    int wholeUsed = 1;
-    ExtremumNode* wholeLast = c.nodes;
     const int e = c.threshold;
     int maxI = 0, maxY = 0, minI = 0, minY = 0;
     bool inStroke = false, full = false;
-    auto append = [&](std::uint8_t kind, int key, int last) {
-        if (!full && !AppendExtremumNode(b, kind, static_cast<std::int16_t>(key),
-                                         static_cast<std::int16_t>(last)))
+    // Ends the stroke at point p: the extremum it was heading for, then the end node. Every node
+    // of a stroke is appended only while the two places this needs stay free.
+    auto closeStroke = [&](int p) {
+        const auto last = static_cast<std::int16_t>(p);
+        if (b.last->kind == kNodeTop)
+            AppendExtremumNode(b, kNodeBottom, static_cast<std::int16_t>(maxI), last);
+        else if (b.last->kind == kNodeBottom)
+            AppendExtremumNode(b, kNodeTop, static_cast<std::int16_t>(minI), last);
+        AppendExtremumNode(b, kNodeEnd, last, last);
+        inStroke = false;
+    };
+    // A top or bottom in the middle of a stroke; when it would not leave room for the close,
+    // the stroke ends at the point before and the word's remaining points get no nodes.
+    auto appendInner = [&](std::uint8_t kind, int key, int p) {
+        if (b.used + 3 > kMaxNodes) {
+            closeStroke(p - 1);
             full = true;
+            return false;
+        }
+        AppendExtremumNode(b, kind, static_cast<std::int16_t>(key),
+                           static_cast<std::int16_t>(p - 1));
+        return true;
     };
     for (int p = 0; p < c.count && !full; ++p) {
         if (IsPenUp(c, p))
             continue;
         const int y = c.ys[p];
         if (!inStroke) {
-            append(kNodeStart, p, p);
+            if (b.used + 2 > kMaxNodes)
+                break;
+            AppendExtremumNode(b, kNodeStart, static_cast<std::int16_t>(p),
+                               static_cast<std::int16_t>(p));
             maxI = minI = p;
             maxY = minY = y;
             inStroke = true;
         }
         if (y <= maxY - e && b.last->kind != kNodeBottom) {
-            append(kNodeBottom, maxI, p - 1);
+            if (!appendInner(kNodeBottom, maxI, p))
+                break;
             minI = p;
             minY = y;
         }
         if (y >= minY + e && b.last->kind != kNodeTop) {
-            append(kNodeTop, minI, p - 1);
+            if (!appendInner(kNodeTop, minI, p))
+                break;
             maxI = p;
             maxY = y;
         }
@@ -125,21 +145,9 @@ std::int16_t FindExtrema(WordContext& c) {
             maxI = p;
             maxY = y;
         }
-        if (!IsPenUp(c, p + 1))
-            continue;
-        if (b.last->kind == kNodeTop)
-            append(kNodeBottom, maxI, p);
-        else if (b.last->kind == kNodeBottom)
-            append(kNodeTop, minI, p);
-        append(kNodeEnd, p, p);
-        inStroke = false;
-        if (!full) {
-            wholeUsed = b.used;
-            wholeLast = b.last;
-        }
+        if (IsPenUp(c, p + 1))
+            closeStroke(p);
     }
-    b.used = wholeUsed;
-    b.last = wholeLast;
     b.last->next = nullptr;
     for (ExtremumNode* n = c.nodes[0].next; n != nullptr; n = n->next)
         if (IsExtremum(n))

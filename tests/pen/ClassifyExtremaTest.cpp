@@ -46,7 +46,7 @@ TEST(FindExtremaTest, AFlatExtremumIsKeyedAtItsMiddle) {
     EXPECT_EQ(nodes[2]->first, 2);
 }
 
-TEST(FindExtremaTest, AWordBeyondTheWorkAreaKeepsItsWholeStrokes) {
+TEST(FindExtremaTest, AWordBeyondTheWorkAreaEndsItsLastStrokeEarly) {
     // 60 zigzag strokes of 4 nodes and more each: far more than 199 nodes.
     std::vector<InkPoint> points{kUp};
     for (int s = 0; s < 60; ++s) {
@@ -62,7 +62,19 @@ TEST(FindExtremaTest, AWordBeyondTheWorkAreaKeepsItsWholeStrokes) {
     EXPECT_EQ(kinds.back(), kNodeEnd);
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kNodeStart),
               std::count(kinds.begin(), kinds.end(), kNodeEnd));
-    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kNodeStart), 24); // 8 nodes a stroke
+    // One long stroke alike: its first nodes are kept.
+    std::vector<InkPoint> cursive{kUp};
+    for (int p = 0; p < 1000; ++p)
+        cursive.push_back(
+            {static_cast<std::int16_t>(5 * p), static_cast<std::int16_t>(p % 4 < 2 ? 100 : 200)});
+    cursive.push_back(kUp);
+    TestWordContext longWord(cursive, 12);
+    FindExtrema(longWord.context);
+    const auto longKinds = longWord.Kinds();
+    EXPECT_EQ(longKinds.size(), static_cast<std::size_t>(kMaxNodes - 1));
+    EXPECT_EQ(longKinds.front(), kNodeStart);
+    EXPECT_EQ(longKinds.back(), kNodeEnd);
+    EXPECT_GE(kinds.size(), static_cast<std::size_t>(kMaxNodes - 3)); // the last stroke cut short
 }
 
 // The classification as the fit's pre-pass runs it.

@@ -61,6 +61,15 @@ TEST(EstimateWordGeometryTest, FindsAKnownBaselineAndXHeight) {
     }
 }
 
+TEST(EstimateWordGeometryTest, ALongCursiveWordBeyondTheWorkAreaUsesTheNodesThatFit) {
+    WordShape word(200, 1000, 60);
+    word.Cursive(std::string(60, 'm')); // some 480 extrema in one stroke
+    const Estimate e = EstimateOf(word);
+    ASSERT_EQ(e.answer, 0);
+    EXPECT_NEAR(e.block.baseline, 1000, 4);
+    EXPECT_NEAR(e.block.coreHeight, 60, 6);
+}
+
 TEST(EstimateWordGeometryTest, ASingleDashTakesTheBarFallback) {
     WordShape dash(200, 1000, 60);
     dash.Printed("-"); // a flat stroke at y 970
