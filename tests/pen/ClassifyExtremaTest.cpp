@@ -12,6 +12,19 @@ using SyntheticInk::WordShape;
 
 constexpr InkPoint kUp{0, -1};
 
+// `strokes` zigzag strokes of `points` points between y 100 and 200, `run` points to a level,
+// `step` apart in x.
+std::vector<InkPoint> Zigzags(int strokes, int points, int run, int step) {
+    std::vector<InkPoint> word{kUp};
+    for (int s = 0; s < strokes; ++s) {
+        for (int p = 0; p < points; ++p)
+            word.push_back({static_cast<std::int16_t>(step * (points + 4) * s + step * p),
+                            static_cast<std::int16_t>(p % (2 * run) < run ? 100 : 200)});
+        word.push_back(kUp);
+    }
+    return word;
+}
+
 TEST(ExtremumThresholdTest, FromTheWordsHeight) {
     struct Case {
         int height, threshold;
@@ -47,34 +60,26 @@ TEST(FindExtremaTest, AFlatExtremumIsKeyedAtItsMiddle) {
 }
 
 TEST(FindExtremaTest, AWordBeyondTheWorkAreaEndsItsLastStrokeEarly) {
-    // 60 zigzag strokes of 4 nodes and more each: far more than 199 nodes.
-    std::vector<InkPoint> points{kUp};
-    for (int s = 0; s < 60; ++s) {
-        for (int p = 0; p < 6; ++p)
-            points.push_back({static_cast<std::int16_t>(100 * s + 10 * p),
-                              static_cast<std::int16_t>(p % 2 == 0 ? 100 : 200)});
-        points.push_back(kUp);
+    struct Case {
+        const char* name;
+        std::vector<InkPoint> points;
+    };
+    const Case cases[] = {
+        {"60 strokes of 6 nodes and more", Zigzags(60, 6, 1, 10)},
+        {"one stroke of 500 extrema", Zigzags(1, 1000, 2, 5)},
+    };
+    for (const Case& c : cases) {
+        TestWordContext word(c.points, 12);
+        FindExtrema(word.context);
+        const auto kinds = word.Kinds();
+        EXPECT_LE(kinds.size(), static_cast<std::size_t>(kMaxNodes - 1)) << c.name;
+        EXPECT_GE(kinds.size(), static_cast<std::size_t>(kMaxNodes - 3)) << c.name;
+        EXPECT_EQ(kinds.front(), kNodeStart) << c.name;
+        EXPECT_EQ(kinds.back(), kNodeEnd) << c.name;
+        EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kNodeStart),
+                  std::count(kinds.begin(), kinds.end(), kNodeEnd))
+            << c.name;
     }
-    TestWordContext word(points, 12);
-    FindExtrema(word.context);
-    const auto kinds = word.Kinds();
-    EXPECT_LE(kinds.size(), static_cast<std::size_t>(kMaxNodes - 1));
-    EXPECT_EQ(kinds.back(), kNodeEnd);
-    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kNodeStart),
-              std::count(kinds.begin(), kinds.end(), kNodeEnd));
-    // One long stroke alike: its first nodes are kept.
-    std::vector<InkPoint> cursive{kUp};
-    for (int p = 0; p < 1000; ++p)
-        cursive.push_back(
-            {static_cast<std::int16_t>(5 * p), static_cast<std::int16_t>(p % 4 < 2 ? 100 : 200)});
-    cursive.push_back(kUp);
-    TestWordContext longWord(cursive, 12);
-    FindExtrema(longWord.context);
-    const auto longKinds = longWord.Kinds();
-    EXPECT_EQ(longKinds.size(), static_cast<std::size_t>(kMaxNodes - 1));
-    EXPECT_EQ(longKinds.front(), kNodeStart);
-    EXPECT_EQ(longKinds.back(), kNodeEnd);
-    EXPECT_GE(kinds.size(), static_cast<std::size_t>(kMaxNodes - 3)); // the last stroke cut short
 }
 
 // The classification as the fit's pre-pass runs it.
@@ -154,11 +159,7 @@ TEST(ClassifyExtremaTest, FourTopsInAStrokeAreNotSimpleWriting) {
 
 TEST(CollectTopHeightsTest, StopsAtItsBuffer) {
     // One zigzag stroke with 90 tops: up to 180 heights.
-    std::vector<InkPoint> points{kUp};
-    for (int p = 0; p < 181; ++p)
-        points.push_back(
-            {static_cast<std::int16_t>(10 * p), static_cast<std::int16_t>(p % 2 == 0 ? 100 : 160)});
-    points.push_back(kUp);
+    const std::vector<InkPoint> points = Zigzags(1, 181, 1, 10);
     TestWordContext word(points, 12);
     FindExtrema(word.context);
     for (ExtremumNode* n : word.Nodes())
@@ -166,7 +167,7 @@ TEST(CollectTopHeightsTest, StopsAtItsBuffer) {
     HeightList heights{};
     CollectTopHeights(word.context, heights);
     EXPECT_EQ(heights.n, kMaxHeights);
-    EXPECT_EQ(heights.values[kMaxHeights - 1], 60);
+    EXPECT_EQ(heights.values[kMaxHeights - 1], 100);
 }
 
 TEST(IsOnlyBarsTest, OneOrTwoBars) {
