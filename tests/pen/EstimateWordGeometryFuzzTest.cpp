@@ -22,12 +22,14 @@ public:
         const int shape = Pick(0, 5);
         const int strokes = shape == 0 ? Pick(101, 250) : Pick(1, 40);
         const int span = shape == 1 ? 32767 : Pick(20, 3000); // far apart or large writing
-        const int x0 = Pick(0, 32767 - std::min(span, 32767)), y0 = Pick(0, 32767 - span / 2);
+        const int x0 = Pick(0, 32767 - std::min(span, 32767));
+        const int y0 = Pick(0, 32767 - span / 2);
         for (int s = 0; s < strokes; ++s) {
             int points = shape == 2 ? Pick(200, 900) : Pick(1, 60);
             if (shape == 5)
                 points = 16378 / strokes; // fills the buffer
-            int x = x0 + Pick(0, span), y = y0 + Pick(0, span / 2);
+            int x = shape == 1 ? Pick(-32768, 32767) : x0 + Pick(0, span);
+            int y = y0 + Pick(0, span / 2);
             const int amplitude = shape == 2 ? Pick(30, 200) : Pick(0, span / 4 + 1);
             for (int p = 0; p < points; ++p) {
                 if (shape == 2) { // a zigzag: a top every few points
@@ -37,7 +39,8 @@ public:
                     x += Pick(-span / 8 - 1, span / 8 + 1);
                     y += Pick(-amplitude, amplitude);
                 }
-                x = std::clamp(x, 0, 32767);
+                // Far-apart words reach over the whole 16-bit range of x, left of the origin too.
+                x = std::clamp(x, shape == 1 ? -32768 : 0, 32767);
                 y = std::clamp(y, 0, 32767);
                 word.push_back({static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)});
             }
