@@ -117,6 +117,23 @@ TEST(EstimateWordGeometryTest, TheStrokeEndMethodOnRequest) {
     EXPECT_GE(e.block.coreHeight, 12);
 }
 
+TEST(EstimateWordGeometryTest, ATallSingleStrokeSwitchesToTheStrokeEndMethod) {
+    // A lone "a": its stem rises above the fitted core, so the tall-stroke test runs it again by
+    // its stroke ends.
+    WordShape word(200, 1000, 60);
+    word.Printed("a");
+    const Estimate e = EstimateOf(word);
+    ASSERT_EQ(e.answer, 0);
+    EXPECT_EQ(e.block.method, kGeometryStrokeEnds);
+    EXPECT_NEAR(e.block.baseline, 1000, 4);
+    EXPECT_NEAR(e.block.coreHeight, 60, 6);
+    EXPECT_EQ(e.block.confidence, 50); // the penalty of 10
+    // Without the tall-stroke test the normal method stays.
+    WordGeometry block{};
+    block.simpleWritingOption = 1;
+    EXPECT_EQ(EstimateOf(word, nullptr, block).block.method, kGeometryNormal);
+}
+
 TEST(EstimateWordGeometryTest, NoPointsWithADetailRecordFails) {
     const std::int16_t xs[] = {0}, ys[] = {-1};
     WordLineDetail detail{};

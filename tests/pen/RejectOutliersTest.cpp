@@ -143,3 +143,20 @@ TEST(RescueRecordTest, NegatesARunOfTheSameCode) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LineAtPointTest, FarApartRecordsInterpolateWithoutWrapping) {
+    // Records 30,000 apart in x and 29,900 in y: the products pass 32 bits, the area 32 bits.
+    TestWordContext word({{0, -1}, {0, 100}, {15000, 500}, {30000, 30000}, {0, -1}}, 12);
+    RecordList list = Records({{0, 100}, {30000, 30000}});
+    EXPECT_NEAR(LineAtPoint(word.context, 1, list, 2), 100, 1);
+    EXPECT_NEAR(LineAtPoint(word.context, 2, list, 2), 15050, 1); // on the line
+    EXPECT_NEAR(LineAtPoint(word.context, 2, list, 20000), 15050, 1);
+    EXPECT_NEAR(LineAtPoint(word.context, 3, list, 2), 30000, 1);
+    // No records around a point beyond the last: the line stays level.
+    RecordList one = Records({{0, 700}});
+    EXPECT_EQ(LineAtPoint(word.context, 3, one, 2), 700);
+}
+
+} // namespace
