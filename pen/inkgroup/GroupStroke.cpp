@@ -181,7 +181,6 @@ void StartNewLine(GroupingState* s) {
 std::int16_t MeasureStroke(GroupingState* s) {
     const int minStep = std::max(s->charSize / 16, 3);
     const InkPoint* p = s->points;
-    std::int32_t sumX = 0;
     std::int32_t sumY = 0;
     int minX = 0, maxX = 0, minY = 0, maxY = 0;
     std::int32_t shiftSum = 0;
@@ -191,8 +190,7 @@ std::int16_t MeasureStroke(GroupingState* s) {
     for (; n < s->pointCount && p[n].y >= 0; ++n) {
         const int x = p[n].x;
         const int y = p[n].y;
-        sumX += x; // at most 32,767 points of 16 bits: no overflow
-        sumY += y;
+        sumY += y; // at most 32,767 points of 16 bits: no overflow
         if (n == 0) {
             minX = maxX = anchorX = x;
             minY = maxY = anchorY = y;

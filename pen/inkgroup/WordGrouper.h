@@ -154,8 +154,10 @@ struct WordGeometry {
     std::int16_t confidenceAgain; // the same value
 };
 
-// Fits a word's baseline and mean line. work is a 4,000-byte work area or null. Answers 0 on
-// success, 1 on failure. Not yet built: answers 1.
+// Fits a word's baseline and mean line and writes the core height, baseline y and confidence
+// into the block. work is a work area of kWorkAreaBytes (BaselineEstimator.h) or null, in which
+// case one is allocated; its contents need not be cleared. Answers 0 on success, 1 on failure
+// (the result fields then keep what they held).
 std::int16_t EstimateWordGeometry(WordGeometry* block, void* work, const std::int16_t* xs,
                                   const std::int16_t* ys, std::int16_t count);
 
