@@ -65,16 +65,7 @@ Fields Record(BYTE code, const char* tag, Fields fields) {
 }
 
 Bytes StoreRecords(const Fields& records, CArchiveDocument* document = nullptr) {
-    CMemFile file;
-    CIsoArchive archive(file, document);
-    EXPECT_TRUE(archive.Open(CIsoArchive::modeStore1, CIsoArchive::MemoryFileName));
-    records(archive);
-    archive.Open(CIsoArchive::modeStore2, nullptr);
-    records(archive);
-    archive.WriteEndMark();
-    archive.Close();
-    const auto data = file.Data();
-    return {data.begin(), data.end()};
+    return StoreArchive(records, document);
 }
 
 // Loads the records; answers the load flags. Archive errors pass on.
@@ -639,7 +630,8 @@ TEST(CIsoArchiveTest, RefusesFilesItCannotTrust) {
 
 TEST(CIsoArchiveTest, RefusesHugeBlockLengthsBeforeAllocating) {
     const Bytes dib = Entry(0x51, "DIB", {0x81, 0xB0, 0xC9});
-    const Bytes sound = Entry(0x52, "SOUND", {0x81, 0xC4, 0xC4, 0xB0, 0xC9});
+    const Bytes sound = Concat({Entry(0x52, "SOUND", {0x81, 0xC4, 0xC4, 0xB0, 0xC9}),
+                                Entry(kMediaRecord, "MEDIA", {0x51, 0x52, 0xC9})});
     const BadFile cases[] = {
         {"negative length", Concat({dib, sound, kEnd, kNoFonts, {0x00, 0x02, 0x80, 0, 0, 0, 0x80}}),
          CArchiveException::corrupt},

@@ -28,22 +28,6 @@ private:
     std::int16_t m_previous;
 };
 
-template <class Records>
-std::vector<BYTE> Store(Records records) {
-    CMemFile file;
-    {
-        CIsoArchive archive(file, nullptr);
-        archive.Open(CIsoArchive::modeStore1, CIsoArchive::MemoryFileName);
-        records(archive);
-        archive.Open(CIsoArchive::modeStore2, nullptr);
-        records(archive);
-        archive.WriteEndMark();
-        archive.Close();
-    }
-    const auto data = file.Data();
-    return {data.begin(), data.end()};
-}
-
 // Empties a loaded tree the way its owner must: plain lists do not delete their children.
 void DeleteChildren(CRectObList& list) {
     while (!list.IsEmpty()) {
@@ -61,16 +45,34 @@ std::vector<BYTE> WithSelector(BYTE selector, std::vector<BYTE> archive) {
 
 } // namespace
 
+std::vector<BYTE> StoreArchive(const std::function<void(CIsoArchive&)>& records,
+                               CArchiveDocument* document) {
+    CMemFile file;
+    CIsoArchive archive(file, document);
+    archive.Open(CIsoArchive::modeStore1, CIsoArchive::MemoryFileName);
+    records(archive);
+    archive.Open(CIsoArchive::modeStore2, nullptr);
+    records(archive);
+    archive.WriteEndMark();
+    archive.Close();
+    const auto data = file.Data();
+    return {data.begin(), data.end()};
+}
+
 std::vector<BYTE> StoreListArchive(CRectObList& list, bool clipboard) {
     ScopedClipFlag flag(clipboard);
-    return Store([&](CIsoArchive& archive) { list.SerializeIso(archive); });
+    return StoreArchive([&](CIsoArchive& archive) { list.SerializeIso(archive); });
+}
+
+void XferMediaRecord(CIsoArchive& archive, CDIB& dib, CSound& sound) {
+    archive.BeginObject(kMediaRecord, "MEDIA");
+    archive.XferDib(dib);
+    archive.XferSound(sound);
+    archive.EndObject();
 }
 
 std::vector<BYTE> StoreMediaArchive(CDIB& dib, CSound& sound) {
-    return Store([&](CIsoArchive& archive) {
-        archive.XferDib(dib);
-        archive.XferSound(sound);
-    });
+    return StoreArchive([&](CIsoArchive& archive) { XferMediaRecord(archive, dib, sound); });
 }
 
 std::vector<std::vector<BYTE>> ArchiveFuzzSeeds() {
@@ -129,8 +131,7 @@ ArchiveFuzzResult LoadArchiveFuzzInput(std::span<const BYTE> input) {
                 result = {ArchiveFuzzResult::notArchive, "not an archive", true};
             } else {
                 if (selector & kFuzzMedia) {
-                    archive.XferDib(dib);
-                    archive.XferSound(sound);
+                    XferMediaRecord(archive, dib, sound);
                 } else {
                     list.SerializeIso(archive);
                 }

@@ -4,22 +4,33 @@
 
 #include "platform/WinTypes.h"
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
+class CArchiveDocument;
+class CIsoArchive;
 class CRectObList;
 class CDIB;
 class CSound;
 
 // Selector byte before the archive's bytes in a fuzz input.
 inline constexpr BYTE kFuzzClipboard = 0x01; // ClipArchiveFlag is 1 during the load
-inline constexpr BYTE kFuzzMedia = 0x02;     // top records DIB and SOUND, else an object list
+inline constexpr BYTE kFuzzMedia = 0x02;     // the top is a media record, else an object list
 
+// The top record of a picture and a sound, which the program has no class of its own for
+// yet: class code kMediaRecord, tag "MEDIA", a DIB and a SOUND record.
+inline constexpr BYTE kMediaRecord = 0x5F;
+void XferMediaRecord(CIsoArchive& archive, CDIB& dib, CSound& sound);
+
+// The archive of the records through both store passes into a memory file, end mark included.
+std::vector<BYTE> StoreArchive(const std::function<void(CIsoArchive&)>& records,
+                               CArchiveDocument* document = nullptr);
 // The archive of an object list as its top record, as a file (clipboard false) or on the
 // clipboard; the flag is set during the store as the clipboard does.
 std::vector<BYTE> StoreListArchive(CRectObList& list, bool clipboard);
-// The archive of a DIB record and a SOUND record at the top.
+// The archive of a media record.
 std::vector<BYTE> StoreMediaArchive(CDIB& dib, CSound& sound);
 
 // The corpus: each seed is a selector byte and an archive.
