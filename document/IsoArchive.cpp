@@ -676,12 +676,8 @@ CIsoArchive& CIsoArchive::XferObList(CRectObList& list) {
         ClassInfo* saved = m_currentClass;
         m_currentClass = nullptr;
         m_stack.push_back(Frame{.isList = true});
-        for (CObject* element : list) {
-            if (CRectObList* child = CRectObList::AsList(element))
-                child->SerializeIso(*this);
-            else
-                ASSERT(FALSE); // ink strokes store themselves with their record
-        }
+        for (CObject* element : list)
+            VERIFY(SerializeElement(*element));
         m_stack.pop_back();
         m_currentClass = saved;
         if (m_mode == modeStore2)
@@ -695,8 +691,7 @@ CIsoArchive& CIsoArchive::XferObList(CRectObList& list) {
     for (BYTE code = ReadByte(); code != kEndOfFields; code = ReadByte()) {
         RequireElementCode(code);
         CObject* element = CreateArchiveObject(code);
-        CRectObList* child = CRectObList::AsList(element);
-        if (!child) {
+        if (!element || !HasRecord(*element)) {
             // A class this program does not make: read past; the element is lost when the
             // document is saved again, so the user is told as for other skipped fields.
             delete element;
@@ -704,8 +699,8 @@ CIsoArchive& CIsoArchive::XferObList(CRectObList& list) {
             m_loadFlags |= LoadOtherFields;
             continue;
         }
-        JournalAddTail(child, list);
-        child->SerializeIso(*this);
+        JournalAddTail(element, list);
+        SerializeElement(*element);
     }
     m_stack.pop_back();
     return *this;
@@ -723,6 +718,18 @@ void CIsoArchive::XferHeldBlock(std::span<const BYTE> stored, Give give) {
         const std::size_t length = block->size();
         give(std::move(*block), length);
     }
+}
+
+bool CIsoArchive::HasRecord(const CObject& element) {
+    return CRectObList::AsList(&element) != nullptr;
+}
+
+bool CIsoArchive::SerializeElement(CObject& element) {
+    if (CRectObList* list = CRectObList::AsList(&element)) {
+        list->SerializeIso(*this);
+        return true;
+    }
+    return false;
 }
 
 CIsoArchive& CIsoArchive::XferDib(CDIB& dib) {

@@ -139,6 +139,11 @@ private:
     template <class Give>
     void XferHeldBlock(std::span<const BYTE> stored, Give give);
 
+    // List elements: every object list stores itself through SerializeIso; ink strokes join
+    // with their record. SerializeElement answers false for an object without a record.
+    static bool HasRecord(const CObject& element);
+    bool SerializeElement(CObject& element);
+
     // Storing.
     void Note(BYTE type);
     ClassInfo* FindStoreClass(BYTE code);

@@ -572,6 +572,13 @@ Bytes Entry(BYTE code, std::string_view tag, Bytes schema) {
                    schema});
 }
 
+// A schema of 200 nested records of one class.
+Bytes Fields200(BYTE code) {
+    Bytes schema(200, code);
+    schema.push_back(0xC9);
+    return schema;
+}
+
 const Bytes kEnd = {0x00, 0xC9};
 const Bytes kNoFonts = {0x00, 0x00};
 
@@ -607,6 +614,16 @@ TEST(CIsoArchiveTest, RefusesFilesItCannotTrust) {
          Concat({list,
                  Entry(0x60, "A", {0x61, 0xC9}),
                  Entry(0x61, "B", {0x60, 0xC9}),
+                 kEnd,
+                 kNoFonts,
+                 {0x60}}),
+         CArchiveException::corrupt},
+        {"schemas that multiply records without data",
+         Concat({list,
+                 Entry(0x60, "A", Fields200(0x61)),
+                 Entry(0x61, "B", Fields200(0x62)),
+                 Entry(0x62, "C", Fields200(0x63)),
+                 Entry(0x63, "D", {0xC9}),
                  kEnd,
                  kNoFonts,
                  {0x60}}),
