@@ -975,7 +975,7 @@ std::optional<std::vector<BYTE>> CIsoArchive::ReadHugeBlock() {
     RequireLeft(std::uint64_t(size) + 1, "huge block");
     std::optional<std::vector<BYTE>> block = AllocateBlock(size);
     if (!block) {
-        ShowMessageBox("Insufficient memory to load BitMap", MB_OK | MB_ICONSTOP);
+        ShowMessageBox("Insufficient memory to load BitMap", MB_OK);
         Corrupt("no memory for a huge block");
     }
     ReadBytes(block->data(), size);

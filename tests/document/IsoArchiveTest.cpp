@@ -514,6 +514,21 @@ TEST(CIsoArchiveTest, NestedRecordOfAnotherClassKeepsItsDefaults) {
     EXPECT_EQ(afterRead, 6); // and the fields after it still line up
 }
 
+TEST(CIsoArchiveTest, NestedRecordBeyondTheStoredFieldsKeepsItsDefaults) {
+    std::int16_t stored = 5;
+    const Bytes bytes =
+        StoreRecords(Record(kToy, "TOY", [&](CIsoArchive& a) { a.XferWord(stored); }));
+    std::int16_t first = 99, nested = 98;
+    const WORD flags =
+        LoadRecords(bytes, Record(kToy, "TOY", [&](CIsoArchive& a) {
+                        a.XferWord(first);
+                        Record(kInner, "INNER", [&](CIsoArchive& i) { i.XferWord(nested); })(a);
+                    }));
+    EXPECT_EQ(flags, CIsoArchive::LoadMissingFields);
+    EXPECT_EQ(first, 5);
+    EXPECT_EQ(nested, 98);
+}
+
 namespace {
 
 // A class this reader cannot make, with a record of its own.
