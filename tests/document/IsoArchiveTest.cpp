@@ -16,6 +16,7 @@
 #include "platform/Memory.h"
 #include "platform/MessageBox.h"
 #include "platform/PosixFile.h"
+#include "platform/ReplacingFile.h"
 #include "tests/model/FakeDocument.h"
 #include "tests/support/ArchiveFuzzInput.h"
 #include "tests/support/HexText.h"
@@ -752,4 +753,34 @@ TEST(CIsoArchiveTest, FileErrorsPassThroughAsFileErrors) {
             },
             CFileException);
     }
+}
+
+TEST(CIsoArchiveTest, SavedThroughAReplacingFileAndOpenedByName) {
+    TempDir dir;
+    const std::string path = (dir.Path() / "notes.qvx").string();
+    std::optional<Bytes> block = Bytes(9000, 0x5A);
+    std::int16_t word = -3;
+    auto records = [&](std::optional<Bytes>& b, std::int16_t& w) {
+        return Record(kToy, "TOY", [&](CIsoArchive& a) { a.XferWord(w).XferHugeBlock(b); });
+    };
+    {
+        CReplacingFile file(path);
+        CIsoArchive archive(file, nullptr);
+        ASSERT_TRUE(archive.Open(CIsoArchive::modeStore1, path.c_str()));
+        records(block, word)(archive);
+        archive.Open(CIsoArchive::modeStore2, nullptr);
+        records(block, word)(archive);
+        archive.WriteEndMark();
+        archive.Close();
+        file.Commit();
+    }
+    CPosixFile file;
+    CIsoArchive archive(file, nullptr);
+    ASSERT_TRUE(archive.Open(CIsoArchive::modeLoad, path.c_str()));
+    std::optional<Bytes> readBlock;
+    std::int16_t readWord = 0;
+    records(readBlock, readWord)(archive);
+    EXPECT_TRUE(archive.CheckEndMark());
+    EXPECT_EQ(readWord, -3);
+    EXPECT_EQ(readBlock, block);
 }
