@@ -17,8 +17,8 @@ for config in release sanitize; do
     echo "== $config: test"
     ctest --test-dir "build/$config" --output-on-failure --parallel "$(nproc)" || status=1
 done
-# The libFuzzer targets are built, not run, wherever clang and its libFuzzer runtime are
-# installed; see the README.
+# The libFuzzer targets are built wherever clang and its libFuzzer runtime are installed, and
+# the archive reader's runs for a bounded number of inputs; see the README.
 has_libfuzzer() {
     command -v clang++ >/dev/null || return 1
     local probe='extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }'
@@ -26,6 +26,16 @@ has_libfuzzer() {
 }
 if has_libfuzzer; then
     echo "== fuzz: build"
-    scripts/build.sh fuzz || status=1
+    if scripts/build.sh fuzz; then
+        echo "== fuzz: archive reader, bounded run"
+        # libFuzzer adds what it finds to its corpus directory: give it a copy.
+        corpus=$(mktemp -d)
+        cp tests/fuzz/corpus/iso_archive_fuzz/* "$corpus"/
+        build/fuzz/fuzz/iso_archive_fuzz -runs=20000 -malloc_limit_mb=64 "$corpus" \
+            || status=1
+        rm -rf "$corpus"
+    else
+        status=1
+    fi
 fi
 exit $status
