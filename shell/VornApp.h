@@ -9,6 +9,7 @@
 #include "platform/Palette.h"
 #include "platform/ProfileFile.h"
 #include "platform/StringExt.h"
+#include "platform/qt/InstanceHandOver.h"
 #include "shell/WinApp.h"
 
 #include <array>
@@ -17,7 +18,6 @@
 
 class CDocFontHandler;
 class CDocTemplate;
-class CInstanceHandOver;
 class CMainFrame;
 class CQtFontBackEnd;
 class CQtImagingKit;
