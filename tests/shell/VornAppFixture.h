@@ -2,6 +2,7 @@
 // directory of the test run, recorded message boxes, and start-up and exit run by hand.
 #pragma once
 
+#include "net/TimerWheel.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileFile.h"
 #include "shell/MainFrame.h"
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -36,6 +38,8 @@ protected:
     // Makes the application and runs InitApplication and InitInstance.
     BOOL Start(const std::string& commandLine = "-e") {
         Finish();
+        wheel.emplace(); // a fresh wheel for each run, as each process has
+        currentWheel.emplace(*wheel);
         app = std::make_unique<CVornApp>(commandLine, CProfileFile(ProfilePath()), nullptr);
         boxes = std::make_unique<CRecordingMessageBox>();
         started = app->InitApplication() && app->InitInstance();
@@ -60,10 +64,14 @@ protected:
         app.reset();
         started = false;
         ProcessEvents();
+        currentWheel.reset();
+        wheel.reset();
     }
     CMainFrame& Frame() const { return *app->GetMainFrame(); }
 
     TempDir dir;
+    std::optional<CTimerWheel> wheel;
+    std::optional<ScopedCurrentTimerWheel> currentWheel;
     std::unique_ptr<CVornApp> app;
     std::unique_ptr<CRecordingMessageBox> boxes;
     bool started = false;

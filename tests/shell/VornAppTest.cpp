@@ -1,6 +1,8 @@
 #include "model/FontTable.h"
+#include "net/TimerClient.h"
 #include "platform/AppValues.h"
 #include "platform/Resources.h"
+#include "shell/NetworkServices.h"
 #include "tests/shell/VornAppFixture.h"
 
 #include <filesystem>
@@ -129,6 +131,53 @@ TEST_F(CVornAppTest, HandedOverCommandLineOpensTheFile) {
     SendMessage(Frame().GetSafeHwnd(), WM_SECOND_INSTANCE, 0, switchOnly.Param());
     EXPECT_EQ(SendMessage(Frame().GetSafeHwnd(), WM_SECOND_INSTANCE, 0, 0), 0);
     EXPECT_EQ(app->GetDocumentList().GetCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+class RecordingNetwork final : public CNetworkServices {
+public:
+    void LoadLibraries() override { TestLog().push_back("load libraries"); }
+    void StartTransports(HWND window) override {
+        const CVornApp* app = CVornApp::GetApp();
+        TestLog().push_back(app && app->GetDocumentList().GetCount() == 1 && app->m_pMainWnd &&
+                                    window == app->m_pMainWnd->GetSafeHwnd()
+                                ? "start transports after the first document"
+                                : "start transports");
+    }
+    void StopTransports() override { TestLog().push_back("stop transports"); }
+    void FreeLibraries() override { TestLog().push_back("free libraries"); }
+    void OnSocketMessage(WPARAM wParam, LPARAM lParam) override {
+        TestLog().push_back("socket " + std::to_string(wParam) + " " + std::to_string(lParam));
+    }
+};
+
+TEST_F(CVornAppTest, NetworkComesUpLastAndGoesDownAtExit) {
+    RecordingNetwork network;
+    CNetworkServices* previous = SetNetworkServices(&network);
+    TestLog().clear();
+    ASSERT_TRUE(Start(""));
+    SendMessage(Frame().GetSafeHwnd(), WM_SOCKET_NOTIFY, 5, 0x20);
+    Finish();
+    SetNetworkServices(previous);
+    EXPECT_EQ(TestLog(), (std::vector<std::string>{
+                             "load libraries", "start transports after the first document",
+                             "socket 5 32", "stop transports", "free libraries"}));
+}
+
+TEST_F(CVornAppTest, TimerWheelRunsOnTheMainWindowAndStopsWithTheApplication) {
+    ASSERT_TRUE(Start("-e"));
+    EXPECT_EQ(wheel->GetWindow(), Frame().GetSafeHwnd());
+    struct Client final : CTimerClient {
+        int ticks = 0;
+        void OnTimer(UINT, void*) override { ++ticks; }
+    } client;
+    wheel->SetTimer(&client, 1, 200, nullptr);
+    SendMessage(Frame().GetSafeHwnd(), WM_TIMER, CTimerWheel::kWindowTimerId);
+    EXPECT_EQ(client.ticks, 1);
+    Finish();
 }
 
 } // namespace
