@@ -158,6 +158,9 @@ std::string BoxText(const QComboBox& box) {
     return FromQString(box.currentText()).c_str();
 }
 
+// How often, 50 ms apart, a restored window waits for its decoration to be known.
+constexpr int kDecorationTries = 10;
+
 QString HelpFilePath() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/tandrel-help.html");
 }
@@ -264,16 +267,24 @@ void CMainFrame::OnShowWindow(BOOL show, UINT) {
     if (show && m_restoreRect)
         QTimer::singleShot(0, window, [this, handle = GetSafeHwnd()] {
             if (IsWindow(handle))
-                RestorePosition();
+                RestorePosition(kDecorationTries);
         });
 }
 
-void CMainFrame::RestorePosition() {
+void CMainFrame::RestorePosition(int triesLeft) {
     QWidget* window = GetMainWindow();
     if (!m_restoreRect || !window)
         return;
-    // The stored rectangle is the outer one: the client part is smaller by the decoration.
+    // The stored rectangle is the outer one: the client part is smaller by the decoration,
+    // which the window system reports only some time after the window is shown.
     const QSize decoration = window->frameGeometry().size() - window->geometry().size();
+    if (decoration.isEmpty() && triesLeft > 0) {
+        QTimer::singleShot(50, window, [this, triesLeft, handle = GetSafeHwnd()] {
+            if (IsWindow(handle))
+                RestorePosition(triesLeft - 1);
+        });
+        return;
+    }
     window->resize(m_restoreRect->size() - decoration);
     window->move(m_restoreRect->topLeft());
     m_restoreRect.reset();

@@ -141,8 +141,8 @@ private:
     void CreateStyleBar();
     void DestroyStyleBar();
     void SetReducedButtons();
-    // The stored outer rectangle, once the window's decoration is known.
-    void RestorePosition();
+    // The stored outer rectangle, once the window's decoration is known (or after the tries).
+    void RestorePosition(int triesLeft);
 
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;

@@ -119,6 +119,11 @@ TEST_F(CMainFrameTest, SizeBoxAppliesOnlyPositiveNumbers) {
     }
     Type(Frame().GetFontSizeBox(), "48", Qt::Key_Escape);
     EXPECT_EQ(document->GetFontSize(), 100);
+    QComboBox* box = Frame().GetFontSizeBox();
+    const int entry = box->findText(QStringLiteral("36"));
+    ASSERT_GE(entry, 0);
+    box->activated(entry); // picked from the list: CBN_SELCHANGE
+    EXPECT_EQ(document->GetFontSize(), 36);
 }
 
 TEST_F(CMainFrameTest, NameBoxTakesOnlyFacesOfTheList) {
@@ -222,6 +227,23 @@ TEST_F(CMainFrameTest, PageIndicatorAndBreakJoinButton) {
     app->CloseAllDocuments();
     Frame().SetBreakJoinButton(ID_BREAK, 0); // reduced: nothing
     EXPECT_EQ(Frame().GetBreakJoinCommand(), static_cast<UINT>(ID_JOIN));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CMainFrameTest, PenBarStartsOnTheStoredSideAndToggles) {
+    Profile("[Vertical tool bar]\nAlignment=RIGHT\n");
+    ASSERT_TRUE(Start("-e"));
+    ASSERT_NE(Frame().GetPenBar(), nullptr);
+    EXPECT_EQ(Frame().GetPenBar()->GetSide(), CSideBar::Side::Right);
+    Command(ID_TOGGLE_PENBAR);
+    EXPECT_EQ(Frame().GetPenBar()->GetSide(), CSideBar::Side::Left);
+    Close();
+    Profile("[Vertical tool bar]\nAlignment=middle\n");
+    ASSERT_TRUE(Start("-e"));
+    EXPECT_EQ(Frame().GetPenBar()->GetSide(), CSideBar::Side::Left);
 }
 
 } // namespace
