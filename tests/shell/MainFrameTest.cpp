@@ -220,6 +220,11 @@ TEST_F(CMainFrameTest, PageIndicatorAndBreakJoinButton) {
     EXPECT_EQ(status.GetPaneText(page), CString(" Page : 1    of     "));
     Frame().SetPageIndicator(0, 0);
     EXPECT_EQ(status.GetPaneText(page), CString(" Page : 1 of 1"));
+    Frame().SetStatusText("Connected to : alpha");
+    Frame().OnIdleUpdateCmdUI();
+    EXPECT_EQ(status.GetShownText(0), CString("Connected to : alpha"));
+    EXPECT_EQ(status.GetShownText(page), CString(" Page : 1 of 1"));
+    EXPECT_EQ(status.GetShownText(status.CommandToIndex(ID_INDICATOR_CAPS)), CString(""));
 
     Frame().SetBreakJoinButton(ID_JOIN, 1);
     EXPECT_EQ(Frame().GetBreakJoinCommand(), static_cast<UINT>(ID_JOIN));
