@@ -1,5 +1,6 @@
 // Where objects are and what the pen touches; moving, resizing and the structure operations.
 #include "model/CoordMapper.h"
+#include "model/CoordMapperList.h"
 #include "model/RectObList.h"
 #include "platform/MemoryState.h"
 #include "platform/MessageBox.h"
@@ -11,6 +12,8 @@
 
 #include <QImage>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -462,6 +465,114 @@ TEST_F(CRectObListGeometry, ScaleToCorrectionForEachFlagCombination) {
     LSize correction{0, 7};
     object.ScaleTo(resize, nullptr, correction);
     EXPECT_EQ(correction, LSize(0, 7));
+}
+
+// Logs each Draw with the mapper's place in mappers and the bounds drawn.
+class CDrawLog final : public CRectObList {
+public:
+    explicit CDrawLog(const CCoordMapperList& mappers) : m_mappers(mappers) {}
+    std::int16_t Draw(CDC*, CCoordMapper* mapper) override {
+        int index = 0;
+        for (POSITION at = m_mappers.GetHeadPosition(); at; ++index)
+            if (m_mappers.GetNext(at) == mapper)
+                break;
+        const LRect& b = GetBoundsRect();
+        log.push_back(std::to_string(index) + ": " + std::to_string(b.left) + "," +
+                      std::to_string(b.top) + "," + std::to_string(b.right) + "," +
+                      std::to_string(b.bottom));
+        return 1;
+    }
+    std::vector<std::string> log;
+
+private:
+    const CCoordMapperList& m_mappers;
+};
+
+TEST_F(CRectObListGeometry, FeedbackIsErasedInEveryPageAreaBeforeItIsDrawnAgain) {
+    CCoordMapperList mappers;
+    mappers.Add(RECT{0, 0, 100, 100}, LRect(0, 0, 1000, 1000));
+    mappers.Add(RECT{0, 100, 100, 200}, LRect(0, 11000, 1000, 12000));
+    CRecordingDC dc;
+    CDrawLog object(mappers);
+    object.GetBoundsRect() = LRect(0, 0, 100, 100);
+    object.SetLastHit(5);
+    object.RedrawChanged({50, 20}, &dc, &mappers);
+    EXPECT_EQ(object.log, (std::vector<std::string>{"0: 0,0,100,100", "1: 0,0,100,100",
+                                                    "0: 0,0,150,120", "1: 0,0,150,120"}));
+    object.log.clear();
+    object.MoveWithFeedback({10, 0}, &dc, &mappers, 0);
+    EXPECT_EQ(object.log, (std::vector<std::string>{"0: 0,0,150,120", "1: 0,0,150,120",
+                                                    "0: 10,0,160,120", "1: 10,0,160,120"}));
+    object.log.clear();
+    object.MoveWithFeedback({0, 0}, &dc, &mappers, 1);
+    object.RedrawChanged({0, 0}, &dc, &mappers);
+    EXPECT_TRUE(object.log.empty());
+}
+
+TEST_F(CRectObListGeometry, InsertWithLayoutSpreadsIntoTheFreeSpace) {
+    CRectObList parent;
+    parent.SetFrameRect(LRect(0, 0, 1000, 5000));
+    JournalAddTail(Box(LRect(0, 0, 1000, 100)), parent);
+    JournalAddTail(Box(LRect(0, 2000, 1000, 2100)), parent);
+    CCluster* ink = MakeCluster({MakeStroke({{100, 500}, {200, 600}})});
+    struct Case {
+        LRect limit, frame;
+    } const cases[] = {{EmptyLRect, {0, 100, 1000, 2000}},
+                       {{50, 0, 900, 1500}, {50, 100, 900, 1500}}};
+    for (const Case& c : cases) {
+        CRectObList container;
+        container.InsertWithLayout(&parent, ink, c.limit, 0);
+        EXPECT_EQ(container.GetCount(), 0);
+        EXPECT_EQ(container.GetFrameRect(), c.frame);
+        EXPECT_EQ(container.GetBoundsRect(), c.frame);
+    }
+    delete ink;
+    DisposeChildren(parent);
+}
+
+// A block with a leading space of its own, unset at first.
+class CSpaced final : public CRectObList {
+public:
+    std::int16_t GetLeadingSpace() override { return space; }
+    void SetLeadingSpace(std::int16_t value) override { space = value; }
+    std::int16_t space = Unset16;
+};
+
+CSpaced* SpacedBox(const LRect& rect) {
+    auto* box = new CSpaced;
+    box->GetBoundsRect() = rect;
+    return box;
+}
+
+TEST_F(CRectObListGeometry, FindNeighbourGap) {
+    PageMetrics.height = 11000;
+    CRectObList list;
+    CSpaced* far = SpacedBox(LRect(0, 0, 100, 500));
+    CSpaced* above = SpacedBox(LRect(0, 600, 100, 800));
+    CSpaced* aside = SpacedBox(LRect(500, 900, 600, 950));
+    CSpaced* below = SpacedBox(LRect(0, 1500, 100, 1600));
+    Fill(&list, {far, above, aside, below});
+    CSpaced own;
+    own.GetBoundsRect() = LRect(0, 1000, 100, 1100);
+
+    std::int32_t gap = Largest32;
+    EXPECT_EQ(own.FindNeighbourGap(&list, &gap, 0, 0), above);
+    EXPECT_EQ(gap, 200);
+    EXPECT_EQ(own.space, Unset16);
+
+    // Without an output the gaps become leading spaces.
+    EXPECT_EQ(own.FindNeighbourGap(&list, nullptr, 0, 0), above);
+    EXPECT_EQ(own.space, 200);
+    EXPECT_EQ(below->space, 400);
+    EXPECT_EQ(aside->space, Unset16);
+
+    // An overlapping element counts with the output, its gap negative.
+    CSpaced* overlapping = SpacedBox(LRect(0, 1050, 100, 1200));
+    JournalAddTail(overlapping, list);
+    gap = Largest32;
+    EXPECT_EQ(own.FindNeighbourGap(&list, &gap, 0, 0), overlapping);
+    EXPECT_EQ(gap, -200);
+    DisposeChildren(list);
 }
 
 // --- Collections --------------------------------------------------------------------------------
