@@ -578,9 +578,13 @@ std::int32_t StoredSquare(std::int64_t square) {
     return square > LargestSquare ? LargestSquare : static_cast<std::int32_t>(square);
 }
 
+// Differences reach 2^32, whose square does not fit even in 64 bits. Any |v| above 46340
+// squares past LargestSquare anyway, so those answer a value that is clamped when stored and
+// that a sum of two cannot overflow.
 std::int64_t Square(std::int64_t v) {
-    // |v| is at most 2^33 here, so the square fits.
-    return v * v;
+    constexpr std::int64_t Far = 46341;
+    constexpr std::int64_t FarSquare = std::int64_t{1} << 40;
+    return v >= Far || v <= -Far ? FarSquare : v * v;
 }
 
 std::int32_t Clamp32(std::int64_t v) {

@@ -81,6 +81,17 @@ TEST_F(CRectObListGeometry, FarDistancesAreClampedBelowTheSearchStart) {
               0);
     EXPECT_EQ(distance, 0x7ffffffe);
 
+    // Differences of nearly 2^32 across the whole coordinate range.
+    EXPECT_EQ(
+        CRectObList::HitTestBody(LRect(0x7ffffff0, 0, 0x7fffffff, 10), {-0x7fffffff, 5}, distance),
+        -1);
+    EXPECT_EQ(distance, 0x7ffffffe);
+    CRectObList edge;
+    edge.GetBoundsRect() = LRect(-0x7fffffff, -0x7fffffff, 0x7fffffff, 0x7fffffff);
+    edge.SetSelected(TRUE);
+    EXPECT_EQ(edge.HitTest({0, 0}, distance, 50), -1);
+    EXPECT_EQ(distance, 0x7ffffffe);
+
     CRectObList far;
     far.GetBoundsRect() = LRect(0, 0, 60000, 60000);
     far.SetSelected(TRUE);
@@ -89,6 +100,10 @@ TEST_F(CRectObListGeometry, FarDistancesAreClampedBelowTheSearchStart) {
     CRectObList a, b;
     a.SetFrameRect(LRect(0, 0, 10, 10));
     b.SetFrameRect(LRect(100000, 100000, 100010, 100010));
+    EXPECT_EQ(a.CenterDistance(&b, distance), 0);
+    EXPECT_EQ(distance, 0x7ffffffe);
+    a.SetFrameRect(LRect(-0x7fffffff, -0x7fffffff, -0x7ffffff0, -0x7ffffff0));
+    b.SetFrameRect(LRect(0x7ffffff0, 0x7ffffff0, 0x7fffffff, 0x7fffffff));
     EXPECT_EQ(a.CenterDistance(&b, distance), 0);
     EXPECT_EQ(distance, 0x7ffffffe);
 }
