@@ -2,6 +2,7 @@
 #include "model/Cluster.h"
 
 #include "model/CoordMapper.h"
+#include "platform/Diagnostics.h"
 #include "platform/MemoryState.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/QtDC.h"
@@ -10,6 +11,7 @@
 #include "tests/support/PatternImage.h"
 
 #include <QImage>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -146,6 +148,7 @@ TEST_F(CClusterTest, ErasingTheMiddleSplitsAtTheCommit) {
     // The line has zero-height bounds, which intersect nothing, and is erased all the same.
     CRectObList block;
     CCluster* cluster = StoredLine();
+    ASSERT_EQ(cluster->GetBoundsRect().Height(), 0);
     Fill(&block, {cluster});
     block.PruneEmpty({500, 100}, 50, nullptr, 0, 0);
     EXPECT_TRUE(cluster->TestFlags(CRectObList::FlagErased));
@@ -310,7 +313,13 @@ TEST_F(CClusterTest, ScaleToLeavesAnAxisOfZeroExtentUnscaled) {
 
 TEST_F(CClusterTest, MovesCarryTheStrokes) {
     CCluster* cluster = MakeCluster({MakeStroke({{0, 0}, {10, 10}})});
+    MarkJournaled(cluster);
+    CDiagnosticCapture capture; // every member announced has a size the journal records
     cluster->OffsetBy({5, 7});
+    cluster->ResetMoveOffset();
+    EXPECT_EQ(capture.AssertionCount(), 0u);
+    cluster->SetJournaled(0);
+    StrokeAt(*cluster, 0)->SetJournaled(0);
     EXPECT_EQ(cluster->GetBoundsRect(), LRect(5, 7, 15, 17));
     EXPECT_EQ(StrokeAt(*cluster, 0)->GetOrigin(), LPoint(5, 7));
     EXPECT_EQ(StrokeAt(*cluster, 0)->GetBounds(), LRect(5, 7, 15, 17));
@@ -318,6 +327,33 @@ TEST_F(CClusterTest, MovesCarryTheStrokes) {
     EXPECT_EQ(cluster->GetFrameRect(), LRect(0, 0, 10, 10));
     EXPECT_EQ(StrokeAt(*cluster, 0)->GetPointAt(1), LPoint(10, 10));
     delete cluster;
+}
+
+TEST_F(CClusterTest, ALassoCollectsTheClustersItWindsAround) {
+    CRectObList root;
+    CCluster* inside = MakeCluster({MakeStroke({{0, 0}, {100, 100}})});
+    CCluster* outside = MakeCluster({MakeStroke({{500, 500}, {600, 600}})});
+    CRectObList* block = Fill(new CRectObList, {inside, outside});
+    Fill(&root, {block});
+    // A circle of radius 120 around the first cluster, in small steps.
+    auto* lasso = new CStroke;
+    std::vector<LPoint> circle;
+    for (int step = 0; step <= 40; ++step) {
+        const double angle = step * 2 * 3.14159265358979 / 40;
+        circle.push_back({50 + static_cast<std::int32_t>(std::lround(120 * std::cos(angle))),
+                          50 + static_cast<std::int32_t>(std::lround(120 * std::sin(angle)))});
+    }
+    lasso->AddPoints(circle);
+    CRectObList destination;
+    CRectObList* owner = nullptr;
+    std::int16_t ownerSet = 0;
+    EXPECT_EQ(root.CollectInLasso(lasso, &destination, &owner, &ownerSet), 0);
+    ASSERT_EQ(destination.GetCount(), 1);
+    EXPECT_EQ(destination.GetHead(), inside);
+    EXPECT_EQ(owner, block);
+    destination.RemoveAll();
+    delete lasso;
+    DisposeChildren(root);
 }
 
 TEST_F(CClusterTest, LeafRulesOfSelectionAndMerging) {
