@@ -2,9 +2,11 @@
 #include "net/TimerClient.h"
 #include "platform/AppValues.h"
 #include "platform/Resources.h"
+#include "platform/qt/QtMessageLayer.h"
 #include "shell/NetworkServices.h"
 #include "tests/shell/VornAppFixture.h"
 
+#include <QElapsedTimer>
 #include <filesystem>
 
 namespace {
@@ -177,6 +179,27 @@ TEST_F(CVornAppTest, TimerWheelRunsOnTheMainWindowAndStopsWithTheApplication) {
     wheel->SetTimer(&client, 1, 200, nullptr);
     SendMessage(Frame().GetSafeHwnd(), WM_TIMER, CTimerWheel::kWindowTimerId);
     EXPECT_EQ(client.ticks, 1);
+    Finish();
+}
+
+TEST_F(CVornAppTest, TheMainFramesWindowTimerDrivesTheWheelThroughTheEventLoop) {
+    ASSERT_TRUE(Start("-e"));
+    auto* timers = dynamic_cast<CQtMessageLayer*>(&WindowTimers());
+    ASSERT_NE(timers, nullptr);
+    struct Client final : CTimerClient {
+        int ticks = 0;
+        void OnTimer(UINT, void*) override { ++ticks; }
+    } client;
+    ASSERT_TRUE(wheel->SetTimer(&client, 1, 400, nullptr));
+    EXPECT_EQ(timers->TimerCount(), 1u);
+    EXPECT_TRUE(RunUntil([&] { return client.ticks > 0; })); // two 200 ms ticks of timer 100
+    wheel->KillTimer(&client, 1, nullptr);
+    EXPECT_EQ(timers->TimerCount(), 0u); // the last entry gone: the window timer is stopped
+    const int ticks = client.ticks;
+    QElapsedTimer waited;
+    waited.start();
+    RunUntil([&] { return waited.elapsed() > 600; }); // three ticks' time: nothing arrives
+    EXPECT_EQ(client.ticks, ticks);
     Finish();
 }
 
