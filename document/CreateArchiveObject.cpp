@@ -1,9 +1,11 @@
 #include "document/CreateArchiveObject.h"
 
 #include "imagelib/DIB.h"
+#include "model/Cluster.h"
 #include "model/ObjectArchive.h"
 #include "model/ObjectLifetime.h"
 #include "model/RectObList.h"
+#include "model/Stroke.h"
 
 #include <array>
 
@@ -14,10 +16,12 @@ struct ArchiveClassEntry {
     const CRuntimeClass* runtimeClass;
 };
 
-// The stored classes whose objects this program makes. ABZATZ, CLUSTER, DIAGRAM, ELLIPSE,
-// LINE, LOGOS, RECTANGLE, SHAPE, STROKE and IMAGE join as their records are written.
-const std::array<ArchiveClassEntry, 2> kArchiveClasses = {{
+// The stored classes whose objects this program makes. ABZATZ, DIAGRAM, ELLIPSE, LINE,
+// LOGOS, RECTANGLE, SHAPE and IMAGE join as their records are written.
+const std::array<ArchiveClassEntry, 4> kArchiveClasses = {{
+    {ArchiveClass::Cluster, RUNTIME_CLASS(CCluster)},
     {ArchiveClass::RectObList, RUNTIME_CLASS(CRectObList)},
+    {ArchiveClass::Stroke, RUNTIME_CLASS(CStroke)},
     {ArchiveClass::Dib, RUNTIME_CLASS(CDIB)},
 }};
 

@@ -4,7 +4,9 @@
 #include "document/CreateArchiveObject.h"
 #include "imagelib/DIB.h"
 #include "imagelib/Sound.h"
+#include "model/Cluster.h"
 #include "model/RectObList.h"
+#include "model/Stroke.h"
 #include "model/UndoJournal.h"
 #include "platform/ArchiveException.h"
 #include "platform/Diagnostics.h"
@@ -690,10 +692,11 @@ CIsoArchive& CIsoArchive::XferObList(CRectObList& list) {
     m_stack.push_back(Frame{.isList = true});
     for (BYTE code = ReadByte(); code != kEndOfFields; code = ReadByte()) {
         RequireElementCode(code);
-        CObject* element = CreateArchiveObject(code);
+        CObject* element = CanHold(list, code) ? CreateArchiveObject(code) : nullptr;
         if (!element || !HasRecord(*element)) {
-            // A class this program does not make: read past; the element is lost when the
-            // document is saved again, so the user is told as for other skipped fields.
+            // A class this program does not make, or an element the list cannot hold: read
+            // past; the element is lost when the document is saved again, so the user is told
+            // as for other skipped fields.
             delete element;
             SkipRecord(code, Depth());
             m_loadFlags |= LoadOtherFields;
@@ -720,11 +723,20 @@ void CIsoArchive::XferHeldBlock(std::span<const BYTE> stored, Give give) {
     }
 }
 
+bool CIsoArchive::CanHold(const CRectObList& list, BYTE code) {
+    const bool holdsStrokes = dynamic_cast<const CCluster*>(&list) != nullptr;
+    return holdsStrokes == (code == ArchiveClass::Stroke);
+}
+
 bool CIsoArchive::HasRecord(const CObject& element) {
-    return CRectObList::AsList(&element) != nullptr;
+    return CRectObList::AsList(&element) != nullptr || dynamic_cast<const CStroke*>(&element);
 }
 
 bool CIsoArchive::SerializeElement(CObject& element) {
+    if (auto* stroke = dynamic_cast<CStroke*>(&element)) {
+        stroke->SerializeIso(*this);
+        return true;
+    }
     if (CRectObList* list = CRectObList::AsList(&element)) {
         list->SerializeIso(*this);
         return true;

@@ -139,8 +139,11 @@ private:
     template <class Give>
     void XferHeldBlock(std::span<const BYTE> stored, Give give);
 
-    // List elements: every object list stores itself through SerializeIso; ink strokes join
-    // with their record. SerializeElement answers false for an object without a record.
+    // List elements: strokes and object lists store themselves through SerializeIso.
+    // SerializeElement answers false for an object without a record. An ink cluster (and
+    // every class built on it) holds strokes only, every other list no strokes: CanHold
+    // answers whether a stored element of class code may join list.
+    static bool CanHold(const CRectObList& list, BYTE code);
     static bool HasRecord(const CObject& element);
     bool SerializeElement(CObject& element);
 

@@ -137,7 +137,8 @@ public:
     std::int16_t IsAlignedRight() override;
     std::int16_t IsCentered() override;
 
-    // The archive record (SerializeIso) comes with the document archive.
+    // The CLUSTER record: the RECTOBLIST record, whose children are the strokes.
+    void SerializeIso(CObjectArchive& archive) override;
 
 private:
     void ResetCluster();

@@ -1,5 +1,6 @@
 // The object list's archive record, apart from the rest of the class so that the records of
 // the derived classes sit beside it.
+#include "model/Cluster.h"
 #include "model/ObjectArchive.h"
 #include "model/RectObList.h"
 
@@ -11,5 +12,11 @@ void CRectObList::SerializeIso(CObjectArchive& archive) {
     archive.XferRect(m_frame);
     if (ClipArchiveFlag == 1)
         archive.XferWord(m_flags);
+    archive.EndObject();
+}
+
+void CCluster::SerializeIso(CObjectArchive& archive) {
+    archive.BeginObject(ArchiveClass::Cluster, "CLUSTER");
+    CRectObList::SerializeIso(archive);
     archive.EndObject();
 }

@@ -2,15 +2,18 @@
 
 #include "model/CoordMapper.h"
 #include "model/MulDiv32.h"
+#include "model/ObjectArchive.h"
 #include "model/ObjectLifetime.h"
 #include "model/StrokeDecoder.h"
 #include "model/StrokeEncoder.h"
+#include "platform/ArchiveException.h"
 #include "platform/DC.h"
 #include "platform/Diagnostics.h"
 #include "platform/ObList.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 IMPLEMENT_DYNCREATE(CStroke, CObject)
@@ -94,6 +97,14 @@ std::optional<LPoint> FindCrossing(LPoint p, int pCode, LPoint c, int cCode, con
 
 // A segment crosses the border at most twice; rounding of the crossings may add a corner.
 constexpr int kMaxCrossingsPerSegment = 4;
+
+// value + delta kept within 32 bits: the square around a point at the edge of the coordinate
+// range stops at the edge instead of wrapping to the other side.
+std::int32_t Saturated(std::int32_t value, std::int32_t delta) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        std::int64_t{value} + delta, std::numeric_limits<std::int32_t>::min(),
+        std::numeric_limits<std::int32_t>::max()));
+}
 
 LPoint CentreOf(const LRect& rect) {
     return {static_cast<std::int32_t>((std::int64_t{rect.left} + rect.right) >> 1),
@@ -187,7 +198,8 @@ LRect CStroke::RemovePoints(int index, int count) {
         if (IsGapMark(*it))
             continue;
         const LPoint point = OffsetToPoint(*it);
-        area.UnionRect(area, LRect(point.x - 1, point.y - 1, point.x + 1, point.y + 1));
+        area.UnionRect(area, LRect(Saturated(point.x, -1), Saturated(point.y, -1),
+                                   Saturated(point.x, 1), Saturated(point.y, 1)));
     }
     m_points.erase(first, first + count);
     return area;
@@ -277,6 +289,39 @@ int CStroke::Decompress(BOOL emptyBytes) {
     if (emptyBytes)
         m_codecBytes.Empty();
     return count;
+}
+
+bool CStroke::FitsCoordinateRange() const {
+    constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max();
+    auto fits = [](std::int32_t base, std::int16_t offset) {
+        const std::int64_t value = std::int64_t{base} + offset;
+        return value >= lowest && value <= highest;
+    };
+    return std::all_of(m_points.begin(), m_points.end(), [&](POINT entry) {
+        return IsGapMark(entry) || (fits(m_origin.x, entry.x) && fits(m_origin.y, entry.y));
+    });
+}
+
+void CStroke::SerializeIso(CObjectArchive& archive) {
+    if (archive.IsStoring() && m_codecBytes.IsEmpty() && !m_points.empty()) {
+        Rebase();
+        if (m_points.front() == POINT{0, 0})
+            Compress(FALSE);
+    }
+    archive.BeginObject(ArchiveClass::Stroke, "STROKE");
+    archive.XferPoint(m_origin);
+    archive.XferByte(m_penWidth);
+    archive.XferLong(m_color);
+    archive.XferString(m_codecBytes);
+    archive.EndObject();
+    if (!archive.IsLoading())
+        return;
+    Decompress(FALSE);
+    RecalcBounds();
+    if (!FitsCoordinateRange())
+        CArchiveException::Throw(CArchiveException::corrupt,
+                                 "stroke points beyond the coordinate range");
 }
 
 BOOL CStroke::HitTest(const LRect& eraser) const {

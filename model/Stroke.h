@@ -14,6 +14,7 @@
 class CCoordMapper;
 class CDC;
 class CObList;
+class CObjectArchive;
 
 // A stroke is an object of the document with an identity: not copied or moved, but created by
 // class and filled with CopyFrom.
@@ -118,8 +119,15 @@ public:
     // changing nothing, when the bytes are empty, too long, corrupt or end before the stroke
     // does (traced).
     int Decompress(BOOL emptyBytes);
-    // The archive's store-and-load operation (the STROKE record) comes with the document
-    // archive.
+    // The stroke's record in the document archive: origin, pen width (its low byte), colour
+    // and codec bytes. A stroke with points but no codec bytes is compressed first, so that
+    // no ink is saved without its points. Loading decodes the stored bytes into the points
+    // (none when they cannot be decoded) and recomputes the bounds. A stored stroke whose
+    // points would leave the 32-bit coordinate range around its origin is corrupt data: the
+    // load throws CArchiveException, so that no point of a stroke ever wraps around.
+    virtual void SerializeIso(CObjectArchive& archive);
+    // Whether origin plus every offset (gap marks left out) lies within 32 bits.
+    bool FitsCoordinateRange() const;
 
     // erase FALSE: whether a point lies in the eraser (half-open, as LRect::PtInRect) or a
     // segment crosses its border; nothing changes. erase TRUE: cuts away the part inside the
