@@ -6,7 +6,6 @@
 #include "model/ObjectLifetime.h"
 #include "model/StrokeDecoder.h"
 #include "model/StrokeEncoder.h"
-#include "platform/ArchiveException.h"
 #include "platform/DC.h"
 #include "platform/Diagnostics.h"
 #include "platform/ObList.h"
@@ -285,22 +284,40 @@ int CStroke::Decompress(BOOL emptyBytes) {
         return 0;
     }
     m_points = std::move(decoded);
+    if (KeepWithinCoordinateRange())
+        TRACE("Stroke moved to keep its points within the coordinate range\n");
     RecalcBounds();
     if (emptyBytes)
         m_codecBytes.Empty();
     return count;
 }
 
-bool CStroke::FitsCoordinateRange() const {
+bool CStroke::KeepWithinCoordinateRange() {
     constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
     constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max();
-    auto fits = [](std::int32_t base, std::int16_t offset) {
-        const std::int64_t value = std::int64_t{base} + offset;
-        return value >= lowest && value <= highest;
+    std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+    bool any = false;
+    for (const POINT& entry : m_points) {
+        if (IsGapMark(entry))
+            continue;
+        left = any ? std::min<std::int64_t>(left, entry.x) : entry.x;
+        right = any ? std::max<std::int64_t>(right, entry.x) : entry.x;
+        top = any ? std::min<std::int64_t>(top, entry.y) : entry.y;
+        bottom = any ? std::max<std::int64_t>(bottom, entry.y) : entry.y;
+        any = true;
+    }
+    if (!any)
+        return false;
+    // The offsets span less than 2^16, so one origin always fits them all.
+    auto fit = [&](std::int32_t& base, std::int64_t low, std::int64_t high) {
+        const std::int64_t moved = std::clamp<std::int64_t>(base, lowest - low, highest - high);
+        const bool changed = moved != base;
+        base = static_cast<std::int32_t>(moved);
+        return changed;
     };
-    return std::all_of(m_points.begin(), m_points.end(), [&](POINT entry) {
-        return IsGapMark(entry) || (fits(m_origin.x, entry.x) && fits(m_origin.y, entry.y));
-    });
+    const bool movedX = fit(m_origin.x, left, right);
+    const bool movedY = fit(m_origin.y, top, bottom);
+    return movedX || movedY;
 }
 
 void CStroke::SerializeIso(CObjectArchive& archive) {
@@ -319,9 +336,6 @@ void CStroke::SerializeIso(CObjectArchive& archive) {
         return;
     Decompress(FALSE);
     RecalcBounds();
-    if (!FitsCoordinateRange())
-        CArchiveException::Throw(CArchiveException::corrupt,
-                                 "stroke points beyond the coordinate range");
 }
 
 BOOL CStroke::HitTest(const LRect& eraser) const {

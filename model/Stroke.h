@@ -115,19 +115,17 @@ public:
     // out: the codec bytes hold the stroke cut short (traced) and the points stay.
     BOOL Compress(BOOL emptyPoints);
     // Replaces the points with those decoded from the codec bytes and recomputes the bounds;
-    // when asked, the codec bytes are emptied afterwards. Answers the number of points. 0,
-    // changing nothing, when the bytes are empty, too long, corrupt or end before the stroke
-    // does (traced).
+    // when asked, the codec bytes are emptied afterwards. Decoded points that would leave the
+    // 32-bit coordinate range (an origin near its edge, from a file or a peer, or the codec's
+    // rounding there) move the origin inward just enough, so that no point wraps around. Answers
+    // the number of points. 0, changing nothing, when the bytes are empty, too long, corrupt or end
+    // before the stroke does (traced).
     int Decompress(BOOL emptyBytes);
     // The stroke's record in the document archive: origin, pen width (its low byte), colour
     // and codec bytes. A stroke with points but no codec bytes is compressed first, so that
     // no ink is saved without its points. Loading decodes the stored bytes into the points
-    // (none when they cannot be decoded) and recomputes the bounds. A stored stroke whose
-    // points would leave the 32-bit coordinate range around its origin is corrupt data: the
-    // load throws CArchiveException, so that no point of a stroke ever wraps around.
+    // (none when they cannot be decoded) and recomputes the bounds.
     virtual void SerializeIso(CObjectArchive& archive);
-    // Whether origin plus every offset (gap marks left out) lies within 32 bits.
-    bool FitsCoordinateRange() const;
 
     // erase FALSE: whether a point lies in the eraser (half-open, as LRect::PtInRect) or a
     // segment crosses its border; nothing changes. erase TRUE: cuts away the part inside the
@@ -161,6 +159,9 @@ public:
     }
 
 private:
+    // Moves the origin the least that puts origin plus every offset within 32 bits; answers
+    // whether it moved.
+    bool KeepWithinCoordinateRange();
     // The capped offset of point, as stored.
     POINT StoredOffset(LPoint point) const;
     void Widen(LPoint point);

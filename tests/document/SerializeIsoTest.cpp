@@ -1,19 +1,24 @@
 // The records of the stored classes: each class's schema as the class dictionary holds it,
-// and what the picture and sound records carry.
+// what the ink, picture and sound records carry, and how far a loaded stroke may reach.
 #include "document/IsoArchive.h"
 #include "imagelib/DIB.h"
 #include "imagelib/Sound.h"
+#include "model/Cluster.h"
 #include "model/ObjectLifetime.h"
 #include "model/RectObList.h"
+#include "model/Stroke.h"
 #include "model/UndoJournal.h"
+#include "platform/Diagnostics.h"
 #include "platform/MemFile.h"
 #include "tests/model/FakeDocument.h"
 #include "tests/support/ArchiveFuzzInput.h"
 #include "tests/support/HexText.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,10 +55,69 @@ Bytes Load(const Bytes& bytes, const std::function<void(CIsoArchive&)>& records)
     return bytes;
 }
 
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// Empties a loaded or stored tree; clusters delete their strokes themselves.
+void DeleteChildren(CRectObList& list) {
+    while (list.GetCount() > 0)
+        DeleteWithUndo(JournalRemoveHead(list));
+}
+
+// The longest stroke the encoder holds whole: its codec bytes come close to the encoder's
+// 4096 bytes. Points far apart in every direction, cut where the encoder's output ends.
+std::vector<LPoint> PointsAtTheEncodersMaximum() {
+    EnsureInkCodecTables();
+    std::vector<LPoint> points{{0, 0}};
+    for (int i = 1; i < 3000; ++i)
+        points.push_back({(i * 7919) % 60000 - 30000, (i * 104729) % 60000 - 30000});
+    std::size_t whole = 1;
+    std::size_t cut = points.size();
+    while (cut - whole > 1) { // Compress succeeds for whole points, fails for cut
+        const std::size_t middle = (whole + cut) / 2;
+        CStroke probe;
+        probe.AddPoints(std::span(points).first(middle));
+        (probe.Compress(FALSE) ? whole : cut) = middle;
+    }
+    points.resize(whole);
+    return points;
+}
+
+struct StrokeFields {
+    LPoint origin;
+    std::int16_t penWidth;
+    COLORREF color;
+    CString codecBytes;
+    std::vector<POINT> offsets;
+    LRect bounds;
+    friend bool operator==(const StrokeFields&, const StrokeFields&) = default;
+};
+
+StrokeFields FieldsOf(const CObject* object) {
+    const auto* stroke = dynamic_cast<const CStroke*>(object);
+    if (!stroke)
+        return {};
+    const auto offsets = stroke->GetOffsets();
+    return {stroke->GetOrigin(),
+            stroke->GetPenWidth(),
+            stroke->GetColor(),
+            stroke->GetCodecBytes(),
+            {offsets.begin(), offsets.end()},
+            stroke->GetBounds()};
+}
+
 } // namespace
 
 TEST(SerializeIsoTest, SchemasOfTheStoredClasses) {
     CFakeDocument document;
+    CRectObList ink;
+    JournalAddTail(NewInkCluster({0, 0}, 1, 2), ink);
+    const Bytes inkArchive = StoreListArchive(ink, false);
+    DeleteChildren(ink);
     CRectObList list;
     CDIB dib;
     CSound sound;
@@ -65,6 +129,8 @@ TEST(SerializeIsoTest, SchemasOfTheStoredClasses) {
     const Case cases[] = {
         {"RECTOBLIST", StoreListArchive(list, false), "80 C8 C9 "},
         {"RECTOBLIST", StoreListArchive(list, true), "80 C8 C2 C9 "},
+        {"CLUSTER", inkArchive, "4D C9 "},
+        {"STROKE", inkArchive, "C6 C0 C4 81 C9 "},
         {"DIB", StoreMediaArchive(dib, sound), "81 B0 C9 "},
         {"SOUND", StoreMediaArchive(dib, sound), "81 C4 C4 B0 C9 "},
     };
@@ -116,4 +182,164 @@ TEST(SerializeIsoTest, PictureRecordWithoutDataNeverOpensTheNamedFile) {
     Load(bytes, [&](CIsoArchive& archive) { archive.XferDib(loaded); });
     EXPECT_EQ(loaded.GetFileName(), named);
     EXPECT_FALSE(loaded.HasHeldImage());
+}
+
+TEST(SerializeIsoTest, ClustersAndStrokesRoundTrip) {
+    CFakeDocument document;
+    const std::vector<LPoint> longest = PointsAtTheEncodersMaximum();
+    CRectObList top;
+    auto* cluster = new CCluster;
+    const LPoint dot[] = {{0, 0}};
+    const LPoint line[] = {{-40000, 70000}, {-39000, 70500}, {-38000, 69000}};
+    cluster->AddStroke(NewCompressedStroke(dot, 1, 0));
+    cluster->AddStroke(NewCompressedStroke(line, 300, RGB(1, 2, 3))); // width: its low byte
+    cluster->AddStroke(NewCompressedStroke(longest, 25, RGB(0, 0, 255)));
+    // Far out, but every point within 32 bits.
+    auto* edge = new CCluster;
+    const LPoint atTheEdge[] = {
+        {std::numeric_limits<std::int32_t>::max() - 100,
+         std::numeric_limits<std::int32_t>::min() + 100},
+        {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()}};
+    edge->AddStroke(NewCompressedStroke(atTheEdge));
+    JournalAddTail(cluster, top);
+    JournalAddTail(edge, top);
+    top.RecalcBounds();
+    ASSERT_GT(FieldsOf(cluster->GetTail()).codecBytes.GetLength(), 3900);
+
+    for (bool clipboard : {false, true}) {
+        SCOPED_TRACE(clipboard);
+        const Bytes bytes = StoreListArchive(top, clipboard);
+        const ArchiveFuzzResult result =
+            LoadArchiveFuzzInput(Concat({{BYTE(clipboard ? kFuzzClipboard : 0)}, bytes}));
+        EXPECT_EQ(result.outcome, ArchiveFuzzResult::loaded) << result.detail;
+
+        CRectObList loaded;
+        ClipArchiveFlag = clipboard ? 1 : 0;
+        Load(bytes, [&](CIsoArchive& archive) { loaded.SerializeIso(archive); });
+        ClipArchiveFlag = 0;
+        ASSERT_EQ(loaded.GetCount(), 2);
+        auto stored = top.begin();
+        for (CObject* object : loaded) {
+            auto* loadedCluster = dynamic_cast<CCluster*>(object);
+            auto* storedCluster = static_cast<CCluster*>(*stored++);
+            ASSERT_NE(loadedCluster, nullptr);
+            EXPECT_EQ(loadedCluster->GetBoundsRect(), storedCluster->GetBoundsRect());
+            EXPECT_EQ(loadedCluster->GetFrameRect(), storedCluster->GetFrameRect());
+            ASSERT_EQ(loadedCluster->GetCount(), storedCluster->GetCount());
+            auto storedStroke = storedCluster->begin();
+            for (CObject* stroke : *loadedCluster) {
+                StrokeFields expected = FieldsOf(*storedStroke++);
+                expected.penWidth = static_cast<std::int16_t>(expected.penWidth & 0xFF);
+                EXPECT_EQ(FieldsOf(stroke), expected);
+            }
+        }
+        EXPECT_EQ(loaded.GetBoundsRect(), top.GetBoundsRect());
+        DeleteChildren(loaded);
+    }
+    DeleteChildren(top);
+}
+
+TEST(SerializeIsoTest, StrokeWithoutCodecBytesIsCompressedBeforeItIsStored) {
+    CFakeDocument document;
+    EnsureInkCodecTables();
+    CRectObList top;
+    auto* cluster = new CCluster;
+    auto* stroke = new CStroke;
+    const LPoint points[] = {{10, 10}, {20, 15}, {30, 5}};
+    stroke->AddPoints(points);
+    cluster->AddStroke(stroke);
+    JournalAddTail(cluster, top);
+    const Bytes bytes = StoreListArchive(top, false);
+
+    CRectObList loaded;
+    Load(bytes, [&](CIsoArchive& archive) { loaded.SerializeIso(archive); });
+    const auto* loadedCluster = CRectObList::AsList(loaded.GetHead());
+    ASSERT_NE(loadedCluster, nullptr);
+    ASSERT_EQ(loadedCluster->GetCount(), 1);
+    CStroke* compressed = NewCompressedStroke(points);
+    EXPECT_EQ(FieldsOf(loadedCluster->GetHead()), FieldsOf(compressed));
+    DeleteWithUndo(compressed);
+    DeleteChildren(loaded);
+    DeleteChildren(top);
+}
+
+TEST(SerializeIsoTest, StoredStrokeNearTheCoordinateLimitsStaysWithinThem) {
+    // A file's origin plus the offsets of its codec bytes may name points past 32 bits; the
+    // loaded stroke moves inward just enough, so that no point wraps across the document.
+    CFakeDocument document;
+    const LPoint points[] = {{0, 0}, {50, -50}, {100, -100}};
+    CStroke* probe = NewCompressedStroke(points);
+    const LRect extent = probe->GetBounds(); // of the offsets, the origin being (0, 0)
+    DeleteWithUndo(probe);
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    struct Case {
+        LPoint stored;
+        LPoint loaded;
+    };
+    const Case cases[] = {
+        {{kMax - extent.right, 0}, {kMax - extent.right, 0}}, // ends on the largest x
+        {{kMax - extent.right + 1, 0}, {kMax - extent.right, 0}},
+        {{kMax, kMax}, {kMax - extent.right, kMax - extent.bottom}},
+        {{0, kMin - extent.top}, {0, kMin - extent.top}}, // reaches the smallest y
+        {{kMin, kMin}, {kMin - extent.left, kMin - extent.top}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.x);
+        SCOPED_TRACE(c.stored.y);
+        CRectObList list;
+        auto* cluster = new CCluster;
+        CStroke* stroke = NewCompressedStroke(points);
+        stroke->SetOrigin(c.stored); // the record as a file may hold it
+        cluster->AddStroke(stroke);
+        JournalAddTail(cluster, list);
+        const Bytes bytes = StoreListArchive(list, false);
+        DeleteChildren(list);
+
+        CDiagnosticCapture capture;
+        CRectObList loaded;
+        Load(bytes, [&](CIsoArchive& archive) { loaded.SerializeIso(archive); });
+        const auto* loadedCluster = CRectObList::AsList(loaded.GetHead());
+        ASSERT_NE(loadedCluster, nullptr);
+        const auto* loadedStroke = dynamic_cast<const CStroke*>(loadedCluster->GetHead());
+        ASSERT_NE(loadedStroke, nullptr);
+        EXPECT_EQ(loadedStroke->GetOrigin(), c.loaded);
+        LRect expected = extent;
+        expected.OffsetRect(c.loaded.x, c.loaded.y);
+        EXPECT_EQ(loadedStroke->GetBounds(), expected);
+        DeleteChildren(loaded);
+    }
+}
+
+TEST(SerializeIsoTest, ElementsAListCannotHoldAreReadPast) {
+    // Clusters hold strokes only, and other lists no strokes: a file that nests them
+    // otherwise loads the rest, with the flag of skipped fields.
+    CFakeDocument document;
+    CRectObList top;
+    auto* cluster = NewInkCluster({0, 0}, 2, 3);
+    JournalAddTail(new CRectObList, *cluster);
+    const LPoint loose[] = {{5, 5}, {6, 6}};
+    JournalAddTail(NewCompressedStroke(loose), top);
+    JournalAddTail(cluster, top);
+    const Bytes bytes = StoreListArchive(top, false);
+
+    CRectObList loaded;
+    CMemFile file;
+    file.Write(bytes.data(), bytes.size());
+    file.SeekToBegin();
+    {
+        CIsoArchive archive(file, nullptr);
+        ASSERT_TRUE(archive.Open(CIsoArchive::modeLoad, CIsoArchive::MemoryFileName));
+        loaded.SerializeIso(archive);
+        EXPECT_TRUE(archive.CheckEndMark());
+        EXPECT_EQ(archive.GetLoadFlags(), CIsoArchive::LoadOtherFields);
+    }
+    ASSERT_EQ(loaded.GetCount(), 1);
+    auto* loadedCluster = dynamic_cast<CCluster*>(loaded.GetHead());
+    ASSERT_NE(loadedCluster, nullptr);
+    EXPECT_EQ(loadedCluster->GetCount(), 2);
+    for (CObject* child : *loadedCluster)
+        EXPECT_NE(dynamic_cast<CStroke*>(child), nullptr);
+    DeleteChildren(loaded);
+    DeleteChildren(top);
 }

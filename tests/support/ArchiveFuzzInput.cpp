@@ -3,9 +3,12 @@
 #include "document/IsoArchive.h"
 #include "imagelib/DIB.h"
 #include "imagelib/Sound.h"
+#include "model/Cluster.h"
 #include "model/FontTable.h"
+#include "model/InkCodecTables.h"
 #include "model/ObjectLifetime.h"
 #include "model/RectObList.h"
+#include "model/Stroke.h"
 #include "model/UndoJournal.h"
 #include "platform/ArchiveException.h"
 #include "platform/FileException.h"
@@ -30,7 +33,7 @@ private:
 
 // Empties a loaded tree the way its owner must: plain lists do not delete their children.
 void DeleteChildren(CRectObList& list) {
-    while (!list.IsEmpty()) {
+    while (list.GetCount() > 0) {
         CObject* child = JournalRemoveHead(list);
         if (CRectObList* childList = CRectObList::AsList(child))
             DeleteChildren(*childList);
@@ -75,6 +78,36 @@ std::vector<BYTE> StoreMediaArchive(CDIB& dib, CSound& sound) {
     return StoreArchive([&](CIsoArchive& archive) { XferMediaRecord(archive, dib, sound); });
 }
 
+void EnsureInkCodecTables() {
+    if (!GetInkCodeTables())
+        LoadInkCodecTables();
+}
+
+CStroke* NewCompressedStroke(std::span<const LPoint> points, std::int16_t penWidth,
+                             COLORREF color) {
+    EnsureInkCodecTables();
+    auto* stroke = new CStroke;
+    stroke->AddPoints(points);
+    stroke->SetPenWidth(penWidth);
+    stroke->SetColor(color);
+    stroke->Compress(FALSE);
+    stroke->Decompress(FALSE);
+    return stroke;
+}
+
+CCluster* NewInkCluster(LPoint origin, int count, int points) {
+    auto* cluster = new CCluster;
+    std::vector<LPoint> line;
+    for (int s = 0; s < count; ++s) {
+        line.clear();
+        for (int i = 0; i < points; ++i) // a wavy line, as handwriting is
+            line.push_back({origin.x + s * 150 + i * 9, origin.y + (i * 37 + s * 11) % 120});
+        cluster->AddStroke(NewCompressedStroke(line, static_cast<std::int16_t>(1 + s % 4),
+                                               RGB(BYTE(s * 40), 0, BYTE(255 - s))));
+    }
+    return cluster;
+}
+
 std::vector<std::vector<BYTE>> ArchiveFuzzSeeds() {
     CFakeDocument document;
     CRectObList top;
@@ -88,6 +121,15 @@ std::vector<std::vector<BYTE>> ArchiveFuzzSeeds() {
     JournalAddTail(new CRectObList, top);
 
     std::vector<std::vector<BYTE>> seeds;
+    seeds.push_back(WithSelector(0, StoreListArchive(top, false)));
+    seeds.push_back(WithSelector(kFuzzClipboard, StoreListArchive(top, true)));
+    DeleteChildren(top);
+
+    // Ink: clusters of strokes beside a plain list, one of them far out in the document.
+    JournalAddTail(NewInkCluster({100, 200}, 3, 6), top);
+    JournalAddTail(new CRectObList, top);
+    JournalAddTail(NewInkCluster({-70000, 0x7FFF0000}, 1, 3), top);
+    top.RecalcBounds();
     seeds.push_back(WithSelector(0, StoreListArchive(top, false)));
     seeds.push_back(WithSelector(kFuzzClipboard, StoreListArchive(top, true)));
     DeleteChildren(top);
@@ -108,6 +150,7 @@ std::vector<std::vector<BYTE>> ArchiveFuzzSeeds() {
 ArchiveFuzzResult LoadArchiveFuzzInput(std::span<const BYTE> input) {
     if (input.empty())
         return {ArchiveFuzzResult::notArchive, "no selector", true};
+    EnsureInkCodecTables();
     const BYTE selector = input[0];
     const auto archiveBytes = input.subspan(1);
     const int fontsBefore = FontTable ? FontTable->GetCount() : 0;
@@ -147,7 +190,7 @@ ArchiveFuzzResult LoadArchiveFuzzInput(std::span<const BYTE> input) {
             DeleteChildren(list);
             dib.Clear();
             sound.Clear();
-            if (!list.IsEmpty() || dib.HasHeldImage() || sound.HasData()) {
+            if (list.GetCount() > 0 || dib.HasHeldImage() || sound.HasData()) {
                 result.consistent = false;
                 result.detail += "; objects left after the error";
             }

@@ -2,8 +2,10 @@
 // libFuzzer target, with the writers of the seed corpus they start from.
 #pragma once
 
+#include "model/LRect.h"
 #include "platform/WinTypes.h"
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -14,6 +16,8 @@ class CIsoArchive;
 class CRectObList;
 class CDIB;
 class CSound;
+class CStroke;
+class CCluster;
 
 // Selector byte before the archive's bytes in a fuzz input.
 inline constexpr BYTE kFuzzClipboard = 0x01; // ClipArchiveFlag is 1 during the load
@@ -32,6 +36,18 @@ std::vector<BYTE> StoreArchive(const std::function<void(CIsoArchive&)>& records,
 std::vector<BYTE> StoreListArchive(CRectObList& list, bool clipboard);
 // The archive of a media record.
 std::vector<BYTE> StoreMediaArchive(CDIB& dib, CSound& sound);
+
+// Loads the ink codec tables, as the program's start-up does, unless they are loaded: strokes
+// are stored and loaded through the codec.
+void EnsureInkCodecTables();
+
+// A new stroke through points (the first is its origin) as the pen leaves it: compressed,
+// with the points its codec bytes hold.
+CStroke* NewCompressedStroke(std::span<const LPoint> points, std::int16_t penWidth = 1,
+                             COLORREF color = 0);
+// A new cluster of count strokes of points each, a little apart from each other, starting at
+// origin; the current document's journal records the appends.
+CCluster* NewInkCluster(LPoint origin, int count, int points);
 
 // The corpus: each seed is a selector byte and an archive.
 std::vector<std::vector<BYTE>> ArchiveFuzzSeeds();
