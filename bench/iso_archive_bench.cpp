@@ -1,9 +1,16 @@
 // The document archive: a 2 MB picture through the huge-block path, stored (both passes into
-// a memory file) and loaded (into a fresh picture), in bytes per second of the picture.
+// a memory file) and loaded (into a fresh picture), in bytes per second of the picture; and
+// ink, 10,000 strokes in 500 clusters under an object list, saved and loaded (each loaded
+// stroke decoded from its codec bytes), in ms per save or load and per 1,000 strokes.
 #include "document/IsoArchive.h"
 #include "imagelib/DIB.h"
 #include "imagelib/Sound.h"
+#include "model/Cluster.h"
+#include "model/ObjectLifetime.h"
+#include "model/RectObList.h"
+#include "model/UndoJournal.h"
 #include "platform/MemFile.h"
+#include "tests/model/FakeDocument.h"
 #include "tests/support/ArchiveFuzzInput.h"
 #include "tests/support/SampleBytes.h"
 
@@ -43,5 +50,68 @@ void LoadPicture(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPictureBytes));
 }
 BENCHMARK(LoadPicture)->Unit(benchmark::kMillisecond);
+
+constexpr int kClusters = 500;
+constexpr int kStrokesPerCluster = 20;
+constexpr int kPointsPerStroke = 40;
+// Thousands of strokes in one save or load.
+constexpr double kThousandsOfStrokes = kClusters * kStrokesPerCluster / 1000.0;
+
+// A page of handwriting: lines of clusters, each of strokes of some forty points.
+void FillWithInk(CRectObList& top) {
+    for (int i = 0; i < kClusters; ++i)
+        JournalAddTail(
+            NewInkCluster({(i % 10) * 3200, (i / 10) * 400}, kStrokesPerCluster, kPointsPerStroke),
+            top);
+    top.RecalcBounds();
+}
+
+void DeleteChildren(CRectObList& top) {
+    while (top.GetCount() > 0)
+        DeleteWithUndo(JournalRemoveHead(top));
+}
+
+// Time per 1,000 strokes: the inverse rate of the thousands.
+benchmark::Counter PerThousandStrokes() {
+    return benchmark::Counter(kThousandsOfStrokes,
+                              benchmark::Counter::kIsIterationInvariantRate |
+                                  benchmark::Counter::kInvert);
+}
+
+void SaveInk(benchmark::State& state) {
+    CFakeDocument document;
+    CRectObList top;
+    FillWithInk(top);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(StoreListArchive(top, false));
+    state.counters["per_1000_strokes"] = PerThousandStrokes();
+    DeleteChildren(top);
+}
+BENCHMARK(SaveInk)->Unit(benchmark::kMillisecond);
+
+void LoadInk(benchmark::State& state) {
+    CFakeDocument document;
+    CRectObList top;
+    FillWithInk(top);
+    const std::vector<BYTE> bytes = StoreListArchive(top, false);
+    DeleteChildren(top);
+    CMemFile file;
+    file.Write(bytes.data(), bytes.size());
+    for (auto _ : state) {
+        file.SeekToBegin();
+        CRectObList loaded;
+        {
+            CIsoArchive archive(file, nullptr);
+            archive.Open(CIsoArchive::modeLoad, CIsoArchive::MemoryFileName);
+            loaded.SerializeIso(archive);
+        }
+        state.PauseTiming();
+        DeleteChildren(loaded);
+        state.ResumeTiming();
+    }
+    state.counters["per_1000_strokes"] = PerThousandStrokes();
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(LoadInk)->Unit(benchmark::kMillisecond);
 
 } // namespace

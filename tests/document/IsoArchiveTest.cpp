@@ -5,8 +5,10 @@
 #include "document/ArchiveDocument.h"
 #include "imagelib/DIB.h"
 #include "imagelib/Sound.h"
+#include "model/Cluster.h"
 #include "model/ObjectLifetime.h"
 #include "model/RectObList.h"
+#include "model/Stroke.h"
 #include "model/UndoJournal.h"
 #include "platform/ArchiveException.h"
 #include "platform/FailingFile.h"
@@ -320,6 +322,55 @@ TEST(CIsoArchiveTest, ObjectListArchiveByteForByte) {
         EXPECT_EQ(loadedChild->GetFlags(), clipboard ? 0x01 : 0x00);
         EXPECT_EQ(loaded.GetBoundsRect(), EmptyLRect); // recomputed from the empty child
         DeleteWithUndo(JournalRemoveHead(loaded));
+        DeleteWithUndo(JournalRemoveHead(top));
+    }
+}
+
+TEST(CIsoArchiveTest, ClusterOfOneStrokeByteForByte) {
+    CFakeDocument document;
+    for (bool clipboard : {false, true}) {
+        SCOPED_TRACE(clipboard);
+        CRectObList top;
+        top.SetFrameRect({0, 0, 1000, 2000});
+        auto* cluster = new CCluster;
+        const LPoint dot[] = {{500, 700}};
+        cluster->AddStroke(NewCompressedStroke(dot, 1, RGB(0x12, 0x34, 0x56)));
+        JournalAddTail(cluster, top);
+        const Bytes bytes = StoreListArchive(top, clipboard);
+
+        const Bytes listSchema =
+            clipboard ? Bytes{0x80, 0xC8, 0xC2, 0xC9} : Bytes{0x80, 0xC8, 0xC9};
+        const Bytes flags = clipboard ? Bytes{0x00, 0x00} : Bytes{};
+        const Bytes expected = Concat({
+            HeaderBytes(),
+            // The dictionary, the last class met first.
+            {0x06, 0x4F},
+            Text("STROKE"),
+            {0x05, 0xC6, 0xC0, 0xC4, 0x81, 0xC9},
+            {0x07, 0x43},
+            Text("CLUSTER"),
+            {0x02, 0x4D, 0xC9},
+            {0x0A, 0x4D},
+            Text("RECTOBLIST"),
+            {static_cast<BYTE>(listSchema.size())},
+            listSchema,
+            {0x00, 0xC9},             // end of the dictionary
+            {0x00, 0x00},             // no fonts
+            {0x43},                   // the cluster's class code; its record is a RECTOBLIST record
+            {0x4F},                   // the stroke's class code
+            {0xF4, 0x01, 0xBC, 0x02}, // origin (500, 700)
+            {0x01},                   // pen width
+            {0x02, 0x80, 0x12, 0x34, 0x56, 0x00},             // colour
+            {0x02, 0x31, 0x05},                               // codec bytes
+            {0xC9},                                           // end of the cluster's list
+            {0xF4, 0x01, 0xBC, 0x02, 0xF4, 0x01, 0xBC, 0x02}, // its frame, the stroke's bounds
+            flags,
+            {0xC9},                                           // end of the top's list
+            {0x00, 0x00, 0x00, 0x00, 0xE8, 0x03, 0xD0, 0x07}, // frame
+            flags,
+            {0xCA},
+        });
+        EXPECT_EQ(HexText(bytes, ' '), HexText(expected, ' '));
         DeleteWithUndo(JournalRemoveHead(top));
     }
 }
