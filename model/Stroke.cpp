@@ -334,8 +334,8 @@ void CStroke::SerializeIso(CObjectArchive& archive) {
     archive.EndObject();
     if (!archive.IsLoading())
         return;
-    Decompress(FALSE);
-    RecalcBounds();
+    if (Decompress(FALSE) == 0)
+        RecalcBounds(); // of the points kept; Decompress recomputes them for those it decodes
 }
 
 BOOL CStroke::HitTest(const LRect& eraser) const {
