@@ -243,6 +243,13 @@ TEST_F(CStrokeTest, RemovePointsAnswersTheSquaresOfThePointsItRemoved) {
     EXPECT_EQ(stroke->RemovePoints(1, 1), (LRect{0, 0, 0, 0})) << "a gap mark has no area";
 }
 
+TEST_F(CStrokeTest, RemovedSquaresStopAtTheEdgeOfTheCoordinateRange) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    auto stroke = MakeStroke({{kMax, kMin}, {kMax - 5, kMin + 5}});
+    EXPECT_EQ(stroke->RemovePoints(0, 2), (LRect{kMax - 6, kMin, kMax, kMin + 6}));
+}
+
 // Erasing with the eraser (40, 40, 60, 60).
 struct EraseCase {
     const char* name;
