@@ -128,12 +128,33 @@ public:
         HCURSOR cursor;
     };
 
+private:
+    // Construction step 3: the tools, the pen, the view flags and the options; the settings
+    // are read unless fromSettings is false (a peer's copy).
+    void SetUpTools(bool fromSettings);
+    // The default font becomes the shared table's default LOGFONT with a height of
+    // -MulDiv32(line spacing, 2, 3).
+    void FitDefaultFont();
+    // Bounds and layout rectangle of an empty root list: the first page.
+    void FitEmptyRootList();
+    // Hands every object of list to DeleteWithUndo; the document must be current.
+    static void DisposeAll(CRectObList& list);
+
+    // Members in declaration order; those of later parts of the document join in their place.
+public:
     std::int16_t m_transferFlag = 0;
     std::int16_t m_penWidth = 2; // hundredths of an inch
     COLORREF m_penColor = 0;
     std::int16_t m_tool = ToolBrush;
     std::int16_t m_previousTool = ToolBrush;
     std::int16_t m_lastDrawingTool = ToolBrush;
+
+private:
+    CRectObList m_rootList;                 // all content, owned
+    CDocFontHandler* m_fontTable = nullptr; // the application's, shared
+    int m_defaultFont = -1;
+
+public:
     WritingGuide m_activeGuide;
     WritingGuide m_savedGuide;
     LSize m_viewOrigin;
@@ -142,9 +163,21 @@ public:
     std::int16_t m_remoteWriting = 0;
     std::int32_t m_windowAspect = 0; // width / height x 1000
     std::int16_t m_backgroundThroughDocument = 0;
+
+private:
+    PageSetup m_pageSetup;
+
+public:
     LRect m_pageBand[2] = {EmptyLRect, EmptyLRect};
     std::int16_t m_viewFlags = 0; // 1 remote shown, 2 tiled vertically, 4 remote first
     CStrokeDecoder m_peerStrokeDecoder;
+
+private:
+    UndoJournal m_journal;
+    std::unique_ptr<CPenRecognizer> m_recognizer;
+    CRectObList m_floatingList;
+
+public:
     std::int16_t m_acceptsPackets = 1;
     CPen m_inkPen;
     CRectObList* m_resizedObject = nullptr;
@@ -167,28 +200,12 @@ public:
     LRect m_currentBlockRect = EmptyLRect;
     CObject* m_duplicate = nullptr;
     CObject* m_wordUnderCorrection = nullptr;
-    std::int16_t m_replaying = 0;
 
 private:
-    // Construction step 3: the tools, the pen, the view flags and the options; the settings
-    // are read unless fromSettings is false (a peer's copy).
-    void SetUpTools(bool fromSettings);
-    // The default font becomes the shared table's default LOGFONT with a height of
-    // -MulDiv32(line spacing, 2, 3).
-    void FitDefaultFont();
-    // Bounds and layout rectangle of an empty root list: the first page.
-    void FitEmptyRootList();
-    // Hands every object of list to DeleteWithUndo; the document must be current.
-    static void DisposeAll(CRectObList& list);
-
-    CRectObList m_rootList;                 // all content, owned
-    CDocFontHandler* m_fontTable = nullptr; // the application's, shared
-    int m_defaultFont = -1;
-    PageSetup m_pageSetup;
-    UndoJournal m_journal;
-    std::unique_ptr<CPenRecognizer> m_recognizer;
-    CRectObList m_floatingList;
     std::unique_ptr<CNetDoc> m_netDoc;
+
+public:
+    std::int16_t m_replaying = 0;
 };
 
 // A new empty ink stroke through SafeCreateObject; null when memory ran out (reported).
