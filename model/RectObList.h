@@ -28,6 +28,7 @@
 class CCoordMapper;
 class CCoordMapperList;
 class CDC;
+class CObjectArchive;
 class CStroke;
 
 class CRectObList : public CObList {
@@ -252,6 +253,13 @@ public:
     // lastImage, when they meet filter (or always without one); release unloads them.
     virtual void CountImages(std::int16_t& count, CRectObList*& lastImage, const LRect* filter,
                              std::int16_t release);
+
+    // --- Storage ------------------------------------------------------------------------------
+
+    // The object's record in the document archive: the children, the frame and, only while
+    // ClipArchiveFlag is 1, the flags word. Loading appends the stored children and recomputes
+    // the bounds from them before the frame is read.
+    virtual void SerializeIso(CObjectArchive& archive);
 
     // --- Structure ----------------------------------------------------------------------------
 

@@ -11,14 +11,28 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 status=0
+passed=0
+failed=0
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 for config in release sanitize; do
     echo "== $config: build"
     scripts/build.sh "$config"
     echo "== $config: test"
-    ctest --test-dir "build/$config" --output-on-failure --parallel "$(nproc)" || status=1
+    ctest --test-dir "build/$config" --output-on-failure --parallel "$(nproc)" | tee "$log" \
+        || status=1
+    # "100% tests passed, 0 tests failed out of 959"
+    if summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1); then
+        out_of=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
+        failures=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$summary")
+        passed=$((passed + out_of - failures))
+        failed=$((failed + failures))
+    else
+        status=1
+    fi
 done
-# The libFuzzer targets are built, not run, wherever clang and its libFuzzer runtime are
-# installed; see the README.
+# The libFuzzer targets are built wherever clang and its libFuzzer runtime are installed, and
+# the archive reader's runs for a bounded number of inputs; see the README.
 has_libfuzzer() {
     command -v clang++ >/dev/null || return 1
     local probe='extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }'
@@ -26,6 +40,17 @@ has_libfuzzer() {
 }
 if has_libfuzzer; then
     echo "== fuzz: build"
-    scripts/build.sh fuzz || status=1
+    if scripts/build.sh fuzz; then
+        echo "== fuzz: archive reader, bounded run"
+        # libFuzzer adds what it finds to its corpus directory: give it a copy.
+        corpus=$(mktemp -d)
+        cp tests/fuzz/corpus/iso_archive_fuzz/* "$corpus"/
+        build/fuzz/fuzz/iso_archive_fuzz -runs=20000 -malloc_limit_mb=64 "$corpus" \
+            || status=1
+        rm -rf "$corpus"
+    else
+        status=1
+    fi
 fi
+echo "tests: $passed passed, $failed failed"
 exit $status

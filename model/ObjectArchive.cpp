@@ -1,0 +1,3 @@
+#include "model/ObjectArchive.h"
+
+std::int16_t ClipArchiveFlag = 0;
