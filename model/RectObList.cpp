@@ -1,8 +1,18 @@
 #include "model/RectObList.h"
 
+#include "model/CoordMapper.h"
+#include "model/CoordMapperList.h"
+#include "model/CurrentDocument.h"
+#include "model/ObjectLifetime.h"
+#include "model/RectHint.h"
+#include "model/Stroke.h"
+#include "model/UndoJournal.h"
+#include "platform/DC.h"
 #include "platform/Diagnostics.h"
+#include "platform/GdiObjects.h"
 
 #include <algorithm>
+#include <limits>
 
 IMPLEMENT_SERIAL(CRectObList, CObList, 1)
 
@@ -553,206 +563,824 @@ std::int16_t CRectObList::GestureRegroup(LPoint, const LRect&, CRectObList*, CDC
 
 void CRectObList::SelectFirstLine(CRectObList*, std::int16_t) {}
 
-// --- Geometry still to come ---------------------------------------------------------------------
+// --- Geometry helpers --------------------------------------------------------------------------
 //
-// The bounds, hit-testing, moving, resizing and structure operations are not built yet. Until
-// they are, each fails an assertion so that no caller gets a silent answer, and answers the
-// neutral value.
+// Distances and differences are taken in 64 bits: objects far apart (a few pages) would
+// overflow 32-bit squares. A squared distance is stored clamped to one below Largest32, the
+// start of every minimum search, so that a far hit still counts.
 
-void CRectObList::UpdateFrameRect(const LRect&) {
-    ASSERT(FALSE);
+namespace {
+
+constexpr LRect AllSides{1, 1, 1, 1};
+constexpr std::int32_t LargestSquare = Largest32 - 1;
+
+std::int32_t StoredSquare(std::int64_t square) {
+    return square > LargestSquare ? LargestSquare : static_cast<std::int32_t>(square);
+}
+
+// Differences reach 2^32, whose square does not fit even in 64 bits. Any |v| above 46340
+// squares past LargestSquare anyway, so those answer a value that is clamped when stored and
+// that a sum of two cannot overflow.
+std::int64_t Square(std::int64_t v) {
+    constexpr std::int64_t Far = 46341;
+    constexpr std::int64_t FarSquare = std::int64_t{1} << 40;
+    return v >= Far || v <= -Far ? FarSquare : v * v;
+}
+
+std::int32_t Clamp32(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+std::int64_t Centre(std::int32_t low, std::int32_t high) {
+    return (std::int64_t{low} + high) / 2;
+}
+
+std::int64_t Abs64(std::int64_t v) {
+    return v < 0 ? -v : v;
+}
+
+// Handle 1 to 8 of rect, clockwise from the top-left corner.
+LPoint HandlePoint(const LRect& rect, int handle) {
+    static constexpr int fx[8] = {0, 1, 2, 2, 2, 1, 0, 0};
+    static constexpr int fy[8] = {0, 0, 0, 1, 2, 2, 2, 1};
+    const std::int64_t width = std::int64_t{rect.right} - rect.left;
+    const std::int64_t height = std::int64_t{rect.bottom} - rect.top;
+    return {static_cast<std::int32_t>(rect.left + ((fx[handle - 1] * width) >> 1)),
+            static_cast<std::int32_t>(rect.top + ((fy[handle - 1] * height) >> 1))};
+}
+
+bool Within(std::int64_t value, std::int64_t low, std::int64_t high) {
+    return low <= value && value <= high;
+}
+
+// rect inflated by tolerance on every side contains point (half-open), without wrapping.
+bool InInflated(const LRect& rect, LPoint point, std::int16_t tolerance) {
+    return std::int64_t{rect.left} - tolerance <= point.x &&
+           point.x < std::int64_t{rect.right} + tolerance &&
+           std::int64_t{rect.top} - tolerance <= point.y &&
+           point.y < std::int64_t{rect.bottom} + tolerance;
+}
+
+bool Overlaps(const LRect& a, const LRect& b) {
+    LRect overlap;
+    return overlap.IntersectRect(a, b) != FALSE;
+}
+
+// The rectangle of object that the placement helpers compare: the frame it would have, or
+// its bounds.
+LRect PlacementRect(CRectObList& object, std::int16_t frameFlag) {
+    LRect rect;
+    if (frameFlag)
+        object.CalcFrameRect(rect);
+    else
+        object.GetBoundsCopy(rect);
+    return rect;
+}
+
+// Records owner bookkeeping for a child of list that answered 1: the first collecting list
+// becomes the owner; a second one clears it for good.
+void NoteCollected(CRectObList* list, CRectObList** owner, std::int16_t* ownerSet) {
+    if (!owner || !ownerSet)
+        return;
+    if (!*owner && !*ownerSet) {
+        *owner = list;
+        *ownerSet = 1;
+    } else if (*owner != list) {
+        *owner = nullptr;
+    }
+}
+
+// Takes object (a list or a stroke) apart and destroys it through the journal. A plain list
+// does not own its children, so a partial copy is emptied first, depth first.
+void DisposeTree(CObject* object) {
+    if (CRectObList* list = CRectObList::AsList(object))
+        while (list->GetCount() > 0)
+            DisposeTree(JournalRemoveHead(*list));
+    DeleteWithUndo(object);
+}
+
+} // namespace
+
+// --- Bounds and frame --------------------------------------------------------------------------
+
+void CRectObList::UpdateFrameRect(const LRect& sides) {
+    if (sides.left)
+        m_frame.left = m_bounds.left;
+    if (sides.top)
+        m_frame.top = m_bounds.top;
+    if (sides.right)
+        m_frame.right = m_bounds.right;
+    if (sides.bottom)
+        m_frame.bottom = m_bounds.bottom;
 }
 
 void CRectObList::CalcFrameRect(LRect& out) {
-    ASSERT(FALSE);
+    const LRect saved = m_frame;
+    UpdateFrameRect(AllSides);
     out = m_frame;
+    m_frame = saved;
 }
 
-void CRectObList::FitFrameToNeighbours(CRectObList*) {
-    ASSERT(FALSE);
+std::int16_t CRectObList::IsOutside(const LRect& rect) {
+    UpdateFrameRect(AllSides);
+    return Overlaps(m_frame, rect) ? 0 : 1;
 }
 
-std::int16_t CRectObList::IsOutside(const LRect&) {
-    ASSERT(FALSE);
-    return 0;
+void CRectObList::FitFrameToNeighbours(CRectObList* list) {
+    if (!list)
+        return;
+    constexpr std::int64_t None = std::numeric_limits<std::int64_t>::max();
+    std::int64_t above = None, below = None, right = None, left = None;
+    const CRectObList *nearestAbove = nullptr, *nearestBelow = nullptr;
+    const CRectObList *nearestRight = nullptr, *nearestLeft = nullptr;
+    auto keep = [](std::int64_t distance, std::int64_t& best, const CRectObList*& nearest,
+                   const CRectObList* candidate) {
+        if (distance < best) {
+            best = distance;
+            nearest = candidate;
+        }
+    };
+    ForEachChildList(*list, [&](CRectObList& other) {
+        if (&other == this)
+            return;
+        const LRect& s = other.GetFrameRect();
+        if (std::int64_t d = std::int64_t{m_frame.top} - s.bottom; d >= 0)
+            keep(d, above, nearestAbove, &other);
+        else if (d = std::int64_t{s.top} - m_frame.bottom; d >= 0)
+            keep(d, below, nearestBelow, &other);
+        else if (d = std::int64_t{s.left} - m_frame.right; d >= 0)
+            keep(d, right, nearestRight, &other);
+        else if (d = std::int64_t{m_frame.left} - s.right; d >= 0)
+            keep(d, left, nearestLeft, &other);
+    });
+    const LRect& outer = list->GetFrameRect();
+    m_frame.top = nearestAbove ? nearestAbove->m_frame.bottom : outer.top;
+    m_frame.bottom = nearestBelow ? nearestBelow->m_frame.top : outer.bottom;
+    m_frame.left = nearestLeft ? nearestLeft->m_frame.right : outer.left;
+    m_frame.right = nearestRight ? nearestRight->m_frame.left : outer.right;
 }
 
-void CRectObList::InsertWithLayout(CRectObList*, CRectObList*, const LRect&, std::int16_t) {
-    ASSERT(FALSE);
+void CRectObList::InsertWithLayout(CRectObList* parent, CRectObList* object, const LRect& limit,
+                                   std::int16_t) {
+    JournalAddTail(object, *this);
+    RecalcBounds();
+    UpdateFrameRect(AllSides);
+    FitFrameToNeighbours(parent);
+    if (limit != EmptyLRect) {
+        m_frame.left = std::max(m_frame.left, limit.left);
+        m_frame.top = std::max(m_frame.top, limit.top);
+        m_frame.right = std::min(m_frame.right, limit.right);
+        m_frame.bottom = std::min(m_frame.bottom, limit.bottom);
+    }
+    JournalRemoveTail(*this);
+    m_bounds = m_frame;
 }
 
-std::int32_t CRectObList::GetPageStart(std::int32_t) {
-    ASSERT(FALSE);
-    return 0;
+// --- Page arithmetic ---------------------------------------------------------------------------
+
+std::int32_t CRectObList::GetPageStart(std::int32_t y) {
+    // A page height of 0 (or a nonsensical negative one) puts everything on one page at 0.
+    const std::int64_t height = PageMetrics.height;
+    if (height <= 0)
+        return 0;
+    std::int64_t pages = y / height;
+    if (y < 0 && y % height != 0)
+        --pages;
+    return Clamp32(pages * height);
 }
 
 std::int32_t CRectObList::GetBottomPageStart() {
-    ASSERT(FALSE);
-    return 0;
+    LRect frame;
+    CalcFrameRect(frame);
+    const std::int32_t start = GetPageStart(frame.bottom);
+    if (start != frame.bottom)
+        return start;
+    return Clamp32(std::int64_t{start} - std::max<std::int16_t>(PageMetrics.height, 0));
 }
 
 std::int32_t CRectObList::GetTopPageStart() {
-    ASSERT(FALSE);
-    return 0;
+    LRect frame;
+    CalcFrameRect(frame);
+    return GetPageStart(frame.top);
 }
 
-std::int16_t CRectObList::Draw(CDC*, CCoordMapper*) {
-    ASSERT(FALSE);
-    return 0;
+// --- Drawing -----------------------------------------------------------------------------------
+
+std::int16_t CRectObList::Draw(CDC* dc, CCoordMapper* mapper) {
+    if (dc->IsPrinting()) {
+        // Flat bounds (one straight stroke) are widened as the display test does, or a
+        // plain intersection would never print them.
+        LRect target = m_bounds;
+        if (target.Width() == 0 || target.Height() == 0)
+            target.InflateRect(1, 1);
+        if (!Overlaps(mapper->GetLogicalRect(), target))
+            return 0;
+    } else if (!mapper->IsVisible(m_bounds)) {
+        return 0;
+    }
+    ForEachChildList(*this, [&](CRectObList& child) {
+        child.Draw(dc, mapper);
+        if (child.IsSelected() || child.HasMarkedChild(0, 0) == 1)
+            child.DrawSelection(dc, mapper);
+    });
+    return 1;
 }
 
-void CRectObList::DrawSelection(CDC*, CCoordMapper*) {
-    ASSERT(FALSE);
+void CRectObList::DrawSelection(CDC* dc, CCoordMapper* mapper) {
+    const std::int16_t half = GetHandleSize();
+    // A zero-size rectangle may still set a pixel on our surface: draw no handle at all.
+    if (half == 0)
+        return;
+    CGdiObject* oldBrush = dc->SelectStockObject(BLACK_BRUSH);
+    const int oldMode = dc->SetROP2(R2_NOTXORPEN);
+    for (int handle = 1; handle <= 8; ++handle) {
+        const POINT centre = mapper->LogToDevPoint(HandlePoint(m_bounds, handle));
+        dc->Rectangle(centre.x - half, centre.y - half, centre.x + half, centre.y + half);
+    }
+    dc->SetROP2(oldMode);
+    if (oldBrush && oldBrush->GetKind() == CGdiObject::Kind::Brush)
+        dc->SelectObject(static_cast<CBrush*>(oldBrush));
 }
 
-std::int16_t CRectObList::HitTest(LPoint, std::int32_t&, std::int16_t) {
-    ASSERT(FALSE);
-    return HitMiss;
+// --- Hit testing and searches ------------------------------------------------------------------
+
+std::int16_t CRectObList::HitTestBody(const LRect& rect, LPoint point, std::int32_t& distance) {
+    distance = StoredSquare(Square(point.x - Centre(rect.left, rect.right)) +
+                            Square(point.y - Centre(rect.top, rect.bottom)));
+    return rect.PtInRect(point) ? HitBody : HitMiss;
 }
 
-CRectObList* CRectObList::HitSelectedBody(LPoint, std::int16_t) {
-    ASSERT(FALSE);
-    return nullptr;
+std::int16_t CRectObList::HitTest(LPoint point, std::int32_t& distance, std::int16_t tolerance) {
+    if (!IsSelected()) {
+        m_lastHit = HitTestBody(m_bounds, point, distance);
+        return m_lastHit;
+    }
+    const LRect& b = m_bounds;
+    const std::int64_t dy =
+        std::min(Abs64(std::int64_t{point.y} - b.top), Abs64(std::int64_t{point.y} - b.bottom));
+    const std::int64_t dx =
+        std::min(Abs64(std::int64_t{point.x} - b.left), Abs64(std::int64_t{point.x} - b.right));
+    // The nearer edge decides; on a tie the vertical one.
+    const bool horizontalEdge = dy < dx;
+    const std::int64_t edge = horizontalEdge ? dy : dx;
+    const bool inSpan =
+        horizontalEdge
+            ? Within(point.x, std::int64_t{b.left} - tolerance, std::int64_t{b.right} + tolerance)
+            : Within(point.y, std::int64_t{b.top} - tolerance, std::int64_t{b.bottom} + tolerance);
+    distance = StoredSquare(Square(edge));
+    if (tolerance < edge || !inSpan) {
+        m_lastHit = HitMiss;
+        return m_lastHit;
+    }
+    m_lastHit = HitBody;
+    for (int handle = 1; handle <= 8; ++handle) {
+        const LPoint h = HandlePoint(b, handle);
+        if (Within(point.x, std::int64_t{h.x} - tolerance, std::int64_t{h.x} + tolerance) &&
+            Within(point.y, std::int64_t{h.y} - tolerance, std::int64_t{h.y} + tolerance)) {
+            m_lastHit = static_cast<std::int16_t>(handle);
+            break;
+        }
+    }
+    return m_lastHit;
 }
 
-CRectObList* CRectObList::HitSelectedHandle(LPoint, std::int16_t) {
-    ASSERT(FALSE);
-    return nullptr;
+CRectObList* CRectObList::HitSelectedBody(LPoint point, std::int16_t tolerance) {
+    std::int32_t distance = 0;
+    if (IsSelected() && HitTest(point, distance, tolerance) == HitBody)
+        return this;
+    return FirstAnswerFrom(*this, GetHeadPosition(), StepNext, [&](CRectObList& child) {
+        return child.HitSelectedBody(point, tolerance);
+    });
 }
 
-CRectObList* CRectObList::FindNearestChild(LPoint, std::int16_t*, std::int16_t) {
-    ASSERT(FALSE);
-    return nullptr;
+CRectObList* CRectObList::HitSelectedHandle(LPoint point, std::int16_t tolerance) {
+    std::int32_t distance = 0;
+    if (IsSelected() && HitTest(point, distance, tolerance) > HitBody) {
+        m_moveOffset = {};
+        return this;
+    }
+    return FirstAnswerFrom(*this, GetHeadPosition(), StepNext, [&](CRectObList& child) {
+        return child.HitSelectedHandle(point, tolerance);
+    });
 }
 
-std::int16_t CRectObList::FindContainerAt(LPoint, std::int16_t, std::int32_t&, CRectObList*&,
-                                          CRectObList*&) {
-    ASSERT(FALSE);
-    return 0;
+CRectObList* CRectObList::FindNearestChild(LPoint point, std::int16_t* index,
+                                           std::int16_t tolerance) {
+    CRectObList* nearest = nullptr;
+    std::int32_t best = Largest32;
+    std::int16_t position = 0;
+    for (CObject* object : *this) {
+        CRectObList* child = AsList(object);
+        std::int32_t distance = Largest32;
+        if (child && child->HitTest(point, distance, tolerance) >= HitBody &&
+            (!nearest || distance < best)) {
+            nearest = child;
+            best = distance;
+            if (index)
+                *index = position;
+        }
+        ++position;
+    }
+    return nearest;
 }
 
-std::int16_t CRectObList::CenterDistance(const CRectObList*, std::int32_t&) {
-    ASSERT(FALSE);
-    return 0;
+std::int16_t CRectObList::FindContainerAt(LPoint point, std::int16_t tolerance,
+                                          std::int32_t& bestDistance, CRectObList*& nearestLeaf,
+                                          CRectObList*& container) {
+    std::int16_t found = 0;
+    ForEachChildList(*this, [&](CRectObList& child) {
+        if (!child.GetBoundsRect().PtInRect(point) &&
+            !InInflated(child.GetFrameRect(), point, tolerance))
+            return;
+        if (child.FindContainerAt(point, tolerance, bestDistance, nearestLeaf, container) == 1)
+            found = 1;
+    });
+    // Depth first: the container named is the innermost list of the first leaf reported,
+    // which need not hold the nearest leaf.
+    if (found && !container)
+        container = this;
+    return found;
 }
 
-std::int16_t CRectObList::ComesBefore(const CRectObList*) {
-    ASSERT(FALSE);
-    return 0;
+std::int16_t CRectObList::CenterDistance(const CRectObList* object, std::int32_t& distance) {
+    const LRect& other = object->m_frame;
+    const LRect& own = m_frame;
+    distance = StoredSquare(Square(Centre(other.left, other.right) - Centre(own.left, own.right)) +
+                            Square(Centre(other.top, other.bottom) - Centre(own.top, own.bottom)));
+    const bool overlaps = other.left < own.right && other.right > own.left &&
+                          other.top < own.bottom && other.bottom > own.top;
+    return other.Height() != 0 && overlaps ? 1 : 0;
 }
 
-CRectObList* CRectObList::FindBestChildFor(CRectObList*, std::int16_t&, std::int16_t) {
-    ASSERT(FALSE);
-    return nullptr;
+std::int16_t CRectObList::ComesBefore(const CRectObList* object) {
+    const LRect& other = object->m_frame;
+    if (other.Height() == 0 && other.top == m_frame.top)
+        return 0;
+    if (other.top >= m_frame.bottom)
+        return 1;
+    if (other.bottom <= m_frame.top)
+        return 0;
+    return other.left > m_frame.left ? 1 : 0;
 }
 
-CRectObList* CRectObList::FindNeighbourGap(CRectObList*, std::int32_t*, std::int16_t,
-                                           std::int16_t) {
-    ASSERT(FALSE);
-    return nullptr;
-}
+// --- Snapping and moving -----------------------------------------------------------------------
 
-std::int32_t CRectObList::SnapCoord(std::int32_t value, std::int32_t) {
-    ASSERT(FALSE);
-    return value;
-}
-
-void CRectObList::ResetMoveOffset() {
-    ASSERT(FALSE);
-}
-
-void CRectObList::OffsetBy(LSize) {
-    ASSERT(FALSE);
-}
-
-void CRectObList::MoveBy(LSize) {
-    ASSERT(FALSE);
-}
-
-void CRectObList::OffsetWithHints(LSize&, CObList*, std::int16_t*, std::int16_t, CRectObList*) {
-    ASSERT(FALSE);
-}
-
-void CRectObList::RedrawChanged(LSize, CDC*, CCoordMapperList*) {
-    ASSERT(FALSE);
-}
-
-std::int16_t CRectObList::ScaleTo(const ResizeDescription&, CRectObList*, LSize&) {
-    ASSERT(FALSE);
-    return 0;
-}
-
-std::int16_t CRectObList::CollectRange(const CRectObList*, const CRectObList*, std::int16_t&,
-                                       CRectObList*, CRectObList**, std::int16_t*) {
-    ASSERT(FALSE);
-    return 0;
-}
-
-std::int16_t CRectObList::CollectInLasso(CStroke*, CRectObList*, CRectObList**, std::int16_t*) {
-    ASSERT(FALSE);
-    return 0;
-}
-
-CRectObList* CRectObList::Clone() {
-    ASSERT(FALSE);
-    return nullptr;
-}
-
-std::int16_t CRectObList::MergeInto(CRectObList*, CRectObList*, POSITION, std::int16_t) {
-    ASSERT(FALSE);
-    return 0;
-}
-
-void CRectObList::PruneEmpty(LPoint, std::int16_t, CObList*, std::int16_t, std::int16_t) {
-    ASSERT(FALSE);
-}
-
-CRectObList* CRectObList::FindLastSelected() const {
-    ASSERT(FALSE);
-    return nullptr;
-}
-
-std::int16_t CRectObList::CountChildren(std::int16_t) const {
-    ASSERT(FALSE);
-    return 0;
-}
-
-void CRectObList::CopyChildrenTo(CRectObList&, std::int16_t) const {
-    ASSERT(FALSE);
-}
-
-void CRectObList::SelectRange(const CRectObList*, const CRectObList*, CRectObList*, std::int16_t,
-                              std::int16_t) {
-    ASSERT(FALSE);
-}
-
-CRectObList* CRectObList::FindRowEnd(CRectObList* child, std::int16_t) {
-    ASSERT(FALSE);
-    return child;
-}
-
-CRectObList* CRectObList::FindTargetFor(CRectObList*, CRectObList*, std::int16_t& flags) {
-    ASSERT(FALSE);
-    flags = 0;
-    return nullptr;
-}
-
-void CRectObList::MoveWithFeedback(LSize, CDC*, CCoordMapperList*, std::int16_t) {
-    ASSERT(FALSE);
-}
-
-std::int16_t CRectObList::ApplyHandleDrag(LRect&, LSize) {
-    ASSERT(FALSE);
-    return 0;
+std::int32_t CRectObList::SnapCoord(std::int32_t value, std::int32_t current) {
+    LPoint snapped;
+    SnapPointToGrid(snapped, {value, 0});
+    const std::int64_t quarter = PageMetrics.lineSpacing / 2 / 2;
+    return Abs64(std::int64_t{snapped.x} - current) <= quarter ? current : snapped.x;
 }
 
 LSize CRectObList::SnapOffsetToLines(LSize offset) const {
-    ASSERT(FALSE);
+    // A spacing of 0 (or a nonsensical negative one) means no line grid.
+    const std::int64_t spacing = PageMetrics.lineSpacing;
+    if (spacing <= 0)
+        return offset;
+    const std::int64_t magnitude = (Abs64(offset.cy) + spacing / 2) / spacing * spacing;
+    offset.cy = Clamp32(offset.cy < 0 ? -magnitude : magnitude);
     return offset;
 }
 
-std::int16_t CRectObList::HitTestBody(const LRect&, LPoint, std::int32_t& distance) {
-    ASSERT(FALSE);
-    distance = Largest32;
-    return HitMiss;
+void CRectObList::ResetMoveOffset() {
+    if (m_journaled) {
+        RecordUndo(m_bounds);
+        RecordUndo(m_frame);
+    }
+    m_moveOffset = {};
+    ForEachChildList(*this, [](CRectObList& child) { child.ResetMoveOffset(); });
+}
+
+void CRectObList::OffsetBy(LSize offset) {
+    if (m_journaled && !IsCurrentDocMoving()) {
+        RecordUndo(m_bounds);
+        RecordUndo(m_frame);
+    }
+    m_bounds.OffsetRect(offset);
+    m_frame.OffsetRect(offset);
+    ForEachChildList(*this, [offset](CRectObList& child) { child.OffsetBy(offset); });
+}
+
+void CRectObList::DrawThrough(CDC* dc, CCoordMapperList* mappers) {
+    if (!dc || !mappers)
+        return;
+    for (CObject* mapper : *mappers)
+        Draw(dc, static_cast<CCoordMapper*>(mapper));
+}
+
+LSize CRectObList::TakeSnappedMove(LSize offset) {
+    m_moveOffset = {Wrap32Add(m_moveOffset.cx, offset.cx), Wrap32Add(m_moveOffset.cy, offset.cy)};
+    LSize allowed;
+    SnapMoveOffset(allowed, m_moveOffset);
+    m_moveOffset = {Wrap32Sub(m_moveOffset.cx, allowed.cx), Wrap32Sub(m_moveOffset.cy, allowed.cy)};
+    return allowed;
+}
+
+void CRectObList::MoveBy(LSize offset) {
+    const LSize allowed = TakeSnappedMove(offset);
+    if (allowed == LSize{})
+        return;
+    m_bounds.OffsetRect(allowed);
+    m_frame.OffsetRect(allowed);
+    // Each child keeps its own move offset and applies its own snapped part.
+    ForEachChildList(*this, [offset](CRectObList& child) { child.MoveBy(offset); });
+}
+
+void CRectObList::MoveWithFeedback(LSize offset, CDC* dc, CCoordMapperList* mappers,
+                                   std::int16_t exact) {
+    const LSize step = exact ? offset : TakeSnappedMove(offset);
+    if (step == LSize{})
+        return;
+    DrawThrough(dc, mappers);
+    OffsetBy(step);
+    DrawThrough(dc, mappers);
+}
+
+void CRectObList::OffsetWithHints(LSize& offset, CObList* hints, std::int16_t*, std::int16_t,
+                                  CRectObList*) {
+    ForEachChildList(*this, [&](CRectObList& child) {
+        const LRect before = child.GetBoundsRect();
+        child.OffsetBy(offset);
+        if (!hints || child.GetBoundsRect() == before)
+            return;
+        const std::int16_t margin = child.GetRedrawMargin();
+        hints->AddTail(new RectHint(before, margin));
+        hints->AddTail(new RectHint(child.GetBoundsRect(), margin));
+    });
+    m_bounds.OffsetRect(offset);
+    m_frame.OffsetRect(offset);
+}
+
+// --- Resizing ----------------------------------------------------------------------------------
+
+std::int16_t CRectObList::ApplyHandleDrag(LRect& rect, LSize offset) {
+    m_moveOffset = {Wrap32Add(m_moveOffset.cx, offset.cx), Wrap32Add(m_moveOffset.cy, offset.cy)};
+    LPoint step;
+    SnapPointToGrid(step, {m_moveOffset.cx, m_moveOffset.cy});
+    if (step == LPoint{})
+        return 0;
+    m_moveOffset = {Wrap32Sub(m_moveOffset.cx, step.x), Wrap32Sub(m_moveOffset.cy, step.y)};
+
+    // Which sides each handle moves, clockwise from the top-left corner.
+    struct Sides {
+        bool left, top, right, bottom;
+    };
+    static constexpr Sides moved[8] = {
+        {true, true, false, false},  {false, true, false, false}, {false, true, true, false},
+        {false, false, true, false}, {false, false, true, true},  {false, false, false, true},
+        {true, false, false, true},  {true, false, false, false},
+    };
+    // The handle a drag turns into when it passes the opposite sides: both ways, only top
+    // and bottom, only left and right. 0: the handle cannot turn over that way.
+    static constexpr std::int16_t mirrored[8][3] = {
+        {5, 7, 3}, {0, 6, 0}, {7, 5, 1}, {0, 0, 8}, {1, 3, 7}, {0, 2, 0}, {3, 1, 5}, {0, 0, 4},
+    };
+    std::int16_t handle = m_lastHit;
+    if (handle >= 1 && handle <= 8) {
+        const Sides& sides = moved[handle - 1];
+        if (sides.left)
+            rect.left = Wrap32Add(rect.left, step.x);
+        if (sides.right)
+            rect.right = Wrap32Add(rect.right, step.x);
+        if (sides.top)
+            rect.top = Wrap32Add(rect.top, step.y);
+        if (sides.bottom)
+            rect.bottom = Wrap32Add(rect.bottom, step.y);
+        const bool flippedX = rect.left > rect.right;
+        const bool flippedY = rect.top > rect.bottom;
+        const int column = flippedX && flippedY ? 0 : flippedY ? 1 : flippedX ? 2 : -1;
+        if (column >= 0 && mirrored[handle - 1][column])
+            handle = mirrored[handle - 1][column];
+    }
+    rect.NormalizeRect();
+    m_lastHit = handle;
+    return handle;
+}
+
+void CRectObList::RedrawChanged(LSize offset, CDC* dc, CCoordMapperList* mappers) {
+    LRect rect = m_bounds;
+    ApplyHandleDrag(rect, offset);
+    if (rect == m_bounds)
+        return;
+    DrawThrough(dc, mappers);
+    m_bounds = rect;
+    DrawThrough(dc, mappers);
+}
+
+std::int16_t CRectObList::ScaleTo(const ResizeDescription& resize, CRectObList* reference,
+                                  LSize& correction) {
+    const LRect before = m_bounds;
+    // Every child scales from its own geometry at the start of the drag.
+    if (reference) {
+        POSITION own = GetHeadPosition();
+        POSITION theirs = reference->GetHeadPosition();
+        while (own && theirs) {
+            CRectObList* child = AsList(GetNext(own));
+            CRectObList* referenceChild = AsList(reference->GetNext(theirs));
+            if (child && referenceChild)
+                child->ScaleTo(resize, referenceChild, correction);
+        }
+    }
+    RecalcBounds();
+    if (correction != LSize{})
+        return 1;
+    const LRect& to = resize.to;
+    const bool leading = (resize.flags & ResizeDescription::LeadingEdge) != 0;
+    if (resize.flags & ResizeDescription::Horizontal)
+        correction = {leading ? Wrap32Sub(to.left, before.left) : Wrap32Sub(to.right, before.right),
+                      0};
+    else
+        correction = {0, leading ? Wrap32Sub(to.bottom, before.bottom)
+                                 : Wrap32Sub(to.top, before.top)};
+    return 1;
+}
+
+// --- Collections and selection -----------------------------------------------------------------
+
+std::int16_t CRectObList::CollectRange(const CRectObList* first, const CRectObList* last,
+                                       std::int16_t& walkState, CRectObList* destination,
+                                       CRectObList** owner, std::int16_t* ownerSet) {
+    ForEachChildList(*this, [&](CRectObList& child) {
+        if (child.CollectRange(first, last, walkState, destination, owner, ownerSet) == 1)
+            NoteCollected(this, owner, ownerSet);
+    });
+    MarkSelectedRuns();
+    return 0;
+}
+
+std::int16_t CRectObList::CollectInLasso(CStroke* lasso, CRectObList* destination,
+                                         CRectObList** owner, std::int16_t* ownerSet) {
+    ASSERT(owner && ownerSet);
+    ForEachChildList(*this, [&](CRectObList& child) {
+        if (child.CollectInLasso(lasso, destination, owner, ownerSet) == 1)
+            NoteCollected(this, owner, ownerSet);
+    });
+    return 0;
+}
+
+CRectObList* CRectObList::FindLastSelected() const {
+    for (POSITION position = GetTailPosition(); position;) {
+        CRectObList* child = AsList(GetPrev(position));
+        if (child && child->IsSelected())
+            return child;
+    }
+    return nullptr;
+}
+
+std::int16_t CRectObList::CountChildren(std::int16_t contentOnly) const {
+    if (!contentOnly)
+        return static_cast<std::int16_t>(GetCount());
+    std::int16_t count = 0;
+    for (const CObject* object : *this)
+        if (const CRectObList* child = AsList(object); child && child->HasContent())
+            ++count;
+    return count;
+}
+
+void CRectObList::CopyChildrenTo(CRectObList& destination, std::int16_t invert) const {
+    JournalRemoveAll(destination);
+    for (CObject* object : *this) {
+        JournalAddTail(object, destination);
+        if (CRectObList* child = AsList(object); child && invert)
+            child->SetSelected(!child->IsSelected());
+    }
+}
+
+void CRectObList::SelectRange(const CRectObList* first, const CRectObList* last,
+                              CRectObList* destination, std::int16_t notify, std::int16_t all) {
+    bool inRange = false;
+    for (CObject* object : *this) {
+        CRectObList* child = AsList(object);
+        if (!child)
+            continue;
+        if (child == first)
+            inRange = true;
+        if (!inRange)
+            continue;
+        // Without all, only ink-only words and clusters are taken.
+        if (all || (child->GetCount() > 0 && child->IsTextEmpty() == 1)) {
+            JournalAddTail(child, *destination);
+            child->SetSelected(TRUE);
+        }
+        if (child == last)
+            break;
+    }
+    if (notify)
+        MarkSelectedRuns();
+}
+
+// --- Structure ---------------------------------------------------------------------------------
+
+CRectObList* CRectObList::Clone() {
+    CRectObList* copy = AsList(CreateObjectLike(this));
+    if (!copy)
+        return nullptr;
+    for (CObject* object : *this) {
+        CRectObList* child = AsList(object);
+        if (!child)
+            continue;
+        CRectObList* childCopy = child->Clone();
+        if (!childCopy) {
+            DisposeTree(copy);
+            return nullptr;
+        }
+        JournalAddTail(childCopy, *copy);
+    }
+    copy->CopyRects(*this);
+    return copy;
+}
+
+std::int16_t CRectObList::MergeInto(CRectObList* destination, CRectObList* source,
+                                    POSITION position, std::int16_t flag) {
+    CRectObList* merged = CreateEmptyCopy();
+    if (!merged)
+        return 0;
+    merged->SetSelected(FALSE);
+    for (POSITION at = GetHeadPosition(); at;) {
+        const POSITION current = at;
+        CRectObList* child = AsList(GetNext(at));
+        if (!child)
+            continue;
+        child->MergeInto(merged, this, current, flag);
+        // A child that moved away as a whole is no longer at current.
+        if (child->IsEmpty() == 1) {
+            if (POSITION still = Find(child)) {
+                JournalRemoveAt(still, *this);
+                DeleteWithUndo(child);
+            }
+        }
+    }
+    const std::int16_t allWords =
+        AllChildrenAgree(*merged, [](CRectObList& child) { return child.IsWord(); });
+    if (merged->IsEmpty() == 1) {
+        DeleteWithUndo(merged);
+        return 0;
+    }
+    if (IsEmpty() == 1) {
+        // Every child was taken: this object moves as a whole.
+        while (merged->GetCount() > 0)
+            JournalAddTail(JournalRemoveHead(*merged), *this);
+        DeleteWithUndo(merged);
+        merged = this;
+        if (source && position)
+            JournalRemoveAt(position, *source);
+    } else {
+        RecalcBounds();
+    }
+    if (allWords)
+        merged->SetSelected(TRUE);
+    merged->RecalcBounds();
+    JournalAddTail(merged, *destination);
+    merged->UpdateFrameRect(AllSides);
+    return 1;
+}
+
+void CRectObList::PruneEmpty(LPoint centre, std::int16_t halfSize, CObList* hints,
+                             std::int16_t extra1, std::int16_t extra2) {
+    for (POSITION at = GetHeadPosition(); at;) {
+        const POSITION current = at;
+        CRectObList* child = AsList(GetNext(at));
+        if (!child)
+            continue;
+        child->PruneEmpty(centre, halfSize, hints, extra1, extra2);
+        if (child->IsVoid() == 1) {
+            JournalRemoveAt(current, *this);
+            DeleteWithUndo(child);
+        }
+    }
+}
+
+// --- Placement ---------------------------------------------------------------------------------
+
+CRectObList* CRectObList::FindBestChildFor(CRectObList* object, std::int16_t& kind,
+                                           std::int16_t strict) {
+    kind = 32;
+    CRectObList* answer = nullptr;
+    bool byDistance = false;
+    std::int32_t best = Largest32;
+    ForEachChildList(*this, [&](CRectObList& child) {
+        std::int32_t distance = Largest32;
+        if ((!strict || child.CanHoldChild(object) == 1) &&
+            child.CenterDistance(object, distance) == 1 && distance < best) {
+            answer = &child;
+            best = distance;
+            kind = 64;
+            byDistance = true;
+        } else if (!byDistance && child.ComesBefore(object) == 1) {
+            // The last child that the object follows in reading order.
+            answer = &child;
+        }
+    });
+    return answer;
+}
+
+CRectObList* CRectObList::FindTargetFor(CRectObList* object, CRectObList* reference,
+                                        std::int16_t& flags) {
+    flags = 0;
+    if (GetCount() == 0) {
+        flags |= 2;
+        return nullptr;
+    }
+    object->PrepareFrame();
+    if (reference) {
+        const LRect referenceFrame = reference->GetFrameRect();
+        ForEachChildList(*this, [&](CRectObList& child) {
+            if (!Overlaps(referenceFrame, child.GetFrameRect()) || child.CanHoldChild(object))
+                return;
+            // Called for its effect on the object's frame.
+            if (child.IsOutside(referenceFrame) == 0)
+                object->IsOutside(LRect(child.GetFrameRect()));
+        });
+    }
+    std::int16_t kind = 32;
+    CRectObList* best = FindBestChildFor(object, kind, 1);
+    if (!best) {
+        if (kind == 32)
+            flags |= 2;
+        return nullptr;
+    }
+    if (kind == 64) {
+        flags |= best->CanHoldChild(object) == 1 ? 1 : 4;
+        if (best->IsSelected())
+            best->SetSelected(FALSE);
+    } else {
+        flags |= 2;
+    }
+    return best;
+}
+
+CRectObList* CRectObList::FindNeighbourGap(CRectObList* list, std::int32_t* gap, std::int16_t flag,
+                                           std::int16_t frameFlag) {
+    if (!list)
+        return nullptr;
+    // Gaps kept without an output are 16-bit; a far one is held just below "unset".
+    auto gap16 = [](std::int64_t g) {
+        return static_cast<std::int16_t>(std::min<std::int64_t>(g, Unset16 - 1));
+    };
+    const LRect own = PlacementRect(*this, frameFlag);
+    CRectObList* answer = nullptr;
+    std::int16_t gapAbove = Unset16;
+    std::int16_t gapBelow = Unset16;
+    auto lowerOutput = [&](std::int64_t g, CRectObList& element) {
+        if (g < *gap) {
+            *gap = Clamp32(g);
+            answer = &element;
+        }
+    };
+    ForEachChildList(*list, [&](CRectObList& element) {
+        if (&element == this)
+            return;
+        const LRect other = PlacementRect(element, frameFlag);
+        if (!(other.right > own.left && other.left < own.right))
+            return;
+        const std::int64_t g = std::int64_t{own.top} - other.bottom;
+        if (g >= 0) {
+            if (gap)
+                lowerOutput(g, element);
+            else if (element.GetBottomPageStart() == GetTopPageStart() && gap16(g) < gapAbove) {
+                gapAbove = gap16(g);
+                answer = &element;
+            }
+            return;
+        }
+        if (other.top < own.bottom || flag) {
+            if (gap)
+                lowerOutput(g, element);
+            return;
+        }
+        if (element.GetTopPageStart() != GetBottomPageStart())
+            return;
+        const std::int16_t h = gap16(std::int64_t{other.top} - own.bottom);
+        if (h < element.GetLeadingSpace())
+            element.SetLeadingSpace(h);
+        gapBelow = std::min(gapBelow, h);
+    });
+    if (!gap) {
+        if (gapAbove != Unset16)
+            SetLeadingSpace(gapAbove);
+        else if (GetLeadingSpace() == Unset16 && gapBelow != Unset16)
+            SetLeadingSpace(gapBelow);
+    }
+    return answer;
+}
+
+CRectObList* CRectObList::FindRowEnd(CRectObList* child, std::int16_t frameFlag) {
+    POSITION position = Find(child);
+    if (!position)
+        return child;
+    const LRect start = PlacementRect(*child, frameFlag);
+    CRectObList* end = child;
+    GetNext(position);
+    while (position) {
+        CRectObList* next = AsList(GetNext(position));
+        if (!next)
+            break;
+        const LRect rect = PlacementRect(*next, frameFlag);
+        const bool beside = rect.left >= start.right || rect.right <= start.left;
+        if (!(rect.top < start.bottom && beside))
+            break;
+        end = next;
+    }
+    return end;
 }

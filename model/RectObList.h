@@ -393,6 +393,12 @@ protected:
     WORD m_flags = 0;
     std::int16_t m_lastHit = HitMiss;
 
+    // Adds offset to the move offset and takes out of it what SnapMoveOffset allows now, which
+    // is answered.
+    LSize TakeSnappedMove(LSize offset);
+    // Draw through every mapper of mappers; nothing without a context or mappers.
+    void DrawThrough(CDC* dc, CCoordMapperList* mappers);
+
 private:
     void SetOrClear(WORD bit, BOOL set) { set ? SetFlags(bit) : ClearFlags(bit); }
 };

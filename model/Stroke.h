@@ -55,7 +55,7 @@ public:
     const LRect& GetBounds() const { return m_bounds; }
     void SetBounds(const LRect& bounds) { m_bounds = bounds; }
     // Document units; the first point of the stroke. Moving it moves every point.
-    LPoint GetOrigin() const { return m_origin; }
+    const LPoint& GetOrigin() const { return m_origin; }
     void SetOrigin(LPoint origin) { m_origin = origin; }
 
     // The stroke's ink stream (one stroke and the end of data), a length-counted byte string;

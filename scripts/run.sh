@@ -5,9 +5,4 @@ cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 scripts/build.sh release
-program=build/release/shell/tandrel
-if [[ ! -x "$program" ]]; then
-    echo "Tandrel: the program's window is not built yet."
-    exit 0
-fi
-exec "$program" "$@"
+exec build/release/shell/tandrel "$@"

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config
     googletest libgtest-dev libbenchmark-dev
-    qt6-base-dev libgl-dev fonts-liberation2 libasound2-dev
+    qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation2 libasound2-dev
     qpdf
     clang libclang-rt-14-dev
 )

@@ -41,13 +41,17 @@ CWinApp::CWinApp()
 }
 
 CWinApp::~CWinApp() {
+    ReleaseApplicationState();
+    SetMessageBoxPresenter(m_previousMessageBoxes);
+    g_app = nullptr;
+}
+
+void CWinApp::ReleaseApplicationState() {
     if (m_pMainWnd)
         m_pMainWnd->DestroyWindow();
     m_templates.clear(); // documents still open go without their close operation
     // Widgets of the frames leave through the loop; let them go before the layer does.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetMessageBoxPresenter(m_previousMessageBoxes);
-    g_app = nullptr;
 }
 
 CWinApp* CWinApp::Get() {

@@ -82,6 +82,9 @@ public:
 
 protected:
     void SetStartFailureStatus(int status) { m_startFailureStatus = status; }
+    // Destroys the main window and the templates with the documents still open (without
+    // their close operation), as the destructor would; for a leak check before it.
+    void ReleaseApplicationState();
 
 private:
     std::unique_ptr<CQtMessageLayer> m_messageLayer;

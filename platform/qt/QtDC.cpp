@@ -176,7 +176,28 @@ void CQtDC::OnRectangle(const RECT& rect) {
     const QRect pixels = PixelRect(rect);
     if (pixels.isEmpty())
         return;
-    m_painter.drawRect(pixels.adjusted(0, 0, -1, -1));
+    const QPen pen = m_painter.pen();
+    if (pen.style() == Qt::NoPen || pen.width() > 0) {
+        m_painter.drawRect(pixels.adjusted(0, 0, -1, -1));
+        return;
+    }
+    // A one-pixel outline and the fill must not share a pixel: under a raster operation such
+    // as NOT-XOR a pixel painted twice comes back. So the fill covers the inside only.
+    const QBrush brush = m_painter.brush();
+    const QRect inside = pixels.adjusted(1, 1, -1, -1);
+    m_painter.setPen(Qt::NoPen);
+    if (inside.isEmpty()) {
+        // Every pixel lies on the outline, whose tiny strokes would meet at a corner.
+        m_painter.setBrush(pen.color());
+        m_painter.drawRect(pixels);
+    } else {
+        m_painter.drawRect(inside);
+        m_painter.setPen(pen);
+        m_painter.setBrush(Qt::NoBrush);
+        m_painter.drawRect(pixels.adjusted(0, 0, -1, -1));
+    }
+    m_painter.setPen(pen);
+    m_painter.setBrush(brush);
 }
 
 void CQtDC::OnEllipse(const RECT& rect) {

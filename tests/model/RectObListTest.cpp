@@ -471,16 +471,11 @@ TEST(CRectObListTest, RectanglesAndRulerMarks) {
     EXPECT_EQ(object.GetBoundsRect(), LRect(10, 20, 30, 40));
 }
 
-TEST(CRectObListTest, UnreachableAndUnbuiltOperationsFailAnAssertion) {
+TEST(CRectObListTest, TextOfTheBaseIsUnreachable) {
     CDiagnosticCapture capture;
     CRectObList list;
     EXPECT_TRUE(list.GetText().IsEmpty());
-    EXPECT_EQ(capture.AssertionCount(), 1u);
-    std::int32_t distance = 0;
-    EXPECT_EQ(list.HitTest({0, 0}, distance, 5), CRectObList::HitMiss);
-    EXPECT_EQ(list.Clone(), nullptr);
-    EXPECT_EQ(list.Duplicate(), nullptr);
-    EXPECT_EQ(capture.AssertionCount(), 4u);
+    ASSERT_EQ(capture.AssertionCount(), 1u);
     EXPECT_EQ(capture.Assertions()[0].file, "RectObList.cpp");
 }
 

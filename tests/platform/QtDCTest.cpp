@@ -64,6 +64,21 @@ TEST(CQtDCTest, RectanglesCoverLeftToRightExclusive) {
     EXPECT_EQ(image.pixel(1, 13), kWhite);
 }
 
+TEST(CQtDCTest, ARectangleInvertsEachPixelOnceUnderNotXor) {
+    QImage image = Blank();
+    {
+        CQtDC dc(image);
+        dc.SelectStockObject(BLACK_BRUSH);
+        dc.SetROP2(R2_NOTXORPEN);
+        dc.Rectangle(2, 2, 8, 7); // 6 x 5, outline and inside both black
+        dc.Rectangle(10, 10, 12, 12);
+    }
+    EXPECT_EQ(CountPixels(image, kBlack), 6 * 5 + 2 * 2);
+    EXPECT_EQ(image.pixel(2, 2), kBlack);
+    EXPECT_EQ(image.pixel(4, 4), kBlack);
+    EXPECT_EQ(image.pixel(8, 4), kWhite);
+}
+
 struct RopCase {
     int rop;
     std::uint32_t (*expected)(std::uint32_t pen, std::uint32_t dst);

@@ -1,0 +1,167 @@
+// The program's MDI main window: the main tool bar (reduced to New and Open while no document
+// is open), the status bar with the page indicator, the pen bar's side bar, the optional style
+// bar with its font-name and font-size boxes, and the window-level messages: the timer wheel's
+// tick, socket notifications, the second-copy hand-over, palette and WIN.INI changes.
+#pragma once
+
+#include "platform/LogFont.h"
+#include "shell/MDIFrameWnd.h"
+#include "shell/SideBar.h"
+#include "shell/StatusBar.h"
+#include "shell/ToolBar.h"
+
+#include <QComboBox>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <memory>
+#include <optional>
+
+class CFrameDocument;
+class CKeyboardCharTarget;
+class CMainFrame;
+
+inline constexpr UINT ID_INDICATOR_PAGE = 59143;
+inline constexpr UINT ID_VIEW_STYLEBAR = 32887;
+inline constexpr UINT ID_TOGGLE_PENBAR = 32859;
+inline constexpr UINT ID_BREAK = 32828;
+inline constexpr UINT ID_JOIN = 32829;
+inline constexpr UINT ID_GET_PEN = 32810;
+inline constexpr UINT IDC_FONT_NAME = 150;
+inline constexpr UINT IDC_FONT_SIZE = 151;
+inline constexpr WORD IDR_MAINFRAME = 2;
+inline constexpr WORD IDR_STYLEBAR = 180;
+inline constexpr UINT IDD_PENBAR = 164;
+inline constexpr UINT WM_SOCKET_NOTIFY = WM_USER + 1;
+inline constexpr UINT WM_SECOND_INSTANCE = WM_USER + 2;
+
+// The edit field of a style-bar box: Enter applies the box's value, Escape applies nothing;
+// both, and the focus leaving for no other widget, give the focus back to the main window.
+class CStyleBarEdit final : public QObject {
+public:
+    CStyleBarEdit(CMainFrame& frame, UINT boxId) : m_frame(frame), m_boxId(boxId) {}
+    UINT GetBoxId() const { return m_boxId; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    CMainFrame& m_frame;
+    UINT m_boxId;
+};
+
+class CMainFrame : public CMDIFrameWnd {
+    DECLARE_DYNAMIC(CMainFrame)
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Reads the stored window position, makes the window with the menu of resource 2 and sends
+    // WM_CREATE. secondCopy: no bars.
+    BOOL LoadFrame(bool secondCopy = false);
+
+    // full: the 24 entries and the style bar when its setting is on; else New and Open.
+    void UpdateToolBar(BOOL full);
+    void ShowPenButton(BOOL show);
+    // 0 "Free pen", 1 "Wait pen", 2 "Get pen".
+    void SetPenButtonState(int state);
+    // command: ID_BREAK or ID_JOIN; state > 0 shows the command's picture.
+    void SetBreakJoinButton(UINT command, int state);
+    void CheckToolBarControl(UINT id, int check);
+    void ShowToolInPenBar(int width, COLORREF color);
+    // Pane 0.
+    void SetStatusText(const char* text);
+    // page: the shown page, from 0; lastPage: the last page's number, from 0. Shows
+    // " Page : page+1 of lastPage+1".
+    void SetPageIndicator(int page, int lastPage);
+    // An on-screen keyboard character to the first of: the running Open dialog, the Save As
+    // dialog, the picture browser's file dialog, the modal keyboard target, the local view of
+    // the active document frame (message with the character, lParam 0).
+    void RouteKeyboardChar(UINT message, UINT character);
+    // 1 without an active document.
+    BOOL IsActiveDocumentEditable() const;
+    void SetActivePen(COLORREF color, int width);
+    void SetImagePlacement(BOOL on);
+    // There is no picture browser yet: always null.
+    void* GetPickedImage(CString* path) const;
+
+    void ShowFontName(const char* face);
+    void ShowFontSize(int points);
+    // Box 150 (also on Enter) and box 151.
+    void OnFontNameChosen();
+    void OnFontSizeChosen();
+    // Fills box with the faces the font back-end tells apart, or, with font, resolves its face
+    // (character set 0, the face's pitch and family). Answers the printer-fonts flag.
+    BOOL FillFontNames(QComboBox* box, LOGFONT* font);
+
+    // The receivers of keyboard characters, set by their windows while they run.
+    CKeyboardCharTarget* m_openFileDialog = nullptr;
+    CKeyboardCharTarget* m_saveAsDialog = nullptr;
+    CKeyboardCharTarget* m_imageFileDialog = nullptr;
+    CKeyboardCharTarget* m_modalKeyboardTarget = nullptr;
+
+    CToolBar& GetToolBar() { return m_wndToolBar; }
+    CStatusBar& GetStatusBar() { return m_wndStatusBar; }
+    CSideBar* GetPenBar() const { return m_penBar.get(); }
+    CToolBar* GetStyleBar() const { return m_styleBar.get(); }
+    QComboBox* GetFontNameBox() const { return m_fontNameBox; }
+    QComboBox* GetFontSizeBox() const { return m_fontSizeBox; }
+    bool IsToolBarReduced() const { return m_reducedToolBar; }
+    bool IsStyleBarShown() const { return m_styleBar != nullptr; }
+    BOOL m_printerFonts = 0;
+    UINT GetBreakJoinCommand() const { return m_breakJoinCommand; }
+    int GetBreakJoinState() const { return m_breakJoinState; }
+    int GetPenButtonState() const { return m_penButtonState; }
+    bool IsPenButtonShown() const { return m_penButtonShown; }
+
+    // Message handlers.
+    int OnCreate();
+    void OnClose();
+    void OnShowWindow(BOOL show, UINT status);
+    void OnTimer(UINT id);
+    LRESULT OnSocketNotify(WPARAM wParam, LPARAM lParam);
+    // lParam names the handed-over command line (MessageText); 0: nothing.
+    LRESULT OnSecondInstance(WPARAM wParam, LPARAM lParam);
+    void OnStyleBar();
+    void OnUpdateStyleBar(CCmdUI* ui);
+    void OnTogglePenBar();
+    void OnHelp();
+    void OnUpdateHelp(CCmdUI* ui);
+    void OnUpdateAlwaysEnabled(CCmdUI* ui);
+    void OnWinIniChange(const char* section);
+    void OnPaletteChanged(HWND focus);
+    BOOL OnQueryNewPalette();
+    void OnNothing() {}
+    DECLARE_MESSAGE_MAP()
+
+private:
+    friend class CStyleBarEdit;
+    CFrameDocument* ActiveFrameDocument() const;
+    void FocusMainWindow();
+    void CreateStyleBar();
+    void DestroyStyleBar();
+    void SetReducedButtons();
+    // The stored outer rectangle, once the window's decoration is known (or after the tries).
+    void RestorePosition(int triesLeft);
+
+    CStatusBar m_wndStatusBar;
+    CToolBar m_wndToolBar;
+    std::unique_ptr<CToolBar> m_styleBar;
+    QPointer<QComboBox> m_fontNameBox;
+    QPointer<QComboBox> m_fontSizeBox;
+    std::unique_ptr<CStyleBarEdit> m_nameEdit;
+    std::unique_ptr<CStyleBarEdit> m_sizeEdit;
+    bool m_reducedToolBar = true;
+    std::unique_ptr<CSideBar> m_penBar;
+    bool m_secondCopy = false;
+    bool m_startMaximized = false;
+    std::optional<QRect> m_restoreRect; // outer rectangle to restore at the first show
+    int m_nameSelection = -1;           // the entry chosen from the list; -1: the edit text
+    int m_sizeSelection = -1;
+    int m_shownSize = 0;
+    UINT m_breakJoinCommand = 0; // 0: never set
+    int m_breakJoinState = -1;
+    bool m_breakJoinExists = false;
+    bool m_penButtonShown = false;
+    int m_penButtonState = 0;
+};

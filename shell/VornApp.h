@@ -1,0 +1,122 @@
+// The program's application object: start-up in its steps, the profile settings, the cursor
+// table, the list of open documents, the hand-over from a second copy, and exit with the leak
+// report. There is one; main() makes it after the QApplication and destroys it before.
+#pragma once
+
+#include "document/ProfileSettings.h"
+#include "platform/Cursor.h"
+#include "platform/ObList.h"
+#include "platform/Palette.h"
+#include "platform/ProfileFile.h"
+#include "platform/StringExt.h"
+#include "platform/qt/InstanceHandOver.h"
+#include "shell/WinApp.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+class CDocFontHandler;
+class CDocTemplate;
+class CMainFrame;
+class CQtFontBackEnd;
+class CQtImagingKit;
+class CHandOverBlock;
+class CProfileFileStrings;
+
+class CVornApp : public CWinApp {
+public:
+    // commandLine: the program's first argument (further ones are the caller's to trace).
+    // profile: the private profile file. handOver: the second-copy hand-over, or null for a
+    // run without one (tests).
+    CVornApp(std::string commandLine, CProfileFile profile,
+             std::unique_ptr<CInstanceHandOver> handOver);
+    ~CVornApp() override;
+
+    static CVornApp* GetApp();
+
+    BOOL InitApplication() override;
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    // The profile rows (see document/ProfileSettings.h).
+    template <typename T>
+    BOOL LoadSettings(WORD type, WORD kind, T& out) const {
+        return m_settings.LoadSettings(type, kind, out);
+    }
+    template <typename T>
+    void SaveSettings(WORD type, WORD kind, const T& value) {
+        m_settings.SaveSettings(type, kind, value);
+    }
+    CProfileSettings& GetSettings() { return m_settings; }
+    CProfileFile& GetProfileFile() { return m_profileFile; }
+
+    void LoadCursors();
+    // The cursor of a resource id of the table, the hourglass for 149, else the arrow.
+    HCURSOR GetCursor(UINT id) const;
+
+    // The open documents in opening order. A document joins when it is ready and leaves as
+    // it closes; the tool bar follows the list becoming empty or not.
+    void AddDocument(CDocument* document);
+    void RemoveDocument(CDocument* document);
+    const CObList& GetDocumentList() const { return m_documentList; }
+
+    CMainFrame* GetMainFrame() const;
+    // What a command line (the first argument, or a handed-over block) asks for.
+    void ApplyCommandLine(std::string_view commandLine);
+
+    // Forwarders to the main frame; nothing without one.
+    void UpdateToolBar();
+    void ShowPenButton(BOOL show);
+    void SetPenButtonState(int state);
+    void CheckToolBarControl(UINT id, int check);
+    void ShowToolInPenBar(int width, COLORREF color);
+    void SetBreakJoinButton(UINT command, int state);
+    void SetStatusText(const char* text);
+    void SetPageIndicator(int page, int lastPage);
+
+    // The find state that every document shares.
+    CString* GetFindTextRef() { return &m_findText; }
+    CString* GetReplaceTextRef() { return &m_replaceText; }
+    std::int16_t* GetFindOnlyRef() { return &m_findOnly; }
+    std::int16_t* GetMatchCaseRef() { return &m_matchCase; }
+    std::int16_t* GetWholeWordRef() { return &m_wholeWord; }
+    std::int16_t* GetSearchDownRef() { return &m_searchDown; }
+
+    CObList m_pendingTalks{10}; // talks that belong to no document yet
+    std::int16_t m_createdForPeer = 0;
+    void* m_openDialog = nullptr; // the running Open dialog, or null
+    void* m_saveAsDialog = nullptr;
+    std::int16_t m_penBarWidth = 0x7fff;
+    CString m_userName;
+    CStringExt m_stationName;
+    CPalette m_palette;
+
+protected:
+    // Start-up steps after the main frame exists (15 to 21); the tests run them too.
+    BOOL CreateMainFrame();
+    void OnSecondInstanceBlock(const CHandOverBlock& block);
+
+private:
+    void RegisterWithDesktop();
+
+    std::string m_commandLine;
+    CProfileFile m_profileFile;
+    CProfileSettings m_settings;
+    std::unique_ptr<CProfileFileStrings> m_profileStrings;
+    std::unique_ptr<CInstanceHandOver> m_handOver;
+    std::unique_ptr<CQtFontBackEnd> m_fontBackEnd;
+    std::unique_ptr<CQtImagingKit> m_imagingKit;
+    std::unique_ptr<CDocFontHandler> m_fontTable;
+    CObList m_documentList{10}; // CDocument*, not owned
+    CDocTemplate* m_docTemplate = nullptr;
+    CDocTemplate* m_dataBaseTemplate = nullptr;
+    std::array<HCURSOR, 16> m_cursors{};
+    bool m_started = false; // InitInstance answered TRUE: only then does exit write anything
+    CString m_findText;
+    CString m_replaceText;
+    std::int16_t m_findOnly = 0;
+    std::int16_t m_matchCase = 0;
+    std::int16_t m_wholeWord = 0;
+    std::int16_t m_searchDown = 1;
+};

@@ -1,0 +1,15 @@
+#include "shell/VornView.h"
+
+#include "model/CurrentDocument.h"
+#include "platform/Document.h"
+#include "shell/VornFrame.h"
+
+IMPLEMENT_DYNCREATE(CVornFrame, CMDIChildWnd)
+IMPLEMENT_DYNCREATE(CVornView, CQtView)
+
+void CVornView::OnActivateView(BOOL active) {
+    if (!active)
+        return;
+    if (auto* document = dynamic_cast<CModelDocument*>(GetDocument()))
+        CurrentDocument = document;
+}
