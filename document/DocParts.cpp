@@ -2,6 +2,7 @@
 
 #include "document/RecordingNetDoc.h"
 #include "document/RecordingPenRecognizer.h"
+#include "document/RecordingWordGroupCluster.h"
 
 namespace {
 
@@ -20,6 +21,10 @@ void CDocPartsFactory::InitNetUserName(CNetDoc&) {}
 
 std::unique_ptr<CPenRecognizer> CDocPartsFactory::CreateRecognizer(CVornDoc&) {
     return std::make_unique<CRecordingPenRecognizer>();
+}
+
+std::unique_ptr<CWordGroupCluster> CDocPartsFactory::CreateCollector(CVornDoc&) {
+    return std::make_unique<CRecordingWordGroupCluster>();
 }
 
 CDocPartsFactory& DocParts() {

@@ -1,10 +1,12 @@
 // Where a document gets the parts that later subsystems provide: its network part and its
-// recognizer client. The program installs the network and pen subsystems' factory at start-up;
-// until then, and in tests, the default factory makes the recording doubles.
+// recognizer client and its collector of fresh strokes. The program installs the network and pen
+// subsystems' factory at start-up; until then, and in tests, the default factory makes the
+// recording doubles.
 #pragma once
 
 #include "document/NetDoc.h"
 #include "document/PenRecognizer.h"
+#include "document/WordGroupCluster.h"
 
 #include <memory>
 
@@ -20,6 +22,8 @@ public:
     virtual void InitNetUserName(CNetDoc& net);
     // The recognizer client of document; never null.
     virtual std::unique_ptr<CPenRecognizer> CreateRecognizer(CVornDoc& document);
+    // The collector of fresh strokes of document; never null.
+    virtual std::unique_ptr<CWordGroupCluster> CreateCollector(CVornDoc& document);
 };
 
 // The installed factory; the default one until another is installed.

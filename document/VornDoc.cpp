@@ -56,7 +56,8 @@ PageMetricsValues MetricsOf(const PageSetup& setup) {
 } // namespace
 
 CVornDoc::CVornDoc()
-    : m_recognizer(DocParts().CreateRecognizer(*this)), m_netDoc(DocParts().CreateNetDoc(*this)) {
+    : m_recognizer(DocParts().CreateRecognizer(*this)),
+      m_collector(DocParts().CreateCollector(*this)), m_netDoc(DocParts().CreateNetDoc(*this)) {
     // The shared table and a reference to its default font.
     m_fontTable = FontTable;
     if (m_fontTable)
@@ -143,6 +144,7 @@ CVornDoc::~CVornDoc() {
     // A document destroyed without its close operation (a failed transfer) still holds its
     // content; the lists delete no children.
     DisposeAll(m_rootList);
+    m_collector.reset(); // deletes the strokes it still holds, through the journal
     m_selection.RemoveAll();
     m_detachedTail.RemoveAll();
     m_rulerList.RemoveAll();

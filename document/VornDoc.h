@@ -11,6 +11,7 @@
 #include "document/PageSetup.h"
 #include "document/PenRecognizer.h"
 #include "document/ToolCode.h"
+#include "document/WordGroupCluster.h"
 #include "document/WritingGuide.h"
 #include "model/CurrentDocument.h"
 #include "model/LRect.h"
@@ -35,15 +36,15 @@ class CView;
 class CVornDoc : public CDocument, public CModelDocument {
     DECLARE_DYNCREATE(CVornDoc)
 public:
-    // Makes the network part and the recognizer client (DocParts), takes the shared font
-    // table's default font, sets the tools up from the settings (unless the application creates
-    // the document for a peer), fits the default font to the line spacing and makes the
-    // document current.
+    // Makes the network part, the recognizer client and the collector (DocParts), takes the
+    // shared font table's default font, sets the tools up from the settings (unless the
+    // application creates the document for a peer), fits the default font to the line spacing
+    // and makes the document current.
     CVornDoc();
-    // Disposes of every object still in the root and floating lists with the document current,
-    // releases its default font, and makes the document that was current before current again
-    // (CurrentDocument null when that was this one). Takes the document off the application's
-    // list.
+    // Disposes of every object still in the root and floating lists and in the collector with
+    // the document current, releases its default font, and makes the document that was current
+    // before current again (CurrentDocument null when that was this one). Takes the document
+    // off the application's list.
     ~CVornDoc() override;
     CVornDoc(const CVornDoc&) = delete;
     CVornDoc& operator=(const CVornDoc&) = delete;
@@ -118,6 +119,7 @@ public:
     CRectObList& GetFloatingList() { return m_floatingList; }
     CNetDoc& GetNetDoc() { return *m_netDoc; }
     CPenRecognizer& GetRecognizer() { return *m_recognizer; }
+    CWordGroupCluster& GetCollector() { return *m_collector; }
     int GetDefaultFont() const { return m_defaultFont; }
 
     // The placement save area of the picture and sound tool.
@@ -183,6 +185,11 @@ public:
     CRectObList* m_resizedObject = nullptr;
     CStroke m_inkStroke;
     CStroke m_lassoStroke;
+
+private:
+    std::unique_ptr<CWordGroupCluster> m_collector; // the word-grouping cluster
+
+public:
     CRectObList m_selection; // not owning its members
     CRectObList m_detachedTail;
     CRectObList m_rulerList;

@@ -1,5 +1,6 @@
 #include "VornDocFixture.h"
 #include "document/RecordingDocView.h"
+#include "document/RecordingWordGroupCluster.h"
 #include "document/ViewHints.h"
 #include "model/ObjectLifetime.h"
 #include "model/Stroke.h"
@@ -380,6 +381,46 @@ TEST_F(CVornDocTest, RuledLinesShowWithThePenAndAfterIt) {
         document->m_lastDrawingTool = c.lastDrawing;
         EXPECT_EQ(document->ShowsRuledLines(), c.shows);
     }
+}
+
+} // namespace
+
+namespace {
+
+using CWordGroupClusterTest = VornDocFixture;
+
+TEST_F(CWordGroupClusterTest, IsAClusterWhoseResetAlsoResetsTheGrouping) {
+    auto document = MakeDocument();
+    CWordGroupCluster& collector = document->GetCollector();
+    EXPECT_EQ(RUNTIME_CLASS(CWordGroupCluster)->m_pBaseClass, RUNTIME_CLASS(CCluster));
+    EXPECT_TRUE(collector.IsKindOf(RUNTIME_CLASS(CCluster)));
+
+    CStroke stroke;
+    EXPECT_EQ(collector.AddStroke(stroke, 0, 0, FALSE), 1);
+    EXPECT_EQ(collector.AddStroke(stroke, 0, 0, TRUE), 1);
+    EXPECT_EQ(collector.GetCount(), 2);
+    auto& recording = static_cast<CRecordingWordGroupCluster&>(collector);
+    const int resets = recording.groupingResets;
+
+    // The cluster's reset unlinks the strokes without deleting them; take them first.
+    std::vector<CObject*> strokes;
+    for (POSITION position = collector.GetHeadPosition(); position;)
+        strokes.push_back(collector.GetNext(position));
+    collector.SetFlagsWord(CRectObList::FlagSelected);
+    collector.Reset();
+    EXPECT_EQ(collector.GetCount(), 0);
+    EXPECT_EQ(collector.TestFlags(0xFFFF), 0);
+    EXPECT_EQ(collector.GetBoundsRect(), EmptyLRect);
+    EXPECT_EQ(recording.groupingResets, resets + 1);
+    for (CObject* taken : strokes)
+        DeleteWithUndo(taken);
+
+    // Strokes still collected go with the document, through its journal.
+    collector.AddStroke(stroke, 0, 0, FALSE);
+    CurrentDocument = nullptr;
+    CDiagnosticCapture capture;
+    document.reset();
+    EXPECT_EQ(capture.AssertionCount(), 0);
 }
 
 } // namespace
