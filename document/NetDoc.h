@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class CTalk;
+class CView;
 
 // Transports of CNetDoc::Connect.
 inline constexpr int TransportTcp = 1;
@@ -100,4 +101,11 @@ public:
     virtual void OnExchangeAck(CTalk* talk, int item, int count) = 0;
     virtual void OnExchangeItem(CTalk* talk, BYTE cnid, const BYTE* data, std::size_t length,
                                 WORD type, DWORD value) = 0;
+
+    // --- The views' timers --------------------------------------------------------------------
+    // A timer of the timer wheel owned by the network part; on expiry the network part calls
+    // the view's OnTimer(id). Answers the id, or 0 when the wheel refused.
+    virtual UINT SetWheelTimer(UINT id, UINT periodMs, CView* view) = 0;
+    // Answers whether a timer was killed.
+    virtual BOOL KillWheelTimer(UINT id, CView* view) = 0;
 };

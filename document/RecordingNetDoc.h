@@ -32,6 +32,7 @@ public:
     BOOL setParentAnswer = TRUE;
     int exchangeAnswer = 0;
     CString penHolderText;
+    BOOL wheelAnswer = TRUE; // FALSE: the wheel refuses timers
 
     int BroadcastPacket(CTalk*, const void*, DWORD) override {
         Log("BroadcastPacket");
@@ -107,6 +108,15 @@ public:
     void OnExchangeAck(CTalk*, int, int) override { Log("OnExchangeAck"); }
     void OnExchangeItem(CTalk*, BYTE, const BYTE*, std::size_t, WORD, DWORD) override {
         Log("OnExchangeItem");
+    }
+
+    UINT SetWheelTimer(UINT id, UINT, CView*) override {
+        Log("SetWheelTimer");
+        return wheelAnswer ? id : 0;
+    }
+    BOOL KillWheelTimer(UINT, CView*) override {
+        Log("KillWheelTimer");
+        return wheelAnswer;
     }
 
 private:

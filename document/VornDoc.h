@@ -87,6 +87,12 @@ public:
     void FixUpAfterLoad();
     // Makes the pane that takes the pen input run its pending pen action; nothing without one.
     void FlushPendingInput();
+    // A view's timer on the timer wheel, through the network part, which owns it: answers the
+    // id, or 0 when the wheel refused. KillWheelTimer answers whether a timer was killed.
+    UINT SetWheelTimer(UINT id, UINT periodMs, CView* view) {
+        return m_netDoc->SetWheelTimer(id, periodMs, view);
+    }
+    BOOL KillWheelTimer(UINT id, CView* view) { return m_netDoc->KillWheelTimer(id, view); }
     // The pen-token state 0 (holding), 1 (waiting) or 2 (held elsewhere): the pen-token cursor
     // (none, 149, 30982), hint 18 to every view for those three, and the application's button.
     void SetPenButtonState(int state);

@@ -424,3 +424,21 @@ TEST_F(CWordGroupClusterTest, IsAClusterWhoseResetAlsoResetsTheGrouping) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CVornDocTest, ViewTimersGoToTheWheelThroughTheNetworkPart) {
+    auto document = MakeDocument();
+    ASSERT_EQ(m_parts.nets.size(), 1u);
+    CRecordingNetDoc& net = *m_parts.nets.back();
+    log.clear();
+    EXPECT_EQ(document->SetWheelTimer(4, 100, nullptr), 4u);
+    EXPECT_TRUE(document->KillWheelTimer(4, nullptr));
+    net.wheelAnswer = FALSE;
+    EXPECT_EQ(document->SetWheelTimer(16, 1000, nullptr), 0u);
+    EXPECT_FALSE(document->KillWheelTimer(16, nullptr));
+    EXPECT_EQ(log, (std::vector<std::string>{"SetWheelTimer", "KillWheelTimer", "SetWheelTimer",
+                                             "KillWheelTimer"}));
+}
+
+} // namespace
