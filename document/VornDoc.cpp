@@ -196,6 +196,14 @@ BOOL CVornDoc::OnNewDocument() {
     return TRUE;
 }
 
+BOOL CVornDoc::OnOpenDocument(const char* path) {
+    if (!CDocument::OnOpenDocument(path))
+        return FALSE;
+    InitForViews();
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
 void CVornDoc::OnCloseDocument() {
     // The document is current while its lists empty, and what was current before is current
     // again afterwards; when that was this document, nothing is (it is gone by then).

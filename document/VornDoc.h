@@ -57,6 +57,9 @@ public:
     // A new document: for a peer only registered; otherwise prepared for its views and given
     // the saved page settings when they are accepted.
     BOOL OnNewDocument() override;
+    // Until the archive reads documents: the file is not read (and never written), and the
+    // document opens empty, prepared for its views as a loaded one is.
+    BOOL OnOpenDocument(const char* path) override;
     // Stops packets, leaves the shared editing, disconnects, tells the views to drop their page
     // areas, leaves the application's list, rebuilds the tool bar, and ends in the document's
     // destruction.
