@@ -12,6 +12,7 @@
 #include "shell/ProgramText.h"
 #include "shell/QtView.h"
 #include "shell/VornApp.h"
+#include "shell/VornView.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -426,7 +427,12 @@ void CMainFrame::RouteKeyboardChar(UINT message, UINT character) {
 
 CFrameDocument* CMainFrame::ActiveFrameDocument() const {
     CMDIChildWnd* frame = MDIGetActive();
-    return frame ? dynamic_cast<CFrameDocument*>(frame->GetActiveDocument()) : nullptr;
+    if (!frame)
+        return nullptr;
+    if (auto* document = dynamic_cast<CFrameDocument*>(frame->GetActiveDocument()))
+        return document;
+    auto* view = dynamic_cast<CVornView*>(frame->GetActiveView());
+    return view ? view->GetFrameDocument() : nullptr;
 }
 
 BOOL CMainFrame::IsActiveDocumentEditable() const {

@@ -1,5 +1,6 @@
 #include "shell/VornApp.h"
 
+#include "document/VornDoc.h"
 #include "imagelib/Palettes.h"
 #include "model/DocFontHandler.h"
 #include "model/FontTable.h"
@@ -13,6 +14,7 @@
 #include "platform/MessageBox.h"
 #include "platform/SchemeBrushCache.h"
 #include "platform/qt/InstanceHandOver.h"
+#include "platform/qt/QtDC.h"
 #include "platform/qt/QtFontBackEnd.h"
 #include "platform/qt/QtImagingKit.h"
 #include "shell/DesktopIntegration.h"
@@ -20,7 +22,6 @@
 #include "shell/MainFrame.h"
 #include "shell/Menus.h"
 #include "shell/NetworkServices.h"
-#include "shell/ShellDocument.h"
 #include "shell/ViewDataBase.h"
 #include "shell/VornFrame.h"
 #include "shell/VornView.h"
@@ -57,7 +58,7 @@ namespace {
 
 // The document class of templates 3 and 4.
 const CRuntimeClass* DocumentClass() {
-    return RUNTIME_CLASS(CShellDocument);
+    return RUNTIME_CLASS(CVornDoc);
 }
 
 // Slots of the cursor table: the system arrow and hourglass, then the resource cursors.
@@ -80,9 +81,14 @@ CVornApp::CVornApp(std::string commandLine, CProfileFile profile,
     SetFontBackEnd(m_fontBackEnd.get());
     SetImagingKit(m_imagingKit.get());
     m_fontTable = std::make_unique<CDocFontHandler>();
+    m_previousApp = SetAppServices(this);
+    m_previousParts = SetDocParts(&m_docParts);
 }
 
 CVornApp::~CVornApp() {
+    // Documents that outlive this (deleted by the templates of the base) ask nothing of it.
+    SetDocParts(m_previousParts);
+    SetAppServices(m_previousApp);
     m_userName.Empty();
     m_stationName.Empty();
     CTimerWheel::Current().Shutdown();
@@ -213,10 +219,10 @@ int CVornApp::ExitInstance() {
     if (!m_started)
         return 0;
     // The main frame's close has closed most documents already; close only those still open.
-    std::vector<CDocument*> documents;
+    std::vector<CVornDoc*> documents;
     for (POSITION position = m_documentList.GetHeadPosition(); position;)
-        documents.push_back(static_cast<CDocument*>(m_documentList.GetNext(position)));
-    for (CDocument* document : documents)
+        documents.push_back(static_cast<CVornDoc*>(m_documentList.GetNext(position)));
+    for (CVornDoc* document : documents)
         if (m_documentList.Find(document))
             document->OnCloseDocument();
     m_documentList.RemoveAll();
@@ -244,7 +250,7 @@ void CVornApp::LoadCursors() {
         m_cursors[i + 2] = cursors.LoadCursor(kResourceCursors[i]);
 }
 
-HCURSOR CVornApp::GetCursor(UINT id) const {
+HCURSOR CVornApp::GetCursor(WORD id) {
     if (id == kHourglassId)
         return m_cursors[1];
     for (std::size_t i = 0; i < kResourceCursors.size(); ++i)
@@ -253,7 +259,7 @@ HCURSOR CVornApp::GetCursor(UINT id) const {
     return m_cursors[0];
 }
 
-void CVornApp::AddDocument(CDocument* document) {
+void CVornApp::AddDocument(CVornDoc* document) {
     if (m_documentList.Find(document))
         return;
     m_documentList.AddTail(document);
@@ -261,12 +267,46 @@ void CVornApp::AddDocument(CDocument* document) {
         UpdateToolBar();
 }
 
-void CVornApp::RemoveDocument(CDocument* document) {
+void CVornApp::RemoveDocument(CVornDoc* document) {
     if (const POSITION position = m_documentList.Find(document)) {
         m_documentList.RemoveAt(position);
         if (m_documentList.IsEmpty())
             UpdateToolBar();
     }
+}
+
+BOOL CVornApp::LoadSettings(WORD type, WORD kind, void* out) {
+    if (type != 0 || !out)
+        return FALSE;
+    switch (kind) {
+    case SettingKind::tool:
+    case SettingKind::toolWidth:
+    case SettingKind::eraserWidth:
+    case SettingKind::viewsConfiguration:
+        return m_settings.LoadSettings(type, kind, *static_cast<std::int16_t*>(out));
+    case SettingKind::toolColor:
+        return m_settings.LoadSettings(type, kind, *static_cast<COLORREF*>(out));
+    case SettingKind::page:
+        return m_settings.LoadSettings(type, kind, *static_cast<PageSetup*>(out));
+    default:
+        return FALSE;
+    }
+}
+
+std::unique_ptr<CDC> CVornApp::CreateFileOpenDialogDC() {
+    if (!m_openDialog)
+        return nullptr;
+    return std::make_unique<CQtDC>(1, 1);
+}
+
+DWORD CVornApp::GetOptionFlags() const {
+    return AppOptionFlags;
+}
+
+CView* CVornApp::GetActiveVornView() {
+    CMainFrame* frame = GetMainFrame();
+    CMDIChildWnd* child = frame ? frame->MDIGetActive() : nullptr;
+    return child ? dynamic_cast<CVornView*>(child->GetActiveView()) : nullptr;
 }
 
 void CVornApp::UpdateToolBar() {

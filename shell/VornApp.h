@@ -1,8 +1,12 @@
 // The program's application object: start-up in its steps, the profile settings, the cursor
 // table, the list of open documents, the hand-over from a second copy, and exit with the leak
-// report. There is one; main() makes it after the QApplication and destroys it before.
+// report. There is one; main() makes it after the QApplication and destroys it before. It is
+// what documents know of the application (CAppServices) from its construction to its
+// destruction, and it installs their parts factory for that time.
 #pragma once
 
+#include "document/AppServices.h"
+#include "document/DocParts.h"
 #include "document/ProfileSettings.h"
 #include "platform/Cursor.h"
 #include "platform/ObList.h"
@@ -24,7 +28,7 @@ class CQtImagingKit;
 class CHandOverBlock;
 class CProfileFileStrings;
 
-class CVornApp : public CWinApp {
+class CVornApp : public CWinApp, public CAppServices {
 public:
     // commandLine: the program's first argument (further ones are the caller's to trace).
     // profile: the private profile file. handOver: the second-copy hand-over, or null for a
@@ -48,29 +52,41 @@ public:
     void SaveSettings(WORD type, WORD kind, const T& value) {
         m_settings.SaveSettings(type, kind, value);
     }
+    // CAppServices: the group's row, out pointing to the group's value type (AppServices.h);
+    // a group of another type or kind is not found.
+    BOOL LoadSettings(WORD type, WORD kind, void* out) override;
     CProfileSettings& GetSettings() { return m_settings; }
     CProfileFile& GetProfileFile() { return m_profileFile; }
 
     void LoadCursors();
     // The cursor of a resource id of the table, the hourglass for 149, else the arrow.
-    HCURSOR GetCursor(UINT id) const;
+    HCURSOR GetCursor(WORD id) override;
 
-    // The open documents in opening order. A document joins when it is ready and leaves as
-    // it closes; the tool bar follows the list becoming empty or not.
-    void AddDocument(CDocument* document);
-    void RemoveDocument(CDocument* document);
+    // The open documents (CVornDoc*) in opening order. A document joins when it is ready and
+    // leaves as it closes or goes, by identity; the tool bar follows the list becoming empty
+    // or not.
+    void AddDocument(CVornDoc* document) override;
+    void RemoveDocument(CVornDoc* document) override;
     const CObList& GetDocumentList() const { return m_documentList; }
+
+    BOOL IsCreatingForPeer() const override { return m_createdForPeer ? TRUE : FALSE; }
+    BOOL IsFileOpenDialogRunning() const override { return m_openDialog ? TRUE : FALSE; }
+    // A measuring surface while the Open dialog runs; null otherwise.
+    std::unique_ptr<CDC> CreateFileOpenDialogDC() override;
+    DWORD GetOptionFlags() const override;
+    // The active view of the main frame's active document frame when it is a writing view.
+    CView* GetActiveVornView() override;
 
     CMainFrame* GetMainFrame() const;
     // What a command line (the first argument, or a handed-over block) asks for.
     void ApplyCommandLine(std::string_view commandLine);
 
     // Forwarders to the main frame; nothing without one.
-    void UpdateToolBar();
+    void UpdateToolBar() override;
     void ShowPenButton(BOOL show);
-    void SetPenButtonState(int state);
+    void SetPenButtonState(int state) override;
     void CheckToolBarControl(UINT id, int check);
-    void ShowToolInPenBar(int width, COLORREF color);
+    void ShowToolInPenBar(int width, COLORREF color) override;
     void SetBreakJoinButton(UINT command, int state);
     void SetStatusText(const char* text);
     void SetPageIndicator(int page, int lastPage);
@@ -108,7 +124,10 @@ private:
     std::unique_ptr<CQtFontBackEnd> m_fontBackEnd;
     std::unique_ptr<CQtImagingKit> m_imagingKit;
     std::unique_ptr<CDocFontHandler> m_fontTable;
-    CObList m_documentList{10}; // CDocument*, not owned
+    CObList m_documentList{10}; // CVornDoc*, not owned
+    CAppServices* m_previousApp = nullptr;
+    CDocPartsFactory m_docParts; // the doubles until the network and pen parts come
+    CDocPartsFactory* m_previousParts = nullptr;
     CDocTemplate* m_docTemplate = nullptr;
     CDocTemplate* m_dataBaseTemplate = nullptr;
     std::array<HCURSOR, 16> m_cursors{};

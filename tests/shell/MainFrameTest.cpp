@@ -1,6 +1,7 @@
 #include "shell/FrameDocument.h"
 #include "shell/MDIChildWnd.h"
-#include "shell/ShellDocument.h"
+#include "shell/VornDocStyle.h"
+#include "shell/VornView.h"
 #include "tests/shell/VornAppFixture.h"
 
 #include <QApplication>
@@ -13,9 +14,11 @@ namespace {
 
 class CMainFrameTest : public VornAppFixture {
 protected:
-    CShellDocument* ActiveDocument() const {
+    // The style-bar side of the active document, as the main frame sees it.
+    CVornDocStyle* ActiveDocument() const {
         CMDIChildWnd* child = Frame().MDIGetActive();
-        return child ? dynamic_cast<CShellDocument*>(child->GetActiveDocument()) : nullptr;
+        auto* view = child ? dynamic_cast<CVornView*>(child->GetActiveView()) : nullptr;
+        return view ? dynamic_cast<CVornDocStyle*>(view->GetFrameDocument()) : nullptr;
     }
     void Command(UINT id) const {
         SendMessage(Frame().GetSafeHwnd(), WM_COMMAND, MAKELONG(static_cast<WORD>(id), 0));
@@ -104,7 +107,7 @@ TEST_F(CMainFrameTest, WindowPositionIsKeptAcrossRuns) {
 TEST_F(CMainFrameTest, SizeBoxAppliesOnlyPositiveNumbers) {
     ASSERT_TRUE(Start(""));
     Command(ID_VIEW_STYLEBAR);
-    CShellDocument* document = ActiveDocument();
+    CVornDocStyle* document = ActiveDocument();
     ASSERT_NE(document, nullptr);
     document->SetFontSize(9);
     struct Case {
@@ -129,7 +132,7 @@ TEST_F(CMainFrameTest, SizeBoxAppliesOnlyPositiveNumbers) {
 TEST_F(CMainFrameTest, NameBoxTakesOnlyFacesOfTheList) {
     ASSERT_TRUE(Start(""));
     Command(ID_VIEW_STYLEBAR);
-    CShellDocument* document = ActiveDocument();
+    CVornDocStyle* document = ActiveDocument();
     ASSERT_NE(document, nullptr);
     QComboBox* box = Frame().GetFontNameBox();
     ASSERT_NE(box, nullptr);

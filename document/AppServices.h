@@ -1,0 +1,79 @@
+// What a document asks of the application: its flags and options, its settings, its cursors,
+// its bars, its list of open documents and its active view. The shell's application object
+// implements it; until one is installed, and in tests, a CRecordingAppServices answers.
+#pragma once
+
+#include "platform/Cursor.h"
+#include "platform/DC.h"
+#include "platform/WinTypes.h"
+
+#include <memory>
+
+class CView;
+class CVornDoc;
+
+// The option flags that documents read (the application's option word).
+inline constexpr DWORD OptionImmediateRecognition = 0x10000;
+inline constexpr DWORD OptionRemoteWriting = 0x20000;
+
+// Settings groups of type 0 that documents load, and what out points to for each.
+inline constexpr WORD SettingsViews = 4;            // std::int16_t: bits 2 vertical, 4 remote first
+inline constexpr WORD SettingsPage = 8;             // PageSetup: replaced only when accepted
+inline constexpr WORD SettingsToolWidth = 0x400;    // std::int16_t, 1 to 20
+inline constexpr WORD SettingsToolColor = 0x800;    // COLORREF
+inline constexpr WORD SettingsTool = 0x1000;        // std::int16_t: 1 brush, 0 pen
+inline constexpr WORD SettingsEraserWidth = 0x2000; // std::int16_t, 1 to 20
+
+class CAppServices {
+public:
+    virtual ~CAppServices() = default;
+
+    // Set while the application creates the empty copy of a shared document for a peer.
+    virtual BOOL IsCreatingForPeer() const = 0;
+    // The File Open dialog is running (it loads the documents picked in it).
+    virtual BOOL IsFileOpenDialogRunning() const = 0;
+    // A client context of the running File Open dialog, to measure text on; null when the
+    // dialog is not running.
+    virtual std::unique_ptr<CDC> CreateFileOpenDialogDC() = 0;
+    // OptionImmediateRecognition and OptionRemoteWriting, among others.
+    virtual DWORD GetOptionFlags() const = 0;
+
+    // The list of open documents. Adding appends, unless the document is on it already;
+    // removing takes it off by identity and does nothing when it is not there.
+    virtual void AddDocument(CVornDoc* document) = 0;
+    virtual void RemoveDocument(CVornDoc* document) = 0;
+
+    // Reads one settings group (type, kind) into out (see the groups above); answers whether a
+    // usable value was found. Nothing found leaves out unchanged.
+    virtual BOOL LoadSettings(WORD type, WORD kind, void* out) = 0;
+    // The cursor loaded at start-up for id; 149 the hourglass, an unknown id the arrow.
+    virtual HCURSOR GetCursor(WORD id) = 0;
+    // Rebuilds the main tool bar (the full set while documents are open).
+    virtual void UpdateToolBar() = 0;
+    // Shows a tool width (-1 unchanged) and colour in the pen bar.
+    virtual void ShowToolInPenBar(int width, COLORREF color) = 0;
+    // Shows the pen-token state: 0 "Free pen", 1 "Wait pen", 2 "Get pen".
+    virtual void SetPenButtonState(int state) = 0;
+    // The active view of the active document frame; null when no document frame is active.
+    virtual CView* GetActiveVornView() = 0;
+};
+
+// The installed application; a recording one of its own until another is installed.
+CAppServices& AppServices();
+// Installs an application and answers the one it replaces; null restores the default.
+CAppServices* SetAppServices(CAppServices* app);
+
+// Installs an application for the life of a scope.
+class ScopedAppServices {
+public:
+    explicit ScopedAppServices(CAppServices& app) : m_previous(SetAppServices(&app)) {}
+    ~ScopedAppServices() { SetAppServices(m_previous); }
+    ScopedAppServices(const ScopedAppServices&) = delete;
+    ScopedAppServices& operator=(const ScopedAppServices&) = delete;
+
+private:
+    CAppServices* m_previous;
+};
+
+// AppServices().GetActiveVornView().
+CView* GetActiveVornView();

@@ -1,0 +1,82 @@
+#include "document/RecordingAppServices.h"
+
+#include "platform/RecordingDC.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+namespace {
+
+template <class Value>
+BOOL Answer(const std::optional<Value>& value, void* out) {
+    if (!value)
+        return FALSE;
+    *static_cast<Value*>(out) = *value;
+    return TRUE;
+}
+
+} // namespace
+
+void CRecordingAppServices::Log(std::string call) {
+    if (logging)
+        m_log->push_back(std::move(call));
+}
+
+std::unique_ptr<CDC> CRecordingAppServices::CreateFileOpenDialogDC() {
+    if (!fileOpenDialogRunning)
+        return nullptr;
+    return std::make_unique<CRecordingDC>();
+}
+
+void CRecordingAppServices::AddDocument(CVornDoc* document) {
+    Log("AddDocument");
+    if (std::find(documents.begin(), documents.end(), document) == documents.end())
+        documents.push_back(document);
+}
+
+void CRecordingAppServices::RemoveDocument(CVornDoc* document) {
+    Log("RemoveDocument");
+    std::erase(documents, document);
+}
+
+BOOL CRecordingAppServices::LoadSettings(WORD type, WORD kind, void* out) {
+    if (type != 0 || !out)
+        return FALSE;
+    switch (kind) {
+    case SettingsTool:
+        return Answer(tool, out);
+    case SettingsToolWidth:
+        return Answer(toolWidth, out);
+    case SettingsEraserWidth:
+        return Answer(eraserWidth, out);
+    case SettingsToolColor:
+        return Answer(toolColor, out);
+    case SettingsViews:
+        return Answer(viewFlags, out);
+    case SettingsPage: {
+        if (!page)
+            return FALSE;
+        PageSetup& setup = *static_cast<PageSetup*>(out);
+        const std::optional<PageSetup> accepted = AcceptPageSettings(*page, setup);
+        if (!accepted)
+            return FALSE;
+        setup = *accepted;
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+void CRecordingAppServices::UpdateToolBar() {
+    Log("UpdateToolBar");
+}
+
+void CRecordingAppServices::ShowToolInPenBar(int width, COLORREF color) {
+    Log("ShowToolInPenBar " + std::to_string(width) + " " + std::to_string(color));
+}
+
+void CRecordingAppServices::SetPenButtonState(int state) {
+    Log("SetPenButtonState " + std::to_string(state));
+}

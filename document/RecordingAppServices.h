@@ -1,0 +1,60 @@
+// An application for tests, and for the program until the shell installs its own: scripted
+// flags, options and found settings, numbered cursors (a cursor's handle is its id), a list of
+// open documents, and a log of the calls that change the bars or the list.
+#pragma once
+
+#include "document/AppServices.h"
+#include "document/PageSetup.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class CRecordingAppServices final : public CAppServices {
+public:
+    // log: where calls are written; null keeps them in Calls().
+    explicit CRecordingAppServices(std::vector<std::string>* log = nullptr)
+        : m_log(log ? log : &m_ownLog) {}
+
+    BOOL IsCreatingForPeer() const override { return creatingForPeer; }
+    BOOL IsFileOpenDialogRunning() const override { return fileOpenDialogRunning; }
+    // A recording context while the dialog runs.
+    std::unique_ptr<CDC> CreateFileOpenDialogDC() override;
+    DWORD GetOptionFlags() const override { return optionFlags; }
+
+    void AddDocument(CVornDoc* document) override;
+    void RemoveDocument(CVornDoc* document) override;
+
+    // The scripted value of the group, as the shell's conversion would give it; the page
+    // group passes the acceptance rule. An unscripted group is not found.
+    BOOL LoadSettings(WORD type, WORD kind, void* out) override;
+    HCURSOR GetCursor(WORD id) override { return HCURSOR::FromValue(id); }
+    void UpdateToolBar() override;
+    void ShowToolInPenBar(int width, COLORREF color) override;
+    void SetPenButtonState(int state) override;
+    CView* GetActiveVornView() override { return activeView; }
+
+    const std::vector<std::string>& Calls() const { return *m_log; }
+    // Off, calls are not written (the program's stand-in keeps no log).
+    bool logging = true;
+
+    BOOL creatingForPeer = FALSE;
+    BOOL fileOpenDialogRunning = FALSE;
+    DWORD optionFlags = 0;
+    CView* activeView = nullptr;
+    std::vector<CVornDoc*> documents;
+
+    // Found settings; empty means not found.
+    std::optional<std::int16_t> tool;
+    std::optional<std::int16_t> toolWidth;
+    std::optional<std::int16_t> eraserWidth;
+    std::optional<COLORREF> toolColor;
+    std::optional<std::int16_t> viewFlags;
+    std::optional<PageSettingsRead> page;
+
+private:
+    void Log(std::string call);
+
+    std::vector<std::string> m_ownLog;
+    std::vector<std::string>* m_log;
+};

@@ -1,0 +1,133 @@
+// A network part that talks to nobody: it records every call by name, in order, into a log that
+// a test may share with other doubles, and answers what a test scripts (by default those of a
+// document outside shared editing: connection id 1, no parent, no talks, holding the pen).
+// The program's documents use it until the network subsystem provides its own.
+#pragma once
+
+#include "document/NetDoc.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CRecordingNetDoc final : public CNetDoc {
+public:
+    // log: where calls are written; null keeps them in Calls().
+    explicit CRecordingNetDoc(std::vector<std::string>* log = nullptr)
+        : m_log(log ? log : &m_ownLog) {}
+
+    const std::vector<std::string>& Calls() const { return *m_log; }
+    // Off, calls are not written (the program's stand-in keeps no log).
+    bool logging = true;
+    // Called with the name of every logged call, before it is written.
+    std::function<void(const char*)> onCall;
+
+    // Scripted answers.
+    BYTE cnid = 1;
+    CTalk* parentTalk = nullptr;
+    BOOL active = FALSE;
+    BOOL hasPen = TRUE;
+    int broadcastAnswer = 0;
+    BYTE addNodeAnswer = 0;
+    BOOL setParentAnswer = TRUE;
+    int exchangeAnswer = 0;
+    CString penHolderText;
+    BOOL wheelAnswer = TRUE; // FALSE: the wheel refuses timers
+
+    int BroadcastPacket(CTalk*, const void*, DWORD) override {
+        Log("BroadcastPacket");
+        return broadcastAnswer;
+    }
+    BYTE GetCnid() const override { return cnid; }
+    void SetCnid(BYTE id) override {
+        Log("SetCnid");
+        cnid = id;
+    }
+    CTalk* GetParentTalk() const override { return parentTalk; }
+    CObList& GetTalkList() override { return m_talks; }
+    BOOL HasParent() const override { return parentTalk != nullptr; }
+    int RemTalkFromDocList(CTalk*) override {
+        Log("RemTalkFromDocList");
+        return 0;
+    }
+    void RemoveParticipant(BYTE) override { Log("RemoveParticipant"); }
+    void ResetSession(BYTE) override { Log("ResetSession"); }
+    BOOL SetParentTalk(BYTE id, CTalk* talk) override {
+        Log("SetParentTalk");
+        if (setParentAnswer) {
+            parentTalk = talk;
+            cnid = id;
+        }
+        return setParentAnswer;
+    }
+    void Connect(int, BYTE, const CString&) override { Log("Connect"); }
+    void AttachTalk(CTalk*) override { Log("AttachTalk"); }
+    void AddParticipant(BYTE, const CString&) override { Log("AddParticipant"); }
+    BYTE AddNode(const CString&) override {
+        Log("AddNode");
+        return addNodeAnswer;
+    }
+    void SetNetDocName(const CString&) override { Log("SetNetDocName"); }
+    void GetPenHolderText(CString& out) const override { out = penHolderText; }
+    void ShowConnections() override { Log("ShowConnections"); }
+    void LeaveSession() override { Log("LeaveSession"); }
+    void DisconnectAll() override { Log("DisconnectAll"); }
+
+    void SetActive(BOOL on, int) override {
+        Log("SetActive");
+        active = on;
+    }
+    BOOL IsActive() const override { return active; }
+    BOOL HasPen() const override { return hasPen; }
+    void RequestPen(const CString&, BYTE) override { Log("RequestPen"); }
+    void TakePen() override { Log("TakePen"); }
+    void ReleasePen(BYTE) override { Log("ReleasePen"); }
+    void SetPenFree() override { Log("SetPenFree"); }
+    void SetPenHolder(const CString&) override { Log("SetPenHolder"); }
+    void OnGetPen() override { Log("OnGetPen"); }
+    void OnPenRequestTick() override { Log("OnPenRequestTick"); }
+    void CancelPenRequest() override { Log("CancelPenRequest"); }
+    void ClearPenRequest() override { Log("ClearPenRequest"); }
+    UINT GetPenRequestPeriod() const override { return 1000; }
+
+    void CreateReceiveFile(CTalk*) override { Log("CreateReceiveFile"); }
+    void WriteReceiveFile(CTalk*, const BYTE*, std::size_t) override { Log("WriteReceiveFile"); }
+    void LoadReceivedFile(CTalk*) override { Log("LoadReceivedFile"); }
+    void OnRemoteTmpFile(CTalk*, BOOL) override { Log("OnRemoteTmpFile"); }
+    void SendNextFileChunk(CTalk*) override { Log("SendNextFileChunk"); }
+    void OnParentNetFileCloseOk(CTalk*) override { Log("OnParentNetFileCloseOk"); }
+
+    int BeginExchange(BYTE, CTalk*) override {
+        Log("BeginExchange");
+        return exchangeAnswer;
+    }
+    int SendExchangeItem(CTalk*, int, const BYTE*, std::size_t) override {
+        Log("SendExchangeItem");
+        return 0;
+    }
+    void OnExchangeAck(CTalk*, int, int) override { Log("OnExchangeAck"); }
+    void OnExchangeItem(CTalk*, BYTE, const BYTE*, std::size_t, WORD, DWORD) override {
+        Log("OnExchangeItem");
+    }
+
+    UINT SetWheelTimer(UINT id, UINT, CView*) override {
+        Log("SetWheelTimer");
+        return wheelAnswer ? id : 0;
+    }
+    BOOL KillWheelTimer(UINT, CView*) override {
+        Log("KillWheelTimer");
+        return wheelAnswer;
+    }
+
+private:
+    void Log(const char* call) {
+        if (onCall)
+            onCall(call);
+        if (logging)
+            m_log->emplace_back(call);
+    }
+
+    std::vector<std::string> m_ownLog;
+    std::vector<std::string>* m_log;
+    CObList m_talks{10};
+};

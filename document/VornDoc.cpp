@@ -1,0 +1,333 @@
+#include "document/VornDoc.h"
+
+#include "document/AppServices.h"
+#include "document/DocParts.h"
+#include "document/PageGrid.h"
+#include "document/ViewHints.h"
+#include "document/ViewServices.h"
+#include "model/FontTable.h"
+#include "model/MulDiv32.h"
+#include "model/ObjectLifetime.h"
+#include "platform/Diagnostics.h"
+#include "platform/View.h"
+
+IMPLEMENT_DYNCREATE(CVornDoc, CDocument)
+
+namespace {
+
+// Makes document current for a scope and then puts back what was current before: that
+// document made current again, or, for a current document that is not one of ours, the
+// pointer and the page metrics as they were. When the one current before is going away
+// (gone), CurrentDocument becomes null.
+class ScopedCurrent {
+public:
+    ScopedCurrent(CVornDoc& document, bool going)
+        : m_previous(CurrentDocument), m_metrics(PageMetrics),
+          m_clearAfter(going && CurrentDocument == &document) {
+        document.MakeCurrent();
+    }
+    ~ScopedCurrent() {
+        if (m_clearAfter) {
+            CurrentDocument = nullptr;
+            return;
+        }
+        if (auto* previous = dynamic_cast<CVornDoc*>(m_previous)) {
+            previous->MakeCurrent();
+            return;
+        }
+        CurrentDocument = m_previous;
+        PageMetrics = m_metrics;
+    }
+    ScopedCurrent(const ScopedCurrent&) = delete;
+    ScopedCurrent& operator=(const ScopedCurrent&) = delete;
+
+private:
+    CModelDocument* m_previous;
+    PageMetricsValues m_metrics;
+    bool m_clearAfter;
+};
+
+PageMetricsValues MetricsOf(const PageSetup& setup) {
+    return {setup.height, setup.width,       setup.top,      setup.bottom,
+            setup.left,   setup.right,       setup.footer,   setup.header,
+            setup.gutter, setup.lineSpacing, setup.halfLine, setup.halfLine};
+}
+
+} // namespace
+
+CVornDoc::CVornDoc()
+    : m_recognizer(DocParts().CreateRecognizer(*this)),
+      m_collector(DocParts().CreateCollector(*this)), m_netDoc(DocParts().CreateNetDoc(*this)) {
+    // The shared table and a reference to its default font.
+    m_fontTable = FontTable;
+    if (m_fontTable)
+        m_defaultFont = m_fontTable->RefDefaultFont();
+
+    SetUpTools(!AppServices().IsCreatingForPeer());
+
+    m_pageSetup = PageSetup{};
+    m_pageSetup.footer = static_cast<std::int16_t>(m_pageSetup.top / 2);
+    m_pageSetup.header = static_cast<std::int16_t>(m_pageSetup.bottom / 2);
+    FitDefaultFont();
+    MakeCurrent();
+
+    m_activeGuide = WritingGuide{};
+    m_acceptsPackets = 1;
+    m_pageSetup.colorScheme = 0;
+    m_penTokenCursor = nullptr;
+    m_placementCursor = nullptr;
+    m_wordUnderCorrection = nullptr;
+    m_currentTextBlock = nullptr;
+    m_breakPending = 0;
+    m_replaying = 0;
+    m_inkInRemoteView = 0;
+    m_viewsConfigured = 1;
+}
+
+void CVornDoc::SetUpTools(bool fromSettings) {
+    CAppServices& app = AppServices();
+    m_transferFlag = 0;
+    m_tool = m_previousTool = m_lastDrawingTool = ToolBrush;
+    m_penWidth = 2;
+    m_penColor = 0;
+    if (fromSettings) {
+        EraserWidth = 2;
+        std::int16_t tool = m_tool;
+        if (app.LoadSettings(0, SettingsTool, &tool))
+            m_tool = tool == ToolBrush ? ToolBrush : ToolPen;
+        app.LoadSettings(0, SettingsToolWidth, &m_penWidth);
+        app.LoadSettings(0, SettingsEraserWidth, &EraserWidth);
+        app.LoadSettings(0, SettingsToolColor, &m_penColor);
+    }
+    m_cursor = app.GetCursor(m_tool == ToolBrush ? CursorBrush : CursorPen);
+    m_previousTool = m_tool;
+    if (IsDrawingTool(m_tool))
+        m_lastDrawingTool = m_tool;
+    m_inkStroke.SetPenWidth(m_penWidth);
+    m_inkStroke.SetColor(m_penColor);
+    m_inkPen.CreatePen(PS_SOLID, m_penWidth, m_penColor);
+    if (!fromSettings)
+        return; // the rest comes with the transferred document
+
+    std::int16_t views = 0;
+    if (app.LoadSettings(0, SettingsViews, &views))
+        m_viewFlags = views;
+    const DWORD options = app.GetOptionFlags();
+    m_immediateRecognition = (options & OptionImmediateRecognition) ? 1 : 0;
+    m_remoteWriting = (options & OptionRemoteWriting) ? 1 : 0;
+    m_viewOrigin = LSize{0, 0};
+    m_rulersShown = 1;
+    m_windowAspect = 0;
+    m_backgroundThroughDocument = 0;
+}
+
+void CVornDoc::FitDefaultFont() {
+    if (!m_fontTable || m_defaultFont < 0)
+        return;
+    LOGFONT logFont = *m_fontTable->GetLogFont(m_defaultFont);
+    logFont.lfHeight = static_cast<std::int16_t>(-MulDiv32(m_pageSetup.lineSpacing, 2, 3));
+    const int fitted = m_fontTable->AddLogFont(logFont);
+    if (fitted < 0) {
+        TRACE("CVornDoc: the font table is full; the default font keeps its height\n");
+        return;
+    }
+    m_fontTable->Release(m_defaultFont);
+    m_defaultFont = fitted;
+    m_fontTable->SetDefaultFont(m_defaultFont);
+}
+
+CVornDoc::~CVornDoc() {
+    ScopedCurrent current(*this, true);
+    m_netDoc->DisconnectAll();
+    m_netDoc.reset();
+    DisposeAll(m_floatingList);
+    // A document destroyed without its close operation (a failed transfer) still holds its
+    // content; the lists delete no children.
+    DisposeAll(m_rootList);
+    m_collector.reset(); // deletes the strokes it still holds, through the journal
+    m_selection.RemoveAll();
+    m_detachedTail.RemoveAll();
+    m_rulerList.RemoveAll();
+    if (m_fontTable && m_defaultFont >= 0 && m_fontTable == FontTable)
+        m_fontTable->Release(m_defaultFont);
+    m_defaultFont = -1;
+    AppServices().RemoveDocument(this);
+}
+
+void CVornDoc::DisposeAll(CRectObList& list) {
+    while (!list.IsEmpty())
+        DeleteWithUndo(JournalRemoveHead(list));
+}
+
+CVornDoc* CVornDoc::GetCurrent() {
+    return dynamic_cast<CVornDoc*>(CurrentDocument);
+}
+
+void CVornDoc::MakeCurrent() {
+    PageMetrics = MetricsOf(m_pageSetup);
+    if (m_fontTable && m_defaultFont >= 0 && m_fontTable == FontTable)
+        m_fontTable->SetDefaultFont(m_defaultFont);
+    CurrentDocument = this;
+}
+
+void CVornDoc::DeleteContents() {
+    MakeCurrent();
+    DisposeAll(m_rootList);
+    m_journal.Clear();
+}
+
+BOOL CVornDoc::OnNewDocument() {
+    if (!CDocument::OnNewDocument())
+        return FALSE;
+    CAppServices& app = AppServices();
+    if (app.IsCreatingForPeer()) {
+        app.AddDocument(this);
+        DocParts().InitNetUserName(*m_netDoc);
+        return TRUE;
+    }
+    InitForViews();
+    if (app.LoadSettings(0, SettingsPage, &m_pageSetup)) {
+        FitEmptyRootList();
+        FitDefaultFont();
+        NormalizePage();
+        MakeCurrent();
+    }
+    m_journal.Clear();
+    return TRUE;
+}
+
+BOOL CVornDoc::OnOpenDocument(const char* path) {
+    if (!CDocument::OnOpenDocument(path))
+        return FALSE;
+    InitForViews();
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+void CVornDoc::OnCloseDocument() {
+    // The document is current while its lists empty, and what was current before is current
+    // again afterwards; when that was this document, nothing is (it is gone by then).
+    ScopedCurrent current(*this, true);
+    m_acceptsPackets = 0;
+    m_netDoc->LeaveSession();
+    m_netDoc->DisconnectAll();
+    UpdateAllViews(nullptr, HintDropPageAreas);
+    CAppServices& app = AppServices();
+    app.RemoveDocument(this);
+    app.UpdateToolBar();
+    CDocument::OnCloseDocument(); // may delete this
+}
+
+void CVornDoc::InitForViews() {
+    MakeCurrent();
+    CAppServices& app = AppServices();
+    std::unique_ptr<CDC> measuring;
+    if (app.IsFileOpenDialogRunning()) {
+        measuring = app.CreateFileOpenDialogDC();
+    } else if (CFrameServices* frame = GetFrame()) {
+        if (CViewServices* local = ViewServicesOf(frame->GetLocalView()))
+            measuring = local->CreateClientDC();
+    }
+    if (measuring)
+        m_rootList.RecalcLayout(measuring.get(), 0, 0);
+    else if (!m_rootList.CObList::IsEmpty())
+        TRACE("CVornDoc::InitForViews: no context to lay the document out on\n");
+
+    if (!m_transferFlag) {
+        app.AddDocument(this);
+        DocParts().InitNetUserName(*m_netDoc);
+    }
+    if (!app.IsFileOpenDialogRunning()) {
+        app.UpdateToolBar();
+        app.ShowToolInPenBar(m_penWidth, m_penColor);
+    }
+    FitEmptyRootList();
+    NormalizePage();
+}
+
+void CVornDoc::FitEmptyRootList() {
+    if (!m_rootList.CObList::IsEmpty())
+        return;
+    const LRect page{0, 0, m_pageSetup.width, m_pageSetup.height};
+    m_rootList.GetBoundsRect() = page;
+    m_rootList.GetFrameRect() = page;
+}
+
+void CVornDoc::FixUpAfterLoad() {
+    m_inkStroke.SetPenWidth(m_penWidth);
+    m_inkStroke.SetColor(m_penColor);
+    MakeCurrent();
+    CAppServices& app = AppServices();
+    m_cursor = app.GetCursor(ToolCursor(m_tool));
+    m_savedCursor = app.GetCursor(ToolCursor(m_previousTool));
+    for (POSITION position = GetFirstViewPosition(); position;)
+        if (CViewServices* view = ViewServicesOf(GetNextView(position)))
+            view->UpdateScrollRanges(FALSE);
+}
+
+CFrameServices* CVornDoc::GetFrame() const {
+    POSITION position = GetFirstViewPosition();
+    if (!position)
+        return nullptr;
+    CViewServices* view = ViewServicesOf(GetNextView(position));
+    return view ? view->GetFrame() : nullptr;
+}
+
+void CVornDoc::FlushPendingInput() {
+    CFrameServices* frame = GetFrame();
+    if (!frame)
+        return;
+    CView* pane = m_inkInRemoteView ? frame->GetRemoteView() : frame->GetLocalView();
+    if (CViewServices* view = ViewServicesOf(pane))
+        view->RunPendingAction();
+}
+
+void CVornDoc::SetPenButtonState(int state) {
+    CAppServices& app = AppServices();
+    if (state >= 0 && state <= 2) {
+        m_penTokenCursor = state == 0   ? HCURSOR{}
+                           : state == 1 ? app.GetCursor(CursorWaitPen)
+                                        : app.GetCursor(CursorPenElsewhere);
+        UpdateAllViews(nullptr, HintCursor);
+    }
+    app.SetPenButtonState(state);
+}
+
+void CVornDoc::NormalizePage() {
+    m_pageSetup.bottom = NormalizedBottom(m_pageSetup.height, m_pageSetup.top, m_pageSetup.bottom,
+                                          m_pageSetup.lineSpacing);
+    MakeCurrent();
+}
+
+LPoint CVornDoc::SnapDownToLine(LPoint point) {
+    return ::SnapDownToLine(point, PageMetrics);
+}
+
+LPoint CVornDoc::SnapToHalfLine(LPoint point) {
+    return ::SnapToHalfLine(point, PageMetrics);
+}
+
+BOOL CVornDoc::IsDrawingTool(std::int16_t tool) {
+    switch (CanonicalTool(tool)) {
+    case ToolPen:
+    case ToolBrush:
+    case ToolRectangle:
+    case ToolLine:
+    case ToolEllipse:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CVornDoc::ShowsRuledLines() const {
+    if (m_tool == ToolPen)
+        return TRUE;
+    if (m_lastDrawingTool != ToolPen)
+        return FALSE;
+    return IsDrawingTool(m_tool) ? FALSE : TRUE;
+}
+
+CStroke* NewStroke() {
+    return static_cast<CStroke*>(SafeCreateObject(RUNTIME_CLASS(CStroke)));
+}

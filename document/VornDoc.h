@@ -1,0 +1,228 @@
+// The document: its content and working lists, its page setup and tool state, its network part
+// and recognizer client, its life from construction to close, and the process-wide current
+// document that the content model refers to.
+//
+// Ownership: the shell's document template makes documents and deletes them when their close
+// operation ends (CDocumentOwner); a peer's copy is made by the application the same way.
+// Tests make documents of their own with auto-delete cleared and delete them.
+#pragma once
+
+#include "document/NetDoc.h"
+#include "document/PageSetup.h"
+#include "document/PenRecognizer.h"
+#include "document/ToolCode.h"
+#include "document/WordGroupCluster.h"
+#include "document/WritingGuide.h"
+#include "model/CurrentDocument.h"
+#include "model/LRect.h"
+#include "model/RectObList.h"
+#include "model/Stroke.h"
+#include "model/StrokeDecoder.h"
+#include "model/UndoJournal.h"
+#include "platform/Cursor.h"
+#include "platform/Document.h"
+#include "platform/GdiObjects.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CCoordMapper;
+class CDC;
+class CDocFontHandler;
+class CFrameServices;
+class CView;
+
+class CVornDoc : public CDocument, public CModelDocument {
+    DECLARE_DYNCREATE(CVornDoc)
+public:
+    // Makes the network part, the recognizer client and the collector (DocParts), takes the
+    // shared font table's default font, sets the tools up from the settings (unless the
+    // application creates the document for a peer), fits the default font to the line spacing
+    // and makes the document current.
+    CVornDoc();
+    // Disposes of every object still in the root and floating lists and in the collector with
+    // the document current, releases its default font, and makes the document that was current
+    // before current again (CurrentDocument null when that was this one). Takes the document
+    // off the application's list.
+    ~CVornDoc() override;
+    CVornDoc(const CVornDoc&) = delete;
+    CVornDoc& operator=(const CVornDoc&) = delete;
+
+    // --- The class library's operations -------------------------------------------------------
+
+    // Makes the document current and disposes of every object of the root list; clears the
+    // journal.
+    void DeleteContents() override;
+    // A new document: for a peer only registered; otherwise prepared for its views and given
+    // the saved page settings when they are accepted.
+    BOOL OnNewDocument() override;
+    // Until the archive reads documents: the file is not read (and never written), and the
+    // document opens empty, prepared for its views as a loaded one is.
+    BOOL OnOpenDocument(const char* path) override;
+    // Stops packets, leaves the shared editing, disconnects, tells the views to drop their page
+    // areas, leaves the application's list, rebuilds the tool bar, and ends in the document's
+    // destruction.
+    void OnCloseDocument() override;
+
+    // --- The current document -----------------------------------------------------------------
+
+    // PageMetrics from the page setup, the shared font table's default from the document's
+    // default font, and CurrentDocument this document.
+    void MakeCurrent();
+    // The current document when it is one of these; null otherwise.
+    static CVornDoc* GetCurrent();
+
+    // CModelDocument.
+    UndoJournal* GetJournal() override { return &m_journal; }
+    // The current tool is moving the selection (5).
+    BOOL IsMoving() const override { return m_tool == ToolMoving; }
+
+    // --- Life of a document -------------------------------------------------------------------
+
+    // Prepares a new or loaded document for its views: layout measured on the File Open
+    // dialog's context while it runs, else on the local view's; registers the document with
+    // the application (unless transferring); rebuilds the bars (unless the File Open dialog
+    // runs); gives an empty root list the first page as bounds; normalises the page.
+    void InitForViews();
+    // After a document was read: the ink-stroke tool takes the pen, the document is made
+    // current, the cursors follow the tools, and every view recomputes its scroll ranges.
+    void FixUpAfterLoad();
+    // Makes the pane that takes the pen input run its pending pen action; nothing without one.
+    void FlushPendingInput();
+    // A view's timer on the timer wheel, through the network part, which owns it: answers the
+    // id, or 0 when the wheel refused. KillWheelTimer answers whether a timer was killed.
+    UINT SetWheelTimer(UINT id, UINT periodMs, CView* view) {
+        return m_netDoc->SetWheelTimer(id, periodMs, view);
+    }
+    BOOL KillWheelTimer(UINT id, CView* view) { return m_netDoc->KillWheelTimer(id, view); }
+    // The pen-token state 0 (holding), 1 (waiting) or 2 (held elsewhere): the pen-token cursor
+    // (none, 149, 30982), hint 18 to every view for those three, and the application's button.
+    void SetPenButtonState(int state);
+    // The frame of the document's first view; null without views.
+    CFrameServices* GetFrame() const;
+
+    // --- Pages and paper ----------------------------------------------------------------------
+
+    // Adjusts the bottom margin so that the writing area is a whole number of line spacings,
+    // then makes the document current. A page without a positive height or spacing stays.
+    void NormalizePage();
+    // The snaps of PageGrid.h on PageMetrics, the current document's page.
+    static LPoint SnapDownToLine(LPoint point);
+    static LPoint SnapToHalfLine(LPoint point);
+    // Ruled lines show: with the pen, and with a non-drawing tool after the pen.
+    BOOL ShowsRuledLines() const;
+    // Pen, brush, rectangle (7 or 13), line and ellipse.
+    static BOOL IsDrawingTool(std::int16_t tool);
+    // Paints the paper of the page area that mapper shows, from the document's own page setup:
+    // the fill, the top margin, ruled and page-end lines of every visible page, and the margin
+    // lines. With lines, nothing is painted and the visible ruled lines are appended to it.
+    // Everything is clipped to the visible area before it is mapped.
+    void DrawPaper(CDC& dc, const CCoordMapper& mapper, std::vector<LRect>* lines) const;
+
+    // --- Members ------------------------------------------------------------------------------
+
+    const PageSetup& GetPageSetup() const { return m_pageSetup; }
+    void SetPageSetup(const PageSetup& setup) { m_pageSetup = setup; }
+    CRectObList& GetRootList() { return m_rootList; }
+    CRectObList& GetFloatingList() { return m_floatingList; }
+    CNetDoc& GetNetDoc() { return *m_netDoc; }
+    CPenRecognizer& GetRecognizer() { return *m_recognizer; }
+    CWordGroupCluster& GetCollector() { return *m_collector; }
+    int GetDefaultFont() const { return m_defaultFont; }
+
+    // The placement save area of the picture and sound tool.
+    struct PlacementSave {
+        std::int16_t tool = 0;
+        WORD cursorId = 0;
+        UINT commandId = 0;
+        HCURSOR cursor;
+    };
+
+private:
+    // Construction step 3: the tools, the pen, the view flags and the options; the settings
+    // are read unless fromSettings is false (a peer's copy).
+    void SetUpTools(bool fromSettings);
+    // The default font becomes the shared table's default LOGFONT with a height of
+    // -MulDiv32(line spacing, 2, 3).
+    void FitDefaultFont();
+    // Bounds and layout rectangle of an empty root list: the first page.
+    void FitEmptyRootList();
+    // Hands every object of list to DeleteWithUndo; the document must be current.
+    static void DisposeAll(CRectObList& list);
+
+    // Members in declaration order; those of later parts of the document join in their place.
+public:
+    std::int16_t m_transferFlag = 0;
+    std::int16_t m_penWidth = 2; // hundredths of an inch
+    COLORREF m_penColor = 0;
+    std::int16_t m_tool = ToolBrush;
+    std::int16_t m_previousTool = ToolBrush;
+    std::int16_t m_lastDrawingTool = ToolBrush;
+
+private:
+    CRectObList m_rootList;                 // all content, owned
+    CDocFontHandler* m_fontTable = nullptr; // the application's, shared
+    int m_defaultFont = -1;
+
+public:
+    WritingGuide m_activeGuide;
+    WritingGuide m_savedGuide;
+    LSize m_viewOrigin;
+    std::int16_t m_rulersShown = 1;
+    std::int16_t m_immediateRecognition = 0;
+    std::int16_t m_remoteWriting = 0;
+    std::int32_t m_windowAspect = 0; // width / height x 1000
+    std::int16_t m_backgroundThroughDocument = 0;
+
+private:
+    PageSetup m_pageSetup;
+
+public:
+    LRect m_pageBand[2] = {EmptyLRect, EmptyLRect};
+    std::int16_t m_viewFlags = 0; // 1 remote shown, 2 tiled vertically, 4 remote first
+    CStrokeDecoder m_peerStrokeDecoder;
+
+private:
+    UndoJournal m_journal;
+    std::unique_ptr<CPenRecognizer> m_recognizer;
+    CRectObList m_floatingList;
+
+public:
+    std::int16_t m_acceptsPackets = 1;
+    CPen m_inkPen;
+    CRectObList* m_resizedObject = nullptr;
+    CStroke m_inkStroke;
+    CStroke m_lassoStroke;
+
+private:
+    std::unique_ptr<CWordGroupCluster> m_collector; // the word-grouping cluster
+
+public:
+    CRectObList m_selection; // not owning its members
+    CRectObList m_detachedTail;
+    CRectObList m_rulerList;
+    HCURSOR m_cursor;
+    HCURSOR m_penTokenCursor;
+    HCURSOR m_savedCursor;
+    HCURSOR m_placementCursor;
+    PlacementSave m_placementSave;
+    std::int16_t m_viewsConfigured = 1;
+    std::int16_t m_inkInRemoteView = 0;
+    std::int16_t m_breakPending = 0;
+    CObject* m_selectionAnchor = nullptr;
+    BYTE m_strokeEndsOnSelection = 0;
+    CRectObList* m_currentTextBlock = nullptr;
+    LRect m_currentBlockRect = EmptyLRect;
+    CObject* m_duplicate = nullptr;
+    CObject* m_wordUnderCorrection = nullptr;
+
+private:
+    std::unique_ptr<CNetDoc> m_netDoc;
+
+public:
+    std::int16_t m_replaying = 0;
+};
+
+// A new empty ink stroke through SafeCreateObject; null when memory ran out (reported).
+CStroke* NewStroke();

@@ -1,0 +1,122 @@
+// The paper of a page area: fill, margin lines, ruled lines and page ends.
+#include "document/PageGrid.h"
+#include "document/VornDoc.h"
+#include "model/CoordMapper.h"
+#include "platform/DC.h"
+#include "platform/SchemeBrushes.h"
+#include "platform/SchemeColors.h"
+
+#include <algorithm>
+
+namespace {
+
+// Draws rectangles of the paper (lines are rectangles of no height or width) clipped to the
+// visible area, so that no side is mapped beyond the device range when zoomed in.
+class PaperPainter {
+public:
+    PaperPainter(CDC& dc, const CCoordMapper& mapper, int scheme)
+        : m_dc(dc), m_mapper(mapper), m_visible(mapper.GetLogicalRect()), m_scheme(scheme) {}
+
+    void Fill(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+              int element) {
+        left = std::max<std::int64_t>(left, m_visible.left);
+        top = std::max<std::int64_t>(top, m_visible.top);
+        right = std::min<std::int64_t>(right, m_visible.right);
+        bottom = std::min<std::int64_t>(bottom, m_visible.bottom);
+        if (left > right || top > bottom)
+            return;
+        const CBrush* brush = GetSchemeBrush(m_scheme, element);
+        if (!brush)
+            return;
+        const LRect rect{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                         static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
+        m_mapper.FillLogRect(m_dc, rect, *brush);
+    }
+
+    const LRect& Visible() const { return m_visible; }
+
+private:
+    CDC& m_dc;
+    const CCoordMapper& m_mapper;
+    LRect m_visible;
+    int m_scheme;
+};
+
+} // namespace
+
+void CVornDoc::DrawPaper(CDC& dc, const CCoordMapper& mapper, std::vector<LRect>* lines) const {
+    const PageSetup& page = m_pageSetup;
+    PaperPainter painter(dc, mapper, ClampScheme(page.colorScheme));
+    const LRect& visible = painter.Visible();
+    const bool paint = !m_backgroundThroughDocument && !lines;
+    const std::int64_t spacing = page.lineSpacing;
+    const std::int64_t height = page.height;
+
+    // Hatched ruled lines must not paint their gaps.
+    const int previousMode = dc.SetBkMode(TRANSPARENT);
+
+    // No picture yet: the paper starts at the top of the visible area.
+    const std::int64_t pictureBottom = 0;
+    const std::int64_t fillTop = pictureBottom != 0 ? pictureBottom : visible.top;
+    if (paint)
+        painter.Fill(0, fillTop, page.width, visible.bottom, kSchemePaper);
+
+    const bool grid = height > 0 && spacing > 0;
+    if (grid) {
+        PageMetricsValues metrics;
+        metrics.height = page.height;
+        metrics.top = page.top;
+        metrics.bottom = page.bottom;
+        metrics.lineSpacing = page.lineSpacing;
+        const std::int64_t linesPerPage = LinesPerPage(metrics);
+        const bool ruled = ShowsRuledLines() != FALSE;
+        const std::int64_t firstShown = std::int64_t{visible.top} - spacing; // lines below this
+        std::int64_t y = PageStartOf(visible.top, page.height);
+        while (y < visible.bottom) {
+            const std::int64_t pageStart = y;
+            if (page.top != 0) {
+                y += page.top;
+                if (paint && y > firstShown && y > pictureBottom)
+                    painter.Fill(0, y, page.width, y, kSchemeTopMargin);
+            }
+            y += spacing;
+            // Ruled line i lies at y + i x spacing: only the visible ones are visited.
+            std::int64_t first = 0;
+            if (y <= firstShown)
+                first = (firstShown - y) / spacing + 1;
+            for (std::int64_t i = first; i < linesPerPage; ++i) {
+                const std::int64_t line = y + i * spacing;
+                if (line >= visible.bottom)
+                    break;
+                if (line <= pictureBottom || m_backgroundThroughDocument)
+                    continue;
+                if (lines)
+                    lines->push_back(LRect{page.gutter, static_cast<std::int32_t>(line), page.width,
+                                           static_cast<std::int32_t>(line)});
+                else if (ruled)
+                    painter.Fill(page.gutter, line, page.width, line, kSchemeRuledLine);
+            }
+            y += linesPerPage * spacing;
+            y = y - spacing + page.bottom; // the page end
+            if (paint && y > visible.top && y > pictureBottom)
+                painter.Fill(0, y, page.width, y, kSchemePageEnd);
+            if (y <= pageStart)
+                break; // margins that do not advance; cannot happen on an accepted page
+        }
+    }
+
+    // The current text block's guides come with the text blocks.
+
+    if (paint && grid) {
+        const std::int64_t top = pictureBottom != 0 ? pictureBottom : visible.top;
+        if (page.left != 0) {
+            const std::int64_t x = std::int64_t{page.left} + page.gutter;
+            painter.Fill(x, top, x, visible.bottom, kSchemeLeftMargin);
+        }
+        if (page.right != 0) {
+            const std::int64_t x = std::int64_t{page.width} - page.right;
+            painter.Fill(x, top, x, visible.bottom, kSchemeRightMargin);
+        }
+    }
+    dc.SetBkMode(previousMode);
+}

@@ -1,0 +1,21 @@
+// The document's view of a document frame that does not answer for itself: the frame's only
+// view is its local view, and it has no remote view. A frame class that implements
+// CFrameServices is asked directly (ChildFrameServicesOf).
+#pragma once
+
+#include "document/ViewServices.h"
+
+class CFrameWnd;
+class CMDIChildWnd;
+
+class CChildFrameServices final : public CFrameServices {
+public:
+    // frame: the view's document frame, or null while the view has none.
+    explicit CChildFrameServices(CFrameWnd* frame) : m_frame(frame) {}
+    CView* GetLocalView() override;
+    CView* GetRemoteView() override { return nullptr; }
+    CFrameWnd* GetFrameWnd() const { return m_frame; }
+
+private:
+    CFrameWnd* m_frame;
+};
