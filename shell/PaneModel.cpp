@@ -132,16 +132,11 @@ std::optional<CSplit> PlanSwap(CPaneModel& model, int firstPaneSize, int secondP
     return CSplit{kind, secondPaneSize};
 }
 
-CRestorePlan PlanRestoreSinglePane(CPaneModel& model, const CPaneSizes& sizes,
-                                   bool remainingPaneIsRemote) {
-    CRestorePlan plan;
+CRestorePlan PlanRestoreSinglePane(CPaneModel& model, bool remainingPaneIsRemote) {
     model.localColumn = model.localRow = 0;
-    if (remainingPaneIsRemote)
-        plan.resplit = IsSideBySide(model) ? CSplit{SplitKind::Column, sizes.clientWidth / 2}
-                                           : CSplit{SplitKind::Row, sizes.clientHeight / 2};
     model.remoteColumn = model.remoteRow = -1;
     model.flags &= static_cast<WORD>(~ViewRemoteShown);
-    return plan;
+    return CRestorePlan{remainingPaneIsRemote};
 }
 
 CSizePlan PlanOnSize(CPaneModel& model, const CFrameSizes& s) {

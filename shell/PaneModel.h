@@ -82,14 +82,12 @@ std::optional<CRetilePlan> PlanRetile(CPaneModel& model, const CPaneSizes& sizes
 // (the new first pane gets the old second pane's size); the indices and bit 2 are exchanged.
 std::optional<CSplit> PlanSwap(CPaneModel& model, int firstPaneSize, int secondPaneSize);
 
-// After the user dragged the split away: when the remaining pane holds the remote view, the frame
-// splits again (resplit), puts a writing view in pane (0, 0) and removes the split's last
-// row or column. The model is reset to a single pane and bit 0 cleared.
+// After the user dragged the split away: when the remaining pane holds the remote view, a writing
+// view takes its place (replaceRemaining). The model is reset to a single pane and bit 0 cleared.
 struct CRestorePlan {
-    std::optional<CSplit> resplit;
+    bool replaceRemaining = false;
 };
-CRestorePlan PlanRestoreSinglePane(CPaneModel& model, const CPaneSizes& sizes,
-                                   bool remainingPaneIsRemote);
+CRestorePlan PlanRestoreSinglePane(CPaneModel& model, bool remainingPaneIsRemote);
 
 // What WM_SIZE knows, after the default handling let the views resize.
 struct CFrameSizes {

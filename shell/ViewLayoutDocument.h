@@ -17,6 +17,8 @@ public:
     virtual int GetAspectRatio() const { return 0; }
     // The background picture's size in pixels; 0 x 0 without one.
     virtual SIZE GetBackgroundSize() const { return {}; }
+    // Made on behalf of a peer: its frame opens with the local view only.
+    virtual BOOL IsCreatedForPeer() const { return FALSE; }
 };
 
 class CViewLayoutFrame {

@@ -2,9 +2,7 @@
 
 #include "model/CurrentDocument.h"
 #include "platform/Document.h"
-#include "shell/VornFrame.h"
 
-IMPLEMENT_DYNCREATE(CVornFrame, CMDIChildWnd)
 IMPLEMENT_DYNCREATE(CVornView, CQtView)
 
 void CVornView::OnActivateView(BOOL active) {

@@ -231,23 +231,22 @@ TEST(CVornFrameTest, SwappingExchangesThePanesAndIsRefusedForACollapsedOne) {
 }
 
 TEST(CVornFrameTest, RestoringASinglePaneClearsTheRemoteBit) {
-    // The user dragged the local pane away: the remote view remains and is replaced.
-    CPaneModel side = Arranged(Side | First, {1, 0, 0, 0});
-    const CRestorePlan plan = PlanRestoreSinglePane(side, Client, true);
-    ASSERT_TRUE(plan.resplit);
-    EXPECT_EQ(plan.resplit->kind, SplitKind::Column);
-    EXPECT_EQ(plan.resplit->position, 300);
-    ExpectPanes(side, {0, 0, -1, -1});
-    EXPECT_EQ(side.flags, ViewSideBySide | First);
-
-    CPaneModel stacked = Arranged(Shown, {0, 0, 0, 1});
-    const CRestorePlan local = PlanRestoreSinglePane(stacked, Client, false);
-    EXPECT_FALSE(local.resplit);
-    ExpectPanes(stacked, {0, 0, -1, -1});
-    EXPECT_EQ(stacked.flags, 0);
-
-    CPaneModel stackedRemote = Arranged(Shown, {0, 1, 0, 0});
-    EXPECT_EQ(PlanRestoreSinglePane(stackedRemote, Client, true).resplit->kind, SplitKind::Row);
+    struct Case {
+        WORD flags;
+        Panes before;
+        bool remainingIsRemote;
+    };
+    // The user dragged the local pane away (the remote view remains), or the remote one.
+    const Case cases[] = {{Side | First, {1, 0, 0, 0}, true},
+                          {Shown, {0, 0, 0, 1}, false},
+                          {Shown, {0, 1, 0, 0}, true}};
+    for (const Case& c : cases) {
+        CPaneModel m = Arranged(c.flags, c.before);
+        EXPECT_EQ(PlanRestoreSinglePane(m, c.remainingIsRemote).replaceRemaining,
+                  c.remainingIsRemote);
+        ExpectPanes(m, {0, 0, -1, -1});
+        EXPECT_EQ(m.flags, c.flags & ~ViewRemoteShown);
+    }
 }
 
 CFrameSizes SizedFrame() {
