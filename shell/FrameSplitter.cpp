@@ -35,7 +35,7 @@ QWidget* CFrameSplitter::Create(QWidget* parent, std::unique_ptr<CQtView> first)
     m_splitter = splitter;
     splitter->setChildrenCollapsible(true);
     QObject::connect(splitter, &QSplitter::splitterMoved, [this] { OnBarMoved(); });
-    QWidget* widget = first->CreateWidget(splitter);
+    QWidget* widget = first->CreateWidget(nullptr);
     if (!widget)
         return nullptr;
     splitter->addWidget(widget);
@@ -78,7 +78,7 @@ bool CFrameSplitter::Split(SplitKind kind, int position) {
     if (!splitter || PaneCount() != 1)
         return false;
     std::unique_ptr<CQtView> view = GetPaneFactory().CreateWritingView();
-    QWidget* widget = view ? view->CreateWidget(splitter) : nullptr;
+    QWidget* widget = view ? view->CreateWidget(nullptr) : nullptr;
     if (!widget)
         return false;
     const bool rows = kind == SplitKind::Row;
@@ -115,6 +115,8 @@ bool CFrameSplitter::RemovePane(int index) {
     if (PaneCount() != 2 || index < 0 || index > 1)
         return false;
     Detach(*m_views[static_cast<std::size_t>(index)]);
+    if (onViewDestroying)
+        onViewDestroying(m_views[static_cast<std::size_t>(index)].get());
     m_views[static_cast<std::size_t>(index)].reset();
     if (index == 0)
         std::swap(m_views[0], m_views[1]);
@@ -130,13 +132,15 @@ bool CFrameSplitter::ReplaceView(int row, int column, std::unique_ptr<CQtView> v
     const auto index = static_cast<std::size_t>(row + column);
     const int at = splitter->indexOf(old->GetWidget());
     const QList<int> sizes = splitter->sizes();
-    QWidget* widget = view->CreateWidget(splitter);
+    QWidget* widget = view->CreateWidget(nullptr);
     if (!widget || at < 0)
         return false;
     view->SetParentFrame(old->GetParentFrame());
     view->SetDocument(old->GetDocument());
     splitter->replaceWidget(at, widget); // takes the old widget out
     Detach(*old);
+    if (onViewDestroying)
+        onViewDestroying(old);
     m_views[index] = std::move(view);
     m_views[index]->OnInitialUpdate();
     splitter->setSizes(sizes);

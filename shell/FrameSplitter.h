@@ -53,6 +53,8 @@ public:
     WORD m_guard = 0;
     // Called after a delete that the frame did not make itself (the user's drag).
     std::function<void()> onSplitRemoved;
+    // Called before a pane's view is destroyed.
+    std::function<void(CQtView*)> onViewDestroying;
 
     // A drag of the bar ended: a pane left below the minimum is removed, and the other one
     // becomes pane (0, 0).

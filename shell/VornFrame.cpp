@@ -66,6 +66,10 @@ QWidget* CVornFrame::OnCreateClient(QWidget* window, CDocument& document,
     if (!client)
         return nullptr;
     m_splitter.onSplitRemoved = [this] { RestoreSinglePane(); };
+    m_splitter.onViewDestroying = [this](CQtView* view) {
+        if (GetActiveView() == view)
+            SetActiveView(nullptr, false);
+    };
     SetActiveView(m_splitter.GetPane(0, 0), false);
     m_firstSize = true;
     return client;
