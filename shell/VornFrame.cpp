@@ -13,6 +13,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QStyle>
 #include <algorithm>
 
 IMPLEMENT_DYNCREATE(CVornFrame, CMDIChildWnd)
@@ -262,7 +263,11 @@ void CVornFrame::SetLocalPaneWidth(int width) {
 
 void CVornFrame::OnSize() {
     if (m_firstSize) {
-        m_firstSize = false;
+        // Qt sizes a window just before it shows it; that size and the first one after the
+        // showing (or after a fit) pass through.
+        const QMdiSubWindow* window = GetSubWindow();
+        if (window && window->isVisible())
+            m_firstSize = false;
         return;
     }
     ReadFlags();
@@ -289,7 +294,7 @@ void CVornFrame::OnSize() {
         sizes.minimumClientHeight = minimum.cy;
         sizes.pageFitWidth = view->GetPageFitWidth(client.height());
     }
-    sizes.scrollBarWidth = 16;
+    sizes.scrollBarWidth = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     sizes.moving = m_moving;
     const CSizePlan plan = PlanOnSize(m_model, sizes);
     if (plan.localColumnWidth)

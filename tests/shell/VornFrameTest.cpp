@@ -5,6 +5,7 @@
 #include "shell/PaneView.h"
 #include "shell/QtView.h"
 #include "shell/ShellDocument.h"
+#include "shell/VornView.h"
 #include "tests/shell/VornAppFixture.h"
 
 #include <QMainWindow>
@@ -114,6 +115,25 @@ TEST_F(CVornFrameWindowTest, ClosingTheFrameTakesItOffTheList) {
     ProcessEvents();
     ASSERT_EQ(Frame().GetDocumentFrames().size(), 1U);
     EXPECT_NE(Frame().GetDocumentFrames().front(), frame);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CVornFrameWindowTest, ADocumentWithTheRemoteBitOpensWithTheRemotePane) {
+    auto* saved = new CShellDocument;
+    ASSERT_TRUE(saved->OnNewDocument());
+    saved->SetViewFlags(ViewRemoteShown | ViewSideBySide); // as read from its file
+    auto* opened = new CVornFrame;
+    ASSERT_TRUE(opened->LoadFrame(Frame(), *saved, RUNTIME_CLASS(CVornView), frame->GetMenu()));
+    opened->InitialUpdateFrame();
+    ProcessEvents();
+    EXPECT_EQ(opened->GetSplitter().GetColumnCount(), 2);
+    EXPECT_NE(opened->GetRemoteView(), nullptr);
+    EXPECT_EQ(saved->GetViewFlags(), ViewRemoteShown | ViewSideBySide);
+    saved->OnCloseDocument();
+    ProcessEvents();
 }
 
 } // namespace
