@@ -11,6 +11,7 @@
 #include "document/PageSetup.h"
 #include "document/PenRecognizer.h"
 #include "document/ToolCode.h"
+#include "document/ViewLayoutDocument.h"
 #include "document/WordGroupCluster.h"
 #include "document/WritingGuide.h"
 #include "model/CurrentDocument.h"
@@ -33,7 +34,7 @@ class CDocFontHandler;
 class CFrameServices;
 class CView;
 
-class CVornDoc : public CDocument, public CModelDocument {
+class CVornDoc : public CDocument, public CModelDocument, public CViewLayoutDocument {
     DECLARE_DYNCREATE(CVornDoc)
 public:
     // Makes the network part, the recognizer client and the collector (DocParts), takes the
@@ -90,6 +91,10 @@ public:
     void FixUpAfterLoad();
     // Makes the pane that takes the pen input run its pending pen action; nothing without one.
     void FlushPendingInput();
+    // The view-layout word of its frames: bit 0 remote pane shown, bit 1 side by side, bit 2
+    // remote view first.
+    WORD GetViewFlags() const override { return static_cast<WORD>(m_viewFlags); }
+    void SetViewFlags(WORD flags) override { m_viewFlags = static_cast<std::int16_t>(flags); }
     // A view's timer on the timer wheel, through the network part, which owns it: answers the
     // id, or 0 when the wheel refused. KillWheelTimer answers whether a timer was killed.
     UINT SetWheelTimer(UINT id, UINT periodMs, CView* view) {

@@ -10,26 +10,35 @@
 
 IMPLEMENT_DYNCREATE(CMDIChildWnd, CFrameWnd)
 
-namespace {
-
-// A document frame's window: its close button asks the frame through the loop, as WM_CLOSE.
+// A document frame's window: its close button asks the frame through the loop, as WM_CLOSE;
+// its size and showing go to the frame while the frame exists.
 class ChildWindowWidget final : public QMdiSubWindow {
 public:
-    explicit ChildWindowWidget(HWND frame) : m_frame(frame) {
-        setProperty("tandrelFrame", frame.Value());
+    explicit ChildWindowWidget(CMDIChildWnd& frame) : m_hwnd(frame.GetSafeHwnd()), m_frame(&frame) {
+        setProperty("tandrelFrame", m_hwnd.Value());
     }
+    void Detach() { m_frame = nullptr; }
 
 protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
-        PostMessage(m_frame, WM_CLOSE);
+        PostMessage(m_hwnd, WM_CLOSE);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QMdiSubWindow::resizeEvent(event);
+        if (m_frame)
+            m_frame->OnSize();
+    }
+    void showEvent(QShowEvent* event) override {
+        QMdiSubWindow::showEvent(event);
+        if (m_frame)
+            m_frame->OnShowWindow(true);
     }
 
 private:
-    HWND m_frame;
+    HWND m_hwnd;
+    CMDIChildWnd* m_frame;
 };
-
-} // namespace
 
 CMDIChildWnd::CMDIChildWnd() = default;
 
@@ -40,6 +49,7 @@ CMDIChildWnd::~CMDIChildWnd() {
     QMdiSubWindow* window = m_window;
     if (!window)
         return;
+    static_cast<ChildWindowWidget*>(window)->Detach();
     if (QMdiArea* area = m_parent ? m_parent->GetMdiArea() : nullptr)
         area->removeSubWindow(window);
     window->hide();
@@ -53,29 +63,38 @@ BOOL CMDIChildWnd::LoadFrame(CMDIFrameWnd& parent, CDocument& document,
         return FALSE;
     m_parent = &parent;
     m_menu = menu;
-    CObject* made = viewClass->CreateObject();
-    if (!made)
-        return FALSE;
-    m_view.reset(static_cast<CQtView*>(made));
-    auto* window = new ChildWindowWidget(GetSafeHwnd());
+    auto* window = new ChildWindowWidget(*this);
     m_window = window;
-    QWidget* viewWidget = m_view->CreateWidget(window);
-    if (!viewWidget)
+    QWidget* client = OnCreateClient(window, document, viewClass);
+    if (!client)
         return FALSE;
-    window->setWidget(viewWidget);
+    window->setWidget(client);
     area->addSubWindow(window);
-    m_view->SetParentFrame(this);
-    m_view->SetDocument(&document);
     OnUpdateFrameTitle();
     return SendMessage(GetSafeHwnd(), WM_CREATE) != -1;
 }
 
+QWidget* CMDIChildWnd::OnCreateClient(QWidget* window, CDocument& document,
+                                      const CRuntimeClass* viewClass) {
+    CObject* made = viewClass->CreateObject();
+    if (!made)
+        return nullptr;
+    m_view.reset(static_cast<CQtView*>(made));
+    QWidget* viewWidget = m_view->CreateWidget(window);
+    if (!viewWidget)
+        return nullptr;
+    m_view->SetParentFrame(this);
+    m_view->SetDocument(&document);
+    return viewWidget;
+}
+
 void CMDIChildWnd::InitialUpdateFrame() {
     QMdiSubWindow* window = m_window;
-    if (!m_view || !window)
+    CQtView* view = GetView();
+    if (!view || !window)
         return;
-    m_view->OnInitialUpdate();
-    SetActiveView(m_view.get(), false); // the activation below tells the view
+    view->OnInitialUpdate();
+    SetActiveView(view, false); // the activation below tells the view
     OnUpdateFrameTitle();
     window->show();
     MDIActivate();
@@ -86,7 +105,8 @@ QWidget* CMDIChildWnd::GetWidget() const {
 }
 
 void CMDIChildWnd::OnUpdateFrameTitle() {
-    const CDocument* document = m_view ? m_view->GetDocument() : nullptr;
+    const CQtView* view = GetView();
+    const CDocument* document = view ? view->GetDocument() : nullptr;
     if (QMdiSubWindow* window = m_window; window && document)
         window->setWindowTitle(QString::fromLocal8Bit(document->GetTitle().c_str())); // a file name
 }
@@ -101,6 +121,9 @@ void CMDIChildWnd::MDIActivate() {
 }
 
 void CMDIChildWnd::OnActivated(bool active) {
-    if (m_view)
-        m_view->OnActivateView(active ? TRUE : FALSE);
+    if (auto* view = dynamic_cast<CQtView*>(GetActiveView());
+        view && view->GetParentFrame() == this)
+        view->OnActivateView(active ? TRUE : FALSE);
+    else if (CQtView* own = GetView())
+        own->OnActivateView(active ? TRUE : FALSE);
 }

@@ -30,14 +30,26 @@ public:
 
     QWidget* GetWidget() const override;
     CMDIFrameWnd* GetMDIFrame() const { return m_parent; }
-    CQtView* GetView() const { return m_view.get(); }
+    // The frame's view: the one it was made with (a split frame answers its local view).
+    virtual CQtView* GetView() const { return m_view.get(); }
     MenuBarTable GetMenu() const { return m_menu; }
     // Shows the document's title in the caption.
-    void OnUpdateFrameTitle();
+    virtual void OnUpdateFrameTitle();
     void MDIActivate();
+
+protected:
+    // Makes the client inside window: by default one view of viewClass on document, which
+    // becomes the frame's view. Answers null when it cannot.
+    virtual QWidget* OnCreateClient(QWidget* window, CDocument& document,
+                                    const CRuntimeClass* viewClass);
+    // The window's size changed (WM_SIZE), or it is shown or hidden (WM_SHOWWINDOW).
+    virtual void OnSize() {}
+    virtual void OnShowWindow(bool) {}
+    QMdiSubWindow* GetSubWindow() const { return m_window; }
 
 private:
     friend class CMDIFrameWnd;
+    friend class ChildWindowWidget;
     void OnActivated(bool active);
 
     CMDIFrameWnd* m_parent = nullptr;

@@ -691,3 +691,11 @@ BOOL CMainFrame::OnQueryNewPalette() {
         OnPaletteChanged(GetSafeHwnd());
     return answer != 0 ? TRUE : FALSE;
 }
+
+void CMainFrame::AddDocumentFrame(CVornFrame* frame) {
+    m_documentFrames.push_back(frame);
+}
+
+void CMainFrame::RemoveDocumentFrame(CVornFrame* frame) {
+    std::erase(m_documentFrames, frame);
+}

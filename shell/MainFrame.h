@@ -16,10 +16,12 @@
 #include <QRect>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CFrameDocument;
 class CKeyboardCharTarget;
 class CMainFrame;
+class CVornFrame;
 
 inline constexpr UINT ID_INDICATOR_PAGE = 59143;
 inline constexpr UINT ID_VIEW_STYLEBAR = 32887;
@@ -59,6 +61,11 @@ public:
     // Reads the stored window position, makes the window with the menu of resource 2 and sends
     // WM_CREATE. secondCopy: no bars.
     BOOL LoadFrame(bool secondCopy = false);
+
+    // The open document frames; each one joins when made and leaves when it goes.
+    void AddDocumentFrame(CVornFrame* frame);
+    void RemoveDocumentFrame(CVornFrame* frame);
+    const std::vector<CVornFrame*>& GetDocumentFrames() const { return m_documentFrames; }
 
     // full: the 24 entries and the style bar when its setting is on; else New and Open.
     void UpdateToolBar(BOOL full);
@@ -164,4 +171,5 @@ private:
     bool m_breakJoinExists = false;
     bool m_penButtonShown = false;
     int m_penButtonState = 0;
+    std::vector<CVornFrame*> m_documentFrames;
 };

@@ -1,4 +1,5 @@
-// The frame and view of template 4, the database view; empty until their issue.
+// The frame and view of template 4, the database view. The frame is a plain MDI child whose
+// title is not extended with the document's name; the view is empty until its issue.
 #pragma once
 
 #include "shell/MDIChildWnd.h"
@@ -8,6 +9,7 @@ class CViewDataBaseFrame : public CMDIChildWnd {
     DECLARE_DYNCREATE(CViewDataBaseFrame)
 public:
     CViewDataBaseFrame() = default;
+    void OnUpdateFrameTitle() override {}
 };
 
 class CViewDataBase : public CQtView {

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 
-IMPLEMENT_DYNCREATE(CVornFrame, CMDIChildWnd)
 IMPLEMENT_DYNCREATE(CVornView, CQtView)
 
 CVornView::CVornView() = default;

@@ -5,6 +5,7 @@
 
 #include "document/ViewServices.h"
 #include "shell/ChildFrameServices.h"
+#include "shell/PaneView.h"
 #include "shell/QtView.h"
 
 #include <memory>
@@ -13,12 +14,20 @@ class CFrameDocument;
 class CVornDoc;
 class CVornDocStyle;
 
-class CVornView : public CQtView, public CViewServices {
+class CVornView : public CQtView, public CViewServices, public CPaneView {
     DECLARE_DYNCREATE(CVornView)
 public:
     CVornView();
     ~CVornView() override;
     void OnActivateView(BOOL active) override;
+
+    // CPaneView. The page-fit and minimum widths and the drawing area come with the writing
+    // view.
+    int GetPageFitWidth(int) const override { return 0; }
+    SIZE GetMinimumWidth() const override { return {}; }
+    RECT GetDrawArea() const override { return {}; }
+    // Both interfaces ask it: this is the local writing view.
+    BOOL IsRemoteView() const override { return FALSE; }
 
     // The view's document; null while it has none or one of another kind.
     CVornDoc* GetVornDoc() const;
@@ -27,7 +36,6 @@ public:
 
     // CViewServices. The pending pen action and the scroll ranges come with the writing
     // view's input and scrolling; until then there is nothing to run or recompute.
-    BOOL IsRemoteView() const override { return FALSE; }
     void RunPendingAction() override {}
     void UpdateScrollRanges(BOOL) override {}
     // The frame itself when it answers for itself, else the view's stand-in for it.
