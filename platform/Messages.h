@@ -25,3 +25,15 @@ inline constexpr UINT WM_USER = 0x0400;
 // Combo-box notifications.
 inline constexpr UINT CBN_SELCHANGE = 1;
 inline constexpr UINT CBN_KILLFOCUS = 4;
+
+// Scroll codes of WM_HSCROLL and WM_VSCROLL: what the user did on a scroll bar. LINE and PAGE
+// codes name the vertical direction; on a horizontal bar UP is left and DOWN right.
+inline constexpr UINT SB_LINEUP = 0;
+inline constexpr UINT SB_LINEDOWN = 1;
+inline constexpr UINT SB_PAGEUP = 2;
+inline constexpr UINT SB_PAGEDOWN = 3;
+inline constexpr UINT SB_THUMBPOSITION = 4; // the thumb was released at the position
+inline constexpr UINT SB_THUMBTRACK = 5;    // the thumb is being dragged through the position
+
+// States of an owner-drawn item.
+inline constexpr UINT ODS_SELECTED = 0x0001; // a button held down

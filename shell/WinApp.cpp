@@ -7,6 +7,7 @@
 #include "shell/DocTemplate.h"
 #include "shell/FrameWnd.h"
 #include "shell/QtMessageBox.h"
+#include "shell/StyleMetrics.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -37,6 +38,7 @@ CWinApp::CWinApp()
     g_app = this;
     // The run ends when the main window is destroyed, not when a message box closes.
     QApplication::setQuitOnLastWindowClosed(false);
+    LoadSystemMetrics(*QApplication::style());
     m_previousMessageBoxes = SetMessageBoxPresenter(m_messageBoxes.get());
 }
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Draws the shell's pictures as XPM text images into resources/shell/: the tool-bar strip
 (29 images of 16 x 15), the style-bar strip (9 images), the 14 tool cursors (32 x 32, hot spot
-in the header) and the program's icon. Run from anywhere; it rewrites the files."""
+in the header) and the program's icon; and the page buttons' glyphs as a monochrome BMP file.
+Run from anywhere; it rewrites the files."""
 
 import os
+import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "resources", "shell")
@@ -236,6 +238,37 @@ def write_xpm(path, name, canvas, hot=None):
         out.write("\n".join(lines) + "\n")
 
 
+def write_mono_bmp(path, canvas):
+    """A 1-bit BMP file, bottom-up: "#" black, everything else white."""
+    stride = (canvas.w + 31) // 32 * 4
+    rows = []
+    for row in reversed(canvas.px):
+        bits = bytearray(stride)
+        for x, ch in enumerate(row):
+            if ch != "#":
+                bits[x // 8] |= 0x80 >> (x % 8)
+        rows.append(bytes(bits))
+    pixels = b"".join(rows)
+    colours = bytes((0, 0, 0, 0, 255, 255, 255, 0))
+    info = struct.pack("<IiiHHIIiiII", 40, canvas.w, canvas.h, 1, 1, 0, len(pixels), 2835, 2835, 2, 2)
+    offset = 14 + len(info) + len(colours)
+    header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
+    with open(path, "wb") as out:
+        out.write(header + info + colours + pixels)
+
+
+# The page buttons' glyphs, 7 x 8 each: Next page (two arrows pointing down) on the left,
+# Previous page (pointing up) on the right.
+PAGE_ARROWS = ["#######", " ##### ", "  ###  ", "   #   ", "#######", " ##### ", "  ###  ", "   #   "]
+
+
+def page_button_glyphs():
+    c = Canvas(14, 8, ".")
+    c.glyph(0, 0, PAGE_ARROWS, "#")
+    c.glyph(7, 0, list(reversed(PAGE_ARROWS)), "#")
+    return c
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_xpm(os.path.join(OUT, "toolbar.xpm"), "toolbar", strip([tool_image(i) for i in range(29)]))
@@ -252,6 +285,7 @@ def main():
     icon.glyph(8, 3, FONT["T"], "b")
     icon.line(10, 25, 22, 13, "b")
     write_xpm(os.path.join(OUT, "icon.xpm"), "icon", icon)
+    write_mono_bmp(os.path.join(OUT, "pagebuttons.bmp"), page_button_glyphs())
 
 
 if __name__ == "__main__":
