@@ -5,12 +5,12 @@
 
 #include "platform/WinTypes.h"
 
+#include <QAbstractButton>
 #include <QImage>
 #include <QPointer>
 
 class CDC;
 class CViewControlHost;
-class QAbstractButton;
 
 // The commands of the page buttons.
 inline constexpr UINT ID_NEXT_PAGE = 32808;

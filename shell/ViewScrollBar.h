@@ -6,9 +6,9 @@
 #include "platform/WinTypes.h"
 
 #include <QPointer>
+#include <QScrollBar>
 
 class CViewControlHost;
-class QScrollBar;
 
 class CViewScrollBar {
 public:
