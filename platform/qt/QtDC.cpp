@@ -4,6 +4,8 @@
 
 #include <QGlyphRun>
 #include <QPolygon>
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -159,13 +161,67 @@ void CQtDC::OnSetBackground(int mode, COLORREF color) {
     m_painter.setBackground(QBrush(ToQColor(color)));
 }
 
+namespace {
+
+// The pixels of the segment from a to b, a included and b left out, in the direction of
+// travel: the window system's rule whichever way the line runs. (Qt's own one-pixel lines
+// leave out the lower or right end, so a line drawn upwards or leftwards would lose its
+// start and gain its end.)
+void AppendSegmentPixels(std::vector<QPoint>& pixels, POINT a, POINT b) {
+    const int dx = std::abs(b.x - a.x);
+    const int dy = std::abs(b.y - a.y);
+    const int sx = a.x < b.x ? 1 : -1;
+    const int sy = a.y < b.y ? 1 : -1;
+    int x = a.x;
+    int y = a.y;
+    int error = dx - dy;
+    for (int step = std::max(dx, dy); step > 0; --step) {
+        pixels.emplace_back(x, y);
+        const int twice = 2 * error;
+        if (twice > -dy) {
+            error -= dy;
+            x += sx;
+        }
+        if (twice < dx) {
+            error += dx;
+            y += sy;
+        }
+    }
+}
+
+} // namespace
+
+bool CQtDC::DrawsOwnLines() const {
+    const QPen& pen = m_painter.pen();
+    return pen.width() == 0 && pen.style() == Qt::SolidLine;
+}
+
+void CQtDC::DrawOwnPixels() {
+    if (!m_linePixels.empty())
+        m_painter.drawPoints(m_linePixels.data(), static_cast<int>(m_linePixels.size()));
+    m_linePixels.clear();
+}
+
 void CQtDC::OnLine(POINT from, POINT to) {
     if (from == to)
         return;
+    if (DrawsOwnLines()) {
+        AppendSegmentPixels(m_linePixels, from, to);
+        DrawOwnPixels();
+        return;
+    }
     m_painter.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
 }
 
 void CQtDC::OnPolyline(std::span<const POINT> points) {
+    if (DrawsOwnLines()) {
+        // Each segment leaves out its end, which the next one starts on: under a raster
+        // operation every vertex is touched once.
+        for (std::size_t i = 1; i < points.size(); ++i)
+            AppendSegmentPixels(m_linePixels, points[i - 1], points[i]);
+        DrawOwnPixels();
+        return;
+    }
     QPolygon polygon(static_cast<int>(points.size()));
     for (std::size_t i = 0; i < points.size(); ++i)
         polygon.setPoint(static_cast<int>(i), points[i].x, points[i].y);

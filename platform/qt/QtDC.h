@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <vector>
 
 class CQtDC final : public CDC {
 public:
@@ -49,9 +50,14 @@ private:
     // Fills with a brush as it is, outside the raster operation.
     void PaintUnmixed(const QRect& rect, const QBrush& brush);
 
+    // True when lines are drawn pixel by pixel: the solid one-pixel pen.
+    bool DrawsOwnLines() const;
+    void DrawOwnPixels();
+
     QImage& m_image;
     QPainter m_painter;
     bool m_printing;
+    std::vector<QPoint> m_linePixels; // reused by the one-pixel lines
 };
 
 QColor ToQColor(COLORREF color);

@@ -4,6 +4,8 @@
 #include "platform/RecordingDC.h"
 
 #include <QImage>
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,6 +44,42 @@ TEST(CQtDCTest, LinesLeaveOutTheirEndPoint) {
     EXPECT_EQ(image.pixel(6, 9), kBlack);
     EXPECT_EQ(image.pixel(6, 10), kWhite);
     EXPECT_EQ(CountPixels(image, kBlack), 6 + 4 + 4);
+}
+
+// A line keeps its start and leaves out its end whichever way it runs, and a polyline's
+// vertices are touched once, so NOT-XOR leaves none of them inverted twice.
+TEST(CQtDCTest, LinesLeaveOutTheirEndInEveryDirection) {
+    struct Case {
+        POINT from, to;
+    };
+    const Case cases[] = {
+        {{1, 11}, {1, 1}}, {{11, 2}, {1, 2}}, {{10, 10}, {2, 2}},
+        {{12, 3}, {2, 8}}, {{3, 12}, {6, 1}},
+    };
+    for (const Case& c : cases) {
+        QImage image = Blank();
+        {
+            CQtDC dc(image);
+            dc.MoveTo(c.from.x, c.from.y);
+            dc.LineTo(c.to.x, c.to.y);
+        }
+        const int length = std::max(std::abs(c.to.x - c.from.x), std::abs(c.to.y - c.from.y));
+        EXPECT_EQ(image.pixel(c.from.x, c.from.y), kBlack) << c.from.x << "," << c.from.y;
+        EXPECT_EQ(image.pixel(c.to.x, c.to.y), kWhite) << c.to.x << "," << c.to.y;
+        EXPECT_EQ(CountPixels(image, kBlack), length) << c.from.x << "," << c.from.y;
+    }
+
+    QImage image = Blank();
+    {
+        CQtDC dc(image);
+        dc.SetROP2(R2_NOTXORPEN);
+        const POINT points[] = {{12, 12}, {12, 4}, {4, 4}, {8, 10}, {2, 14}};
+        dc.Polyline(points);
+    }
+    for (const POINT vertex : {POINT{12, 12}, POINT{12, 4}, POINT{4, 4}, POINT{8, 10}})
+        EXPECT_EQ(image.pixel(vertex.x, vertex.y), kBlack) << vertex.x << "," << vertex.y;
+    EXPECT_EQ(image.pixel(2, 14), kWhite);
+    EXPECT_EQ(CountPixels(image, kBlack), 8 + 8 + 6 + 6);
 }
 
 TEST(CQtDCTest, RectanglesCoverLeftToRightExclusive) {
