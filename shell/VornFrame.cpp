@@ -3,6 +3,7 @@
 #include "model/MulDiv32.h"
 #include "platform/Diagnostics.h"
 #include "platform/Document.h"
+#include "platform/SystemMetrics.h"
 #include "shell/MainFrame.h"
 #include "shell/PaneView.h"
 #include "shell/QtView.h"
@@ -13,7 +14,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
-#include <QStyle>
 #include <algorithm>
 
 IMPLEMENT_DYNCREATE(CVornFrame, CMDIChildWnd)
@@ -294,7 +294,7 @@ void CVornFrame::OnSize() {
         sizes.minimumClientHeight = minimum.cy;
         sizes.pageFitWidth = view->GetPageFitWidth(client.height());
     }
-    sizes.scrollBarWidth = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    sizes.scrollBarWidth = GetSystemMetrics(SM_CXVSCROLL);
     sizes.moving = m_moving;
     const CSizePlan plan = PlanOnSize(m_model, sizes);
     if (plan.localColumnWidth)
