@@ -108,6 +108,23 @@ CCluster* NewInkCluster(LPoint origin, int count, int points) {
     return cluster;
 }
 
+std::vector<LPoint> PointsAtTheEncodersMaximum() {
+    EnsureInkCodecTables();
+    std::vector<LPoint> points{{0, 0}};
+    for (int i = 1; i < 3000; ++i)
+        points.push_back({(i * 7919) % 60000 - 30000, (i * 104729) % 60000 - 30000});
+    std::size_t whole = 1;
+    std::size_t cut = points.size();
+    while (cut - whole > 1) { // Compress succeeds for whole points, fails for cut
+        const std::size_t middle = (whole + cut) / 2;
+        CStroke probe;
+        probe.AddPoints(std::span(points).first(middle));
+        (probe.Compress(FALSE) ? whole : cut) = middle;
+    }
+    points.resize(whole);
+    return points;
+}
+
 std::vector<std::vector<BYTE>> ArchiveFuzzSeeds() {
     CFakeDocument document;
     CRectObList top;

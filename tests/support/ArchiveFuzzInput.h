@@ -49,6 +49,10 @@ CStroke* NewCompressedStroke(std::span<const LPoint> points, std::int16_t penWid
 // origin; the current document's journal records the appends.
 CCluster* NewInkCluster(LPoint origin, int count, int points);
 
+// The points of the longest stroke the encoder holds whole: its codec bytes come close to
+// the encoder's 4096 bytes.
+std::vector<LPoint> PointsAtTheEncodersMaximum();
+
 // The corpus: each seed is a selector byte and an archive.
 std::vector<std::vector<BYTE>> ArchiveFuzzSeeds();
 
