@@ -5,6 +5,7 @@
 #include "imagelib/DIB.h"
 #include "imagelib/Sound.h"
 #include "model/Cluster.h"
+#include "model/DocFontHandler.h"
 #include "model/FontTable.h"
 #include "model/InkCodecTables.h"
 #include "model/ObjectLifetime.h"
@@ -13,6 +14,7 @@
 #include "model/UndoJournal.h"
 #include "platform/ArchiveException.h"
 #include "platform/FileException.h"
+#include "platform/LogFont.h"
 #include "platform/MemFile.h"
 #include "platform/MessageBox.h"
 #include "tests/model/FakeDocument.h"
@@ -45,6 +47,14 @@ void DeleteChildren(CRectObList& list) {
 std::vector<BYTE> WithSelector(BYTE selector, std::vector<BYTE> archive) {
     archive.insert(archive.begin(), selector);
     return archive;
+}
+
+LOGFONT FuzzDefaultFont() {
+    LOGFONT font;
+    font.lfHeight = -333;
+    font.lfWeight = 400;
+    font.SetFaceName("Courier New");
+    return font;
 }
 
 // A document file opened as the File Open command does, or a transfer loaded into a peer's
@@ -237,8 +247,6 @@ ArchiveFuzzResult LoadArchiveFuzzInput(std::span<const BYTE> input) {
     EnsureInkCodecTables();
     const BYTE selector = input[0];
     const auto archiveBytes = input.subspan(1);
-    const int fontsBefore = FontTable ? FontTable->GetCount() : 0;
-
     CFakeDocument document;
     CRecordingMessageBox boxes;
     CMemFile file;
@@ -247,14 +255,25 @@ ArchiveFuzzResult LoadArchiveFuzzInput(std::span<const BYTE> input) {
     file.SeekToBegin();
 
     if (selector & (kFuzzDocument | kFuzzTransfer)) {
+        // Documents take the shared table's default font and give it back: without the
+        // program's table, one of the input's own.
+        CDocFontHandler ownTable;
+        CDocFontHandler* const table = FontTable ? FontTable : &ownTable;
+        if (table == &ownTable)
+            ownTable.SetDefaultLogFont(FuzzDefaultFont());
+        const int tableFontsBefore = table->GetCount();
+        CDocFontHandler* const previous = FontTable;
+        FontTable = table;
         ArchiveFuzzResult result = LoadDocument(file, (selector & kFuzzTransfer) != 0);
-        if ((FontTable ? FontTable->GetCount() : 0) != fontsBefore) {
+        FontTable = previous;
+        if (table->GetCount() != tableFontsBefore) {
             result.consistent = false;
             result.detail += "; font table counts changed";
         }
         return result;
     }
 
+    const int fontsBefore = FontTable ? FontTable->GetCount() : 0;
     CRectObList list;
     CDIB dib;
     CSound sound;
