@@ -116,6 +116,26 @@ std::unique_ptr<CVornDoc> ReceiveTransfer(const Bytes& bytes, CRecordingAppServi
     return received;
 }
 
+// A document record written field by field, as another version of the program might: the
+// pen (width 9, colour 1, 2, 3) and the built-in page words, then what font writes in place of
+// the default font number, the content when there is one, and what extra writes after it.
+Bytes HandWrittenDocument(const std::function<void(CIsoArchive&)>& font, CRectObList* content,
+                          const std::function<void(CIsoArchive&)>& extra) {
+    return StoreArchive([&](CIsoArchive& archive) {
+        archive.BeginObject(ArchiveClass::Doc, "DOC");
+        std::int16_t width = 9;
+        COLORREF color = RGB(1, 2, 3);
+        archive.XferByte(width).XferLong(color);
+        for (std::int16_t word : StoredPageWords(PageSetup{}))
+            archive.XferWord(word);
+        font(archive);
+        if (content)
+            content->SerializeIso(archive);
+        extra(archive);
+        archive.EndObject();
+    });
+}
+
 std::vector<std::filesystem::path> FilesIn(const TempDir& dir) {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
@@ -307,26 +327,21 @@ TEST_F(CVornDocTest, SchemaDifferencesAreAskedAboutOnlyInTheFileOpenDialog) {
         auto owner = NewDocument(); // current while the content is made and stored
         JournalAddTail(NewInkCluster({0, 0}, 2, 5), content);
         const auto write = [&](Variant variant) {
-            return StoreArchive([&](CIsoArchive& archive) {
-                archive.BeginObject(ArchiveClass::Doc, "DOC");
-                std::int16_t width = 9;
-                COLORREF color = RGB(1, 2, 3);
-                archive.XferByte(width).XferLong(color);
-                for (std::int16_t word : StoredPageWords(PageSetup{}))
-                    archive.XferWord(word);
-                std::int16_t font = -1;
-                CString text("font");
-                if (variant == otherField)
-                    archive.XferString(text);
-                else
-                    archive.XferWord(font);
-                if (variant != missingField)
-                    content.SerializeIso(archive);
-                WORD more = 5;
-                if (variant == extraField)
-                    archive.XferWord(more);
-                archive.EndObject();
-            });
+            return HandWrittenDocument(
+                [&](CIsoArchive& archive) {
+                    std::int16_t font = -1;
+                    CString text("font");
+                    if (variant == otherField)
+                        archive.XferString(text);
+                    else
+                        archive.XferWord(font);
+                },
+                variant == missingField ? nullptr : &content,
+                [&](CIsoArchive& archive) {
+                    WORD more = 5;
+                    if (variant == extraField)
+                        archive.XferWord(more);
+                });
         };
         dir.Write("extra.qvx", write(extraField));
         dir.Write("missing.qvx", write(missingField));
@@ -380,6 +395,43 @@ TEST_F(CVornDocTest, SchemaDifferencesAreAskedAboutOnlyInTheFileOpenDialog) {
         }
     }
     m_app.fileOpenDialogRunning = FALSE;
+}
+
+TEST_F(CVornDocTest, StoredDefaultFontMustBeInTheFilesFontTable) {
+    TempDir dir;
+    CRecordingMessageBox boxes;
+    const auto noMore = [](CIsoArchive&) {};
+    // A file whose font table holds one font, the file's default.
+    dir.Write("font.qvx", HandWrittenDocument(
+                              [](CIsoArchive& archive) {
+                                  LOGFONT font;
+                                  font.lfHeight = -500;
+                                  font.SetFaceName("Arial");
+                                  if (archive.IsFirstPass()) // as a word's record does
+                                      archive.GetFontTable().AddLogFont(font);
+                                  std::int16_t number = 0;
+                                  archive.XferWord(number);
+                              },
+                              nullptr, noMore));
+    dir.Write("beyond.qvx", HandWrittenDocument(
+                                [](CIsoArchive& archive) {
+                                    std::int16_t number = 3;
+                                    archive.XferWord(number);
+                                },
+                                nullptr, noMore));
+    const int fonts = m_fonts.GetCount();
+    {
+        auto document = NewDocument();
+        const int defaultFont = document->GetDefaultFont();
+        EXPECT_TRUE(document->OnOpenDocument(dir.File("font.qvx").c_str()));
+        EXPECT_EQ(document->GetDefaultFont(), defaultFont); // no word made it the shared one
+        EXPECT_TRUE(boxes.Boxes().empty());
+
+        EXPECT_FALSE(document->OnOpenDocument(dir.File("beyond.qvx").c_str()));
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text, "File corrupted !");
+    }
+    EXPECT_EQ(m_fonts.GetCount(), fonts);
 }
 
 TEST_F(CVornDocTest, StoredPageSetupThatFailsTheRuleOpensWithTheDefaults) {
