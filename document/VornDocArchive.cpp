@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -204,7 +205,7 @@ BOOL CVornDoc::OnOpenDocument(const char* path) {
 }
 
 BOOL CVornDoc::ReadDocument(CFile& file, const char* name) {
-    CWaitCursor wait;
+    std::optional<CWaitCursor> wait(std::in_place); // off before any question or report
     CIsoArchive archive(file, this);
     DeleteContents();
     WORD flags = 0;
@@ -219,13 +220,17 @@ BOOL CVornDoc::ReadDocument(CFile& file, const char* name) {
         archive.Close();
         failed = false;
     } catch (const CArchiveException& error) {
+        wait.reset();
         TRACE("CVornDoc: %s: %s\n", name, error.what());
         ShowMessageBox(ReadErrorText(error), MB_OK | MB_ICONSTOP);
     } catch (const CFileException& error) {
+        wait.reset();
         ReportSaveLoadException(name, error, FALSE);
     } catch (const std::bad_alloc&) {
+        wait.reset();
         ShowMessageBox(kNoHeapMemory, MB_OK | MB_ICONSTOP);
     }
+    wait.reset();
     if (failed) {
         DeleteContents();
         return FALSE;
@@ -255,20 +260,23 @@ BOOL CVornDoc::OnSaveDocument(const char* path) {
         TRACE("CVornDoc: %s: PDF files cannot be written yet; nothing is saved\n", path);
         return FALSE;
     }
-    CWaitCursor wait;
+    std::optional<CWaitCursor> wait(std::in_place); // off before a report
     ScopedCurrent current(*this, false);
     try {
         CReplacingFile file(path);
         WriteDocument(file, path);
         file.Commit();
     } catch (const CFileException& error) {
+        wait.reset();
         ReportSaveLoadException(path, error, TRUE);
         return FALSE;
     } catch (const CArchiveException& error) {
+        wait.reset();
         TRACE("CVornDoc: %s: %s\n", path, error.what());
         ReportSaveFailure(path, "A part of the document is too large for a document file.");
         return FALSE;
     } catch (const std::bad_alloc&) {
+        wait.reset();
         ReportSaveFailure(path, kNoHeapMemory);
         return FALSE;
     }

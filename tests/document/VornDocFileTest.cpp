@@ -507,6 +507,8 @@ TEST_F(CVornDocTest, FailedSaveKeepsTheOldFileAndTheDocumentsState) {
         document->SetModifiedFlag(TRUE);
         document->SetTitle("Untitled");
         CRecordingMessageBox shown;
+        int waitingWhileShown = -1;
+        shown.QueueAnswer(IDOK, [&] { waitingWhileShown = cursor.Depth(); });
         {
             const auto injected = c.inject();
             EXPECT_FALSE(document->OnSaveDocument(c.path.c_str()));
@@ -515,6 +517,7 @@ TEST_F(CVornDocTest, FailedSaveKeepsTheOldFileAndTheDocumentsState) {
         EXPECT_EQ(FilesIn(dir), std::vector<std::filesystem::path>{"notes.qvx"});
         ASSERT_EQ(shown.Boxes().size(), 1u);
         EXPECT_EQ(shown.Boxes()[0].text, c.message);
+        EXPECT_EQ(waitingWhileShown, 0); // the report comes after the wait
         EXPECT_TRUE(document->IsModified());
         EXPECT_EQ(document->GetTitle(), CString("Untitled"));
         EXPECT_EQ(cursor.Depth(), 0);
