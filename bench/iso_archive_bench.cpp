@@ -1,18 +1,24 @@
 // The document archive: a 2 MB picture through the huge-block path, stored (both passes into
 // a memory file) and loaded (into a fresh picture), in bytes per second of the picture; and
 // ink, 10,000 strokes in 500 clusters under an object list, saved and loaded (each loaded
-// stroke decoded from its codec bytes), in ms per save or load and per 1,000 strokes.
+// stroke decoded from its codec bytes), in ms per save or load and per 1,000 strokes; and the
+// same ink as a document: its record saved into a memory file, saved as a document file (with
+// the replacing file's fsync and rename), and opened from a memory file as the File Open
+// command does.
 #include "document/IsoArchive.h"
+#include "document/VornDoc.h"
 #include "imagelib/DIB.h"
 #include "imagelib/Sound.h"
 #include "model/Cluster.h"
 #include "model/ObjectLifetime.h"
 #include "model/RectObList.h"
 #include "model/UndoJournal.h"
+#include "platform/Diagnostics.h"
 #include "platform/MemFile.h"
 #include "tests/model/FakeDocument.h"
 #include "tests/support/ArchiveFuzzInput.h"
 #include "tests/support/SampleBytes.h"
+#include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -73,9 +79,8 @@ void DeleteChildren(CRectObList& top) {
 
 // Time per 1,000 strokes: the inverse rate of the thousands.
 benchmark::Counter PerThousandStrokes() {
-    return benchmark::Counter(kThousandsOfStrokes,
-                              benchmark::Counter::kIsIterationInvariantRate |
-                                  benchmark::Counter::kInvert);
+    return benchmark::Counter(kThousandsOfStrokes, benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
 }
 
 void SaveInk(benchmark::State& state) {
@@ -113,5 +118,58 @@ void LoadInk(benchmark::State& state) {
     state.counters["file_bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(LoadInk)->Unit(benchmark::kMillisecond);
+
+// A document of the test's own holding the ink.
+std::unique_ptr<CVornDoc> InkedDocument() {
+    auto document = std::make_unique<CVornDoc>();
+    document->m_bAutoDelete = FALSE;
+    FillWithInk(document->GetRootList());
+    return document;
+}
+
+std::vector<BYTE> StoreDocument(CVornDoc& document) {
+    return StoreArchive([&](CIsoArchive& archive) { document.SerializeIso(archive); }, &document);
+}
+
+void SaveDocument(benchmark::State& state) {
+    auto document = InkedDocument();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(StoreDocument(*document));
+    state.counters["per_1000_strokes"] = PerThousandStrokes();
+}
+BENCHMARK(SaveDocument)->Unit(benchmark::kMillisecond);
+
+void SaveDocumentFile(benchmark::State& state) {
+    auto document = InkedDocument();
+    TempDir dir;
+    const std::string path = dir.File("ink.qvx");
+    for (auto _ : state)
+        if (!document->OnSaveDocument(path.c_str()))
+            state.SkipWithError("the save failed");
+    state.counters["per_1000_strokes"] = PerThousandStrokes();
+}
+BENCHMARK(SaveDocumentFile)->Unit(benchmark::kMillisecond);
+
+void OpenDocument(benchmark::State& state) {
+    std::vector<BYTE> bytes;
+    {
+        auto document = InkedDocument();
+        bytes = StoreDocument(*document);
+    }
+    CMemFile file;
+    file.Write(bytes.data(), bytes.size());
+    auto document = std::make_unique<CVornDoc>();
+    document->m_bAutoDelete = FALSE;
+    CDiagnosticCapture quiet; // without views, each open traces that it lays nothing out
+    for (auto _ : state) {
+        file.SeekToBegin();
+        if (!document->ReadDocument(file, CIsoArchive::MemoryFileName))
+            state.SkipWithError("the open failed");
+        // The next open empties the document first, as every open does: timed with it.
+    }
+    state.counters["per_1000_strokes"] = PerThousandStrokes();
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(OpenDocument)->Unit(benchmark::kMillisecond);
 
 } // namespace

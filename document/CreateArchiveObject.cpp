@@ -8,6 +8,7 @@
 #include "model/Stroke.h"
 
 #include <array>
+#include <new>
 
 namespace {
 
@@ -37,4 +38,14 @@ const CRuntimeClass* ArchiveRuntimeClass(BYTE code) {
 CObject* CreateArchiveObject(BYTE code) {
     const CRuntimeClass* runtimeClass = ArchiveRuntimeClass(code);
     return runtimeClass ? SafeCreateObject(runtimeClass) : nullptr;
+}
+
+CObject* CreateArchiveElement(BYTE code) {
+    const CRuntimeClass* runtimeClass = ArchiveRuntimeClass(code);
+    if (!runtimeClass)
+        return nullptr;
+    CObject* object = runtimeClass->CreateObject();
+    if (!object)
+        throw std::bad_alloc();
+    return object;
 }

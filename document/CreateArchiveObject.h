@@ -12,3 +12,8 @@ const CRuntimeClass* ArchiveRuntimeClass(BYTE code);
 // here, or when memory ran out (after "No heap memory !"). Codes come from files: no code
 // fails an assertion.
 CObject* CreateArchiveObject(BYTE code);
+
+// The same for the archive's reader, which gives the whole load up when memory runs out: null
+// for a code whose class this program does not make; throws std::bad_alloc, showing nothing,
+// when memory ran out, so that the load's caller reports the shortage once.
+CObject* CreateArchiveElement(BYTE code);

@@ -692,7 +692,9 @@ CIsoArchive& CIsoArchive::XferObList(CRectObList& list) {
     m_stack.push_back(Frame{.isList = true});
     for (BYTE code = ReadByte(); code != kEndOfFields; code = ReadByte()) {
         RequireElementCode(code);
-        CObject* element = CanHold(list, code) ? CreateArchiveObject(code) : nullptr;
+        // Memory running out gives the load up (the element is not merely read past: the
+        // document would lose it unseen).
+        CObject* element = CanHold(list, code) ? CreateArchiveElement(code) : nullptr;
         if (!element || !HasRecord(*element)) {
             // A class this program does not make, or an element the list cannot hold: read
             // past; the element is lost when the document is saved again, so the user is told

@@ -31,6 +31,11 @@ constexpr std::int16_t CanonicalTool(std::int16_t tool) {
     return tool == ToolRectangleSecond ? std::int16_t{ToolRectangle} : tool;
 }
 
+// Whether a value is one of the codes above (12 is none).
+constexpr bool IsToolCode(std::int16_t tool) {
+    return tool >= ToolPen && tool <= ToolSoundPlacement && tool != 12;
+}
+
 // The menu command of a tool: 0 32830, 1 32790, 7 and 13 32792, 8 32795, 9 32793, 10 32794,
 // 14 32879; 0 for every other code (select, paste and placement have no entry).
 UINT ToolCommand(std::int16_t tool);

@@ -3,6 +3,7 @@
 #include "document/AppServices.h"
 #include "document/DocParts.h"
 #include "document/PageGrid.h"
+#include "document/ScopedCurrent.h"
 #include "document/ViewHints.h"
 #include "document/ViewServices.h"
 #include "model/FontTable.h"
@@ -14,38 +15,6 @@
 IMPLEMENT_DYNCREATE(CVornDoc, CDocument)
 
 namespace {
-
-// Makes document current for a scope and then puts back what was current before: that
-// document made current again, or, for a current document that is not one of ours, the
-// pointer and the page metrics as they were. When the one current before is going away
-// (gone), CurrentDocument becomes null.
-class ScopedCurrent {
-public:
-    ScopedCurrent(CVornDoc& document, bool going)
-        : m_previous(CurrentDocument), m_metrics(PageMetrics),
-          m_clearAfter(going && CurrentDocument == &document) {
-        document.MakeCurrent();
-    }
-    ~ScopedCurrent() {
-        if (m_clearAfter) {
-            CurrentDocument = nullptr;
-            return;
-        }
-        if (auto* previous = dynamic_cast<CVornDoc*>(m_previous)) {
-            previous->MakeCurrent();
-            return;
-        }
-        CurrentDocument = m_previous;
-        PageMetrics = m_metrics;
-    }
-    ScopedCurrent(const ScopedCurrent&) = delete;
-    ScopedCurrent& operator=(const ScopedCurrent&) = delete;
-
-private:
-    CModelDocument* m_previous;
-    PageMetricsValues m_metrics;
-    bool m_clearAfter;
-};
 
 PageMetricsValues MetricsOf(const PageSetup& setup) {
     return {setup.height, setup.width,       setup.top,      setup.bottom,
@@ -193,14 +162,6 @@ BOOL CVornDoc::OnNewDocument() {
         MakeCurrent();
     }
     m_journal.Clear();
-    return TRUE;
-}
-
-BOOL CVornDoc::OnOpenDocument(const char* path) {
-    if (!CDocument::OnOpenDocument(path))
-        return FALSE;
-    InitForViews();
-    SetModifiedFlag(FALSE);
     return TRUE;
 }
 

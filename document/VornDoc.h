@@ -7,6 +7,7 @@
 // Tests make documents of their own with auto-delete cleared and delete them.
 #pragma once
 
+#include "document/ArchiveDocument.h"
 #include "document/NetDoc.h"
 #include "document/PageSetup.h"
 #include "document/PenRecognizer.h"
@@ -31,10 +32,16 @@
 class CCoordMapper;
 class CDC;
 class CDocFontHandler;
+class CFile;
 class CFrameServices;
+class CIsoArchive;
+class CObjectArchive;
 class CView;
 
-class CVornDoc : public CDocument, public CModelDocument, public CViewLayoutDocument {
+class CVornDoc : public CDocument,
+                 public CModelDocument,
+                 public CViewLayoutDocument,
+                 public CArchiveDocument {
     DECLARE_DYNCREATE(CVornDoc)
 public:
     // Makes the network part, the recognizer client and the collector (DocParts), takes the
@@ -58,13 +65,46 @@ public:
     // A new document: for a peer only registered; otherwise prepared for its views and given
     // the saved page settings when they are accepted.
     BOOL OnNewDocument() override;
-    // Until the archive reads documents: the file is not read (and never written), and the
-    // document opens empty, prepared for its views as a loaded one is.
+    // Reads the document file at path (ReadDocument on a file of the file system) under the
+    // wait cursor.
     BOOL OnOpenDocument(const char* path) override;
+    // Saves the document as a document file at path through a replacing file: the old file
+    // is replaced only when both passes, the end mark and the flush have succeeded, and stays
+    // as it was otherwise. A failure is reported once and answers FALSE with the modified flag
+    // and the title unchanged; success clears the modified flag and makes the title the file
+    // name without directory and extension. A path ending in ".PDF" (any case) is refused
+    // with a trace: nothing is written under a PDF name.
+    BOOL OnSaveDocument(const char* path) override;
     // Stops packets, leaves the shared editing, disconnects, tells the views to drop their page
     // areas, leaves the application's list, rebuilds the tool bar, and ends in the document's
     // destruction.
     void OnCloseDocument() override;
+
+    // --- Files ----------------------------------------------------------------------------------
+
+    // The open operation on file, named name in messages: empties the document and reads it
+    // through the archive (a closed file of the file system is opened at name; an open file
+    // is read from its position). A file that is no document file, an archive or file error
+    // and a memory shortage are reported with their message box, leave the document empty and
+    // answer FALSE. Schema differences are asked about while the File Open dialog runs (Cancel
+    // empties the document and answers FALSE). On success the document is ready for its views
+    // and not modified. The wait cursor is off again on every way out.
+    BOOL ReadDocument(CFile& file, const char* name);
+
+    // The DOC record: pen, page setup, default font, the transfer-only state while the
+    // transfer flag is set, and the root list. Loading refuses a page setup that fails the
+    // acceptance rule and tool codes outside ToolCode (keeping the document's own, traced),
+    // makes the document current before the root list is read, and ends with FixUpAfterLoad
+    // (after InitForViews for a transfer).
+    virtual void SerializeIso(CIsoArchive& archive);
+    // The GUIDE record of guide.
+    static void SerializeGuide(CObjectArchive& archive, WritingGuide& guide);
+
+    // CArchiveDocument.
+    BOOL GetTransferFlag() const override { return m_transferFlag ? TRUE : FALSE; }
+    // A message box naming the file and the system's reason.
+    void ReportSaveLoadException(const std::string& path, const CFileException& error,
+                                 BOOL saving) override;
 
     // --- The current document -----------------------------------------------------------------
 
@@ -155,6 +195,14 @@ private:
     void FitEmptyRootList();
     // Hands every object of list to DeleteWithUndo; the document must be current.
     static void DisposeAll(CRectObList& list);
+    // Parts of the DOC record.
+    void XferPageSetup(CIsoArchive& archive);
+    void XferDefaultFont(CIsoArchive& archive);
+    void XferTransferState(CIsoArchive& archive);
+    // After the root list is loaded: the document's default font becomes the shared table's.
+    void AdoptLoadedDefaultFont();
+    // The save of both passes and the end mark into file; throws what fails.
+    void WriteDocument(CFile& file, const char* name);
 
     // Members in declaration order; those of later parts of the document join in their place.
 public:

@@ -1,6 +1,7 @@
 // The records of the stored classes: each class's schema as the class dictionary holds it,
 // what the ink, picture and sound records carry, and how far a loaded stroke may reach.
 #include "document/IsoArchive.h"
+#include "document/VornDoc.h"
 #include "imagelib/DIB.h"
 #include "imagelib/Sound.h"
 #include "model/Cluster.h"
@@ -68,25 +69,6 @@ void DeleteChildren(CRectObList& list) {
         DeleteWithUndo(JournalRemoveHead(list));
 }
 
-// The longest stroke the encoder holds whole: its codec bytes come close to the encoder's
-// 4096 bytes. Points far apart in every direction, cut where the encoder's output ends.
-std::vector<LPoint> PointsAtTheEncodersMaximum() {
-    EnsureInkCodecTables();
-    std::vector<LPoint> points{{0, 0}};
-    for (int i = 1; i < 3000; ++i)
-        points.push_back({(i * 7919) % 60000 - 30000, (i * 104729) % 60000 - 30000});
-    std::size_t whole = 1;
-    std::size_t cut = points.size();
-    while (cut - whole > 1) { // Compress succeeds for whole points, fails for cut
-        const std::size_t middle = (whole + cut) / 2;
-        CStroke probe;
-        probe.AddPoints(std::span(points).first(middle));
-        (probe.Compress(FALSE) ? whole : cut) = middle;
-    }
-    points.resize(whole);
-    return points;
-}
-
 struct StrokeFields {
     LPoint origin;
     std::int16_t penWidth;
@@ -121,6 +103,7 @@ TEST(SerializeIsoTest, SchemasOfTheStoredClasses) {
     CRectObList list;
     CDIB dib;
     CSound sound;
+    WritingGuide guide;
     struct Case {
         const char* tag;
         Bytes archive;
@@ -133,6 +116,8 @@ TEST(SerializeIsoTest, SchemasOfTheStoredClasses) {
         {"STROKE", inkArchive, "C6 C0 C4 81 C9 "},
         {"DIB", StoreMediaArchive(dib, sound), "81 B0 C9 "},
         {"SOUND", StoreMediaArchive(dib, sound), "81 C4 C4 B0 C9 "},
+        {"GUIDE", StoreArchive([&](CIsoArchive& a) { CVornDoc::SerializeGuide(a, guide); }),
+         "C4 C4 C2 C2 C2 C2 C2 C2 C2 C9 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.schema);

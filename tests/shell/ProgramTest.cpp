@@ -1,6 +1,7 @@
 // The real program, started offscreen with profile, data and run-time directories of its own.
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestData.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -47,7 +48,7 @@ protected:
 };
 
 TEST_F(TandrelProgramTest, SecondCopyHandsOverAndSigtermEndsTheFirstCleanly) {
-    std::ofstream(dir / "note.qvx") << "note";
+    std::filesystem::copy_file(TestDataPath("empty.qvx"), dir / "note.qvx");
     QProcess first;
     Start(first, QStringLiteral("-e"));
     const auto socket = dir / "runtime" / "tandrel" / "tandrel.socket";

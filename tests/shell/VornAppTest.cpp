@@ -5,6 +5,7 @@
 #include "platform/qt/QtMessageLayer.h"
 #include "shell/NetworkServices.h"
 #include "tests/shell/VornAppFixture.h"
+#include "tests/support/TestData.h"
 
 #include <QElapsedTimer>
 #include <filesystem>
@@ -15,7 +16,7 @@ using CVornAppTest = VornAppFixture;
 
 TEST_F(CVornAppTest, CommandLineDecidesTheFirstDocument) {
     const std::string existing = dir.File("notes.qvx");
-    std::ofstream(existing) << "x";
+    std::filesystem::copy_file(TestDataPath("empty.qvx"), existing);
     std::filesystem::create_directory(dir.Path() / "folder");
     struct Case {
         std::string commandLine;
@@ -125,7 +126,7 @@ TEST_F(CVornAppTest, CursorsByIdWithTheArrowForTheRest) {
 TEST_F(CVornAppTest, HandedOverCommandLineOpensTheFile) {
     ASSERT_TRUE(Start("-e"));
     const std::string existing = dir.File("handed.qvx");
-    std::ofstream(existing) << "x";
+    std::filesystem::copy_file(TestDataPath("empty.qvx"), existing);
     const ScopedMessageText text(existing.c_str());
     SendMessage(Frame().GetSafeHwnd(), WM_SECOND_INSTANCE, 0, text.Param());
     EXPECT_EQ(app->GetDocumentList().GetCount(), 1);

@@ -1,9 +1,11 @@
 #include "tests/support/ArchiveFuzzInput.h"
 
 #include "document/IsoArchive.h"
+#include "document/VornDoc.h"
 #include "imagelib/DIB.h"
 #include "imagelib/Sound.h"
 #include "model/Cluster.h"
+#include "model/DocFontHandler.h"
 #include "model/FontTable.h"
 #include "model/InkCodecTables.h"
 #include "model/ObjectLifetime.h"
@@ -12,6 +14,7 @@
 #include "model/UndoJournal.h"
 #include "platform/ArchiveException.h"
 #include "platform/FileException.h"
+#include "platform/LogFont.h"
 #include "platform/MemFile.h"
 #include "platform/MessageBox.h"
 #include "tests/model/FakeDocument.h"
@@ -44,6 +47,53 @@ void DeleteChildren(CRectObList& list) {
 std::vector<BYTE> WithSelector(BYTE selector, std::vector<BYTE> archive) {
     archive.insert(archive.begin(), selector);
     return archive;
+}
+
+LOGFONT FuzzDefaultFont() {
+    LOGFONT font;
+    font.lfHeight = -333;
+    font.lfWeight = 400;
+    font.SetFaceName("Courier New");
+    return font;
+}
+
+// A document file opened as the File Open command does, or a transfer loaded into a peer's
+// copy as the network part does; after an error the document must be empty.
+ArchiveFuzzResult LoadDocument(CMemFile& file, bool transfer) {
+    CVornDoc document;
+    document.m_bAutoDelete = FALSE;
+    ArchiveFuzzResult result{ArchiveFuzzResult::loaded, {}, true};
+    if (!transfer) {
+        CRecordingMessageBox boxes;
+        if (!document.ReadDocument(file, CIsoArchive::MemoryFileName))
+            result = {ArchiveFuzzResult::archiveError,
+                      boxes.Boxes().empty() ? "refused" : boxes.Boxes().front().text, true};
+    } else {
+        document.m_transferFlag = 1;
+        try {
+            CIsoArchive archive(file, &document);
+            if (!archive.Open(CIsoArchive::modeLoad, CIsoArchive::MemoryFileName)) {
+                result = {ArchiveFuzzResult::notArchive, "not an archive", true};
+            } else {
+                document.SerializeIso(archive);
+                if (!archive.CheckEndMark())
+                    CArchiveException::Throw(CArchiveException::corrupt, "no end mark");
+            }
+        } catch (const CArchiveException& error) {
+            result = {ArchiveFuzzResult::archiveError, error.what(), true};
+        } catch (const CFileException& error) {
+            result = {ArchiveFuzzResult::fileError, error.what(), true};
+        }
+        document.m_transferFlag = 0;
+        if (result.outcome != ArchiveFuzzResult::loaded)
+            document.DeleteContents();
+    }
+    if (result.outcome != ArchiveFuzzResult::loaded && document.GetRootList().GetCount() > 0) {
+        result.consistent = false;
+        result.detail += "; objects left after the error";
+    }
+    document.DeleteContents();
+    return result;
 }
 
 } // namespace
@@ -108,6 +158,23 @@ CCluster* NewInkCluster(LPoint origin, int count, int points) {
     return cluster;
 }
 
+std::vector<LPoint> PointsAtTheEncodersMaximum() {
+    EnsureInkCodecTables();
+    std::vector<LPoint> points{{0, 0}};
+    for (int i = 1; i < 3000; ++i)
+        points.push_back({(i * 7919) % 60000 - 30000, (i * 104729) % 60000 - 30000});
+    std::size_t whole = 1;
+    std::size_t cut = points.size();
+    while (cut - whole > 1) { // Compress succeeds for whole points, fails for cut
+        const std::size_t middle = (whole + cut) / 2;
+        CStroke probe;
+        probe.AddPoints(std::span(points).first(middle));
+        (probe.Compress(FALSE) ? whole : cut) = middle;
+    }
+    points.resize(whole);
+    return points;
+}
+
 std::vector<std::vector<BYTE>> ArchiveFuzzSeeds() {
     CFakeDocument document;
     CRectObList top;
@@ -144,6 +211,33 @@ std::vector<std::vector<BYTE>> ArchiveFuzzSeeds() {
     sound.SetFileName("voice.wav");
     sound.SetData(std::vector<BYTE>(40, 0x80), 40);
     seeds.push_back(WithSelector(kFuzzMedia, StoreMediaArchive(dib, sound)));
+
+    // Documents: a file of ink on a page of its own, and the transfer form with the tools,
+    // the view state and the guides.
+    CVornDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    JournalAddTail(NewInkCluster({300, 1200}, 2, 5), doc.GetRootList());
+    doc.GetRootList().RecalcBounds();
+    PageSetup page;
+    page.lineSpacing = 600;
+    page.halfLine = 300;
+    doc.SetPageSetup(page);
+    doc.m_penWidth = 5;
+    doc.m_penColor = RGB(200, 0, 0);
+    const auto storeDocument = [&] {
+        return StoreArchive([&](CIsoArchive& archive) { doc.SerializeIso(archive); }, &doc);
+    };
+    seeds.push_back(WithSelector(kFuzzDocument, storeDocument()));
+    doc.m_tool = 9;
+    doc.m_previousTool = 2;
+    doc.m_viewOrigin = LSize{0, -40000};
+    doc.m_viewFlags = 3;
+    doc.m_activeGuide = {1000, 2000, 300, 400, 20, 350, 6, 2, 150};
+    doc.m_windowAspect = 1500;
+    doc.m_transferFlag = 1;
+    seeds.push_back(WithSelector(kFuzzTransfer, storeDocument()));
+    doc.m_transferFlag = 0;
+    doc.DeleteContents();
     return seeds;
 }
 
@@ -153,8 +247,6 @@ ArchiveFuzzResult LoadArchiveFuzzInput(std::span<const BYTE> input) {
     EnsureInkCodecTables();
     const BYTE selector = input[0];
     const auto archiveBytes = input.subspan(1);
-    const int fontsBefore = FontTable ? FontTable->GetCount() : 0;
-
     CFakeDocument document;
     CRecordingMessageBox boxes;
     CMemFile file;
@@ -162,6 +254,26 @@ ArchiveFuzzResult LoadArchiveFuzzInput(std::span<const BYTE> input) {
         file.Write(archiveBytes.data(), archiveBytes.size());
     file.SeekToBegin();
 
+    if (selector & (kFuzzDocument | kFuzzTransfer)) {
+        // Documents take the shared table's default font and give it back: without the
+        // program's table, one of the input's own.
+        CDocFontHandler ownTable;
+        CDocFontHandler* const table = FontTable ? FontTable : &ownTable;
+        if (table == &ownTable)
+            ownTable.SetDefaultLogFont(FuzzDefaultFont());
+        const int tableFontsBefore = table->GetCount();
+        CDocFontHandler* const previous = FontTable;
+        FontTable = table;
+        ArchiveFuzzResult result = LoadDocument(file, (selector & kFuzzTransfer) != 0);
+        FontTable = previous;
+        if (table->GetCount() != tableFontsBefore) {
+            result.consistent = false;
+            result.detail += "; font table counts changed";
+        }
+        return result;
+    }
+
+    const int fontsBefore = FontTable ? FontTable->GetCount() : 0;
     CRectObList list;
     CDIB dib;
     CSound sound;

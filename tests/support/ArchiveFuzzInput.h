@@ -22,6 +22,8 @@ class CCluster;
 // Selector byte before the archive's bytes in a fuzz input.
 inline constexpr BYTE kFuzzClipboard = 0x01; // ClipArchiveFlag is 1 during the load
 inline constexpr BYTE kFuzzMedia = 0x02;     // the top is a media record, else an object list
+inline constexpr BYTE kFuzzDocument = 0x04;  // a document file, opened into a fresh document
+inline constexpr BYTE kFuzzTransfer = 0x08;  // a document in transfer form, as a peer's copy
 
 // The top record of a picture and a sound, which the program has no class of its own for
 // yet: class code kMediaRecord, tag "MEDIA", a DIB and a SOUND record.
@@ -49,6 +51,10 @@ CStroke* NewCompressedStroke(std::span<const LPoint> points, std::int16_t penWid
 // origin; the current document's journal records the appends.
 CCluster* NewInkCluster(LPoint origin, int count, int points);
 
+// The points of the longest stroke the encoder holds whole: its codec bytes come close to
+// the encoder's 4096 bytes.
+std::vector<LPoint> PointsAtTheEncodersMaximum();
+
 // The corpus: each seed is a selector byte and an archive.
 std::vector<std::vector<BYTE>> ArchiveFuzzSeeds();
 
@@ -59,6 +65,6 @@ struct ArchiveFuzzResult {
 };
 
 // Loads the input (selector byte and archive) from a memory file into fresh objects, as the
-// document and the clipboard do; after an error they are emptied. Exceptions other than the
-// archive's and the file's pass on.
+// document's open, the peer transfer and the clipboard do; after an error they are emptied.
+// Exceptions other than the archive's and the file's pass on.
 ArchiveFuzzResult LoadArchiveFuzzInput(std::span<const BYTE> input);
