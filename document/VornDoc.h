@@ -75,6 +75,9 @@ public:
     // name without directory and extension. A path ending in ".PDF" (any case) is refused
     // with a trace: nothing is written under a PDF name.
     BOOL OnSaveDocument(const char* path) override;
+    // The class library's path and title, but the title is the file name without directory
+    // and extension, as a save leaves it: opening and File Save show the same title.
+    void SetPathName(const CString& path, bool addToRecent = true) override;
     // Stops packets, leaves the shared editing, disconnects, tells the views to drop their page
     // areas, leaves the application's list, rebuilds the tool bar, and ends in the document's
     // destruction.

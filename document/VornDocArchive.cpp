@@ -22,6 +22,11 @@
 
 namespace {
 
+// A document's title: its file name without directory and extension.
+CString TitleOf(const char* path) {
+    return CString(std::filesystem::path(path).stem().string());
+}
+
 constexpr char kNoHeapMemory[] = "No heap memory !";
 
 std::string WithName(std::string_view format, const char* name) {
@@ -281,8 +286,13 @@ BOOL CVornDoc::OnSaveDocument(const char* path) {
         return FALSE;
     }
     SetModifiedFlag(FALSE);
-    SetTitle(CString(std::filesystem::path(path).stem().string()));
+    SetTitle(TitleOf(path));
     return TRUE;
+}
+
+void CVornDoc::SetPathName(const CString& path, bool addToRecent) {
+    CDocument::SetPathName(path, addToRecent);
+    SetTitle(TitleOf(path.c_str()));
 }
 
 void CVornDoc::WriteDocument(CFile& file, const char* name) {

@@ -157,6 +157,10 @@ TEST_F(CVornDocTest, SavedDocumentOpensWithItsTreePageAndPen) {
     EXPECT_EQ(saved->GetTitle(), CString("notes"));
     EXPECT_EQ(m_fonts.GetCount(), fontsBefore);
     EXPECT_EQ(FilesIn(dir), std::vector<std::filesystem::path>{"notes.qvx"});
+    // File Save goes on to set the path; the title keeps the save's form.
+    ASSERT_TRUE(saved->DoSave(path.c_str()));
+    EXPECT_EQ(saved->GetTitle(), CString("notes"));
+    EXPECT_EQ(saved->GetPathName(), CString(path.c_str()));
 
     const int fontsBeforeOpen = m_fonts.GetCount();
     {
@@ -177,7 +181,7 @@ TEST_F(CVornDocTest, SavedDocumentOpensWithItsTreePageAndPen) {
     EXPECT_EQ(m_fonts.GetCount(), fontsBeforeOpen);
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_EQ(cursor.Depth(), 0);
-    EXPECT_EQ(cursor.ShownCount(), 2);
+    EXPECT_EQ(cursor.ShownCount(), 3); // two saves and an open
 }
 
 TEST_F(CVornDocTest, TransferFormCarriesToolsViewStateAndGuides) {
