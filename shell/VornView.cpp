@@ -19,6 +19,7 @@
 #include "shell/VornDocStyle.h"
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
@@ -48,6 +49,15 @@ public:
         setAttribute(Qt::WA_NoSystemBackground);
     }
     CVornView* view; // null once the view is gone
+
+    // A new document window opens, as the window system's default size has it, at three
+    // quarters of the MDI area it is shown in.
+    QSize sizeHint() const override {
+        for (const QWidget* above = parentWidget(); above; above = above->parentWidget())
+            if (const auto* area = qobject_cast<const QMdiArea*>(above))
+                return area->viewport()->size() * 3 / 4;
+        return QWidget::sizeHint();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
@@ -289,17 +299,18 @@ void CVornView::OnUpdate(CView*, LPARAM hint, const ViewHintArg& argument) {
         DeletePageAreas();
         return;
     }
-    std::unique_ptr<CDC> dc = IsDrawingHint(code) ? GetClientDC() : nullptr;
-    for (POSITION position = m_pageAreas.GetHeadPosition(); position;) {
-        auto* area = static_cast<CCoordMapper*>(m_pageAreas.GetNext(position));
-        UpdateArea(code, argument, *area, dc.get());
-    }
-    const bool drew = dc != nullptr;
-    dc.reset();
+    const auto eachArea = [&](CDC* dc) {
+        for (POSITION position = m_pageAreas.GetHeadPosition(); position;) {
+            auto* area = static_cast<CCoordMapper*>(m_pageAreas.GetNext(position));
+            UpdateArea(code, argument, *area, dc);
+        }
+    };
+    if (IsDrawingHint(code))
+        DrawOutsidePaint([&](CDC& dc) { eachArea(&dc); });
+    else
+        eachArea(nullptr);
     if (code == HintRuledLines)
         UpdateWindow();
-    else if (drew)
-        CopyToScreen(QRegion(0, 0, ClientWidth(), ClientHeight()));
 }
 
 void CVornView::UpdateArea(LPARAM code, const ViewHintArg& argument, CCoordMapper& area, CDC* dc) {
@@ -722,9 +733,13 @@ const QImage& CVornView::GetStore() {
     return m_store;
 }
 
-std::unique_ptr<CDC> CVornView::GetClientDC() {
+void CVornView::DrawOutsidePaint(const std::function<void(CDC&)>& draw) {
     EnsureStore();
-    return std::make_unique<CQtDC>(m_store);
+    {
+        CQtDC dc(m_store);
+        draw(dc);
+    }
+    CopyToScreen(QRegion(0, 0, m_store.width(), m_store.height()));
 }
 
 // --- Palette ---------------------------------------------------------------------------------

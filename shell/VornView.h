@@ -28,6 +28,7 @@
 #include <QRegion>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -105,9 +106,9 @@ public:
     const QRegion& GetInvalidRegion() const { return m_invalid; }
     // The backing store, of the client's size.
     const QImage& GetStore();
-    // A context on the backing store for drawing outside a paint; what it draws is copied to
-    // the screen when it goes.
-    virtual std::unique_ptr<CDC> GetClientDC();
+    // Runs draw with a context on the backing store, outside a paint, and copies the store to
+    // the screen afterwards.
+    virtual void DrawOutsidePaint(const std::function<void(CDC&)>& draw);
 
     // --- Palette -------------------------------------------------------------------------------
 
