@@ -40,6 +40,7 @@ END_MESSAGE_MAP()
 namespace {
 
 constexpr COLORREF kWindowColor = RGB(255, 255, 255);
+constexpr WORD kPenHoldTimer = 16;
 
 // The view's widget: its paint event copies the store, its size goes to the view.
 class VornViewWidget final : public QWidget {
@@ -282,12 +283,16 @@ void CVornView::OnUpdate(CView*, LPARAM hint, const ViewHintArg& argument) {
         }
         case HintNothing:
             return;
-        case HintCancelPenHold: // the pen-hold timer comes with the view timers
+        case HintCancelPenHold:
+            CancelTimer(kPenHoldTimer, 0);
             return;
         case HintStartPenHold:
-            Argument<HintTimer>(argument);
+            if (const HintTimer* timer = Argument<HintTimer>(argument))
+                StartTimer(kPenHoldTimer, timer->periodMs, 0);
             return;
-        case HintCursor: // the cursor comes with pen and mouse input
+        case HintCursor:
+            if (AppServices().GetActiveVornView() == this)
+                OnSetCursor();
             return;
         default:
             break;

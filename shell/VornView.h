@@ -134,8 +134,16 @@ public:
     virtual void ScrollCaretIntoView() {}
     virtual void ScrollRectIntoView(const LRect&) {}
     void RunPendingAction() override {}
-    // Cancels every view timer; the timers come with their own work.
+    // The view timers (kinds 1, 2, 4, 8 and 16) come with their own work.
+    void StartTimer(WORD, UINT, LPARAM) {}
+    void CancelTimer(WORD, LPARAM) {}
     void CancelAllTimers() {}
+    void OnTimer(UINT) {}
+    // The cursor comes with pen and mouse input.
+    void OnSetCursor() {}
+    // Printing comes with its own work.
+    virtual void OnPrepareDC(CDC&) {}
+    void OnPrint(CDC&) {}
     void OnNextPage() {}
     void OnPrevPage() {}
     // The size changed: maps the first page area as SetScrollBarRanges does and repositions

@@ -290,6 +290,23 @@ TEST_F(CVornViewTest, WithoutAMapperThereIsNoPageAreaAndNothingToDo) {
     EXPECT_EQ(view->GetPageFitWidth(1120), 0);
 }
 
+TEST_F(CVornViewTest, ABackgroundDocumentIsMappedAndPaintedWithItsOwnPage) {
+    CVornDoc user; // the document the user works in stays current
+    user.m_bAutoDelete = FALSE;
+    PageSetup narrow = document->GetPageSetup();
+    narrow.width = 4250;
+    document->SetPageSetup(narrow);
+    user.MakeCurrent();
+    Open();
+    EXPECT_EQ(Area().GetLogicalRect(), (LRect{0, 0, 4250, 5500}));
+    AddCluster({{1000, 1000}, {2000, 1500}});
+    view->InvalidateAll(TRUE);
+    view->UpdateWindow();
+    Hint(HintLogRect, LRect{0, 0, 100, 100});
+    EXPECT_EQ(CurrentDocument, &user);
+    EXPECT_EQ(PageMetrics.width, 8500);
+}
+
 TEST_F(CVornViewTest, RememberedAreasAreRepaintedOnceByHint11WithAValue) {
     Open();
     CCluster* clusters[] = {AddCluster({{1000, 1000}, {2000, 1500}}),
