@@ -154,7 +154,6 @@ CVornView::~CVornView() {
 }
 
 void CVornView::OnDestroy() {
-    m_destroyed = true;
     CancelAllTimers();
 }
 

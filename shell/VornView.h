@@ -256,6 +256,4 @@ private:
     QImage m_store;
     QRegion m_invalid;
     bool m_paintScheduled = false;
-    std::int16_t m_paletteCreated = 0; // the palette was made since the last draw
-    bool m_destroyed = false;
 };

@@ -342,6 +342,7 @@ TEST_F(CVornViewTest, AfterHint9EveryHintOfThePageAreasDoesNothing) {
     Open();
     CCluster* cluster = AddCluster({{1000, 1000}, {2000, 1500}});
     cluster->SetSelected(TRUE);
+    view->m_pressArea = view->GetFirstPageArea(); // as a press leaves it
     view->OnUpdate(nullptr, HintDropPageAreas, nullptr);
     EXPECT_EQ(view->GetFirstPageArea(), nullptr);
     EXPECT_EQ(view->m_currentArea, nullptr);
