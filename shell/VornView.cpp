@@ -743,7 +743,9 @@ void CVornView::DrawOutsidePaint(const std::function<void(CDC&)>& draw) {
         CQtDC dc(m_store);
         draw(dc);
     }
-    CopyToScreen(QRegion(0, 0, m_store.width(), m_store.height()));
+    QWidget* widget = GetWidget();
+    if (widget && widget->isVisible())
+        widget->repaint(); // the copy, at once
 }
 
 // --- Palette ---------------------------------------------------------------------------------

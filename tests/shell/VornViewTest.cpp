@@ -488,6 +488,18 @@ TEST_F(CVornViewTest, APageWithInkAtTenUnitsAPixel) {
     EXPECT_EQ(between, 0);
 }
 
+TEST_F(CVornViewTest, APaintRedrawsOnlyTheInvalidRegion) {
+    Open();
+    AddCluster({{3000, 3000}, {6000, 3000}}, 30, RGB(200, 0, 0)); // ink 15 pixels either side
+    // Below the stroke's points, in its ink: culling must keep it for the wide pen.
+    view->InvalidateRect(RECT{400, 310, 420, 314}, TRUE);
+    view->UpdateWindow();
+    const QImage& store = view->GetStore();
+    EXPECT_EQ(store.pixelColor(410, 312), QColor(200, 0, 0));
+    EXPECT_EQ(store.pixelColor(430, 312), Qt(SchemeColor(0, kSchemePaper))); // not repainted
+    EXPECT_EQ(store.pixelColor(410, 300), Qt(SchemeColor(0, kSchemePaper)));
+}
+
 TEST_F(CVornViewTest, FeedbackSentTwiceLeavesTheStoreAsItWas) {
     CCluster* cluster = AddCluster({{2000, 2000}, {5000, 2600}, {3000, 3500}}, 10);
     Open();
