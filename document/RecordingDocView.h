@@ -33,6 +33,7 @@ public:
     CFrameServices* GetFrame() override { return m_frame; }
     // A recording context.
     std::unique_ptr<CDC> CreateClientDC() override;
+    CCoordMapper* GetFirstPageArea() override { return pageArea; }
 
     // The hints of the updates, in order.
     std::vector<LPARAM> Hints() const;
@@ -40,6 +41,7 @@ public:
     std::vector<CRecordingView::Update> updates;
     int pendingActionsRun = 0;
     std::vector<BOOL> scrollRangeUpdates;
+    CCoordMapper* pageArea = nullptr; // the test's
 
 private:
     CRecordingDocFrame* m_frame;

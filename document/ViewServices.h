@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class CCoordMapper;
 class CView;
 class CFrameServices;
 
@@ -26,6 +27,9 @@ public:
     virtual CFrameServices* GetFrame() = 0;
     // A client-area context of the view, to measure text on; null when there is none.
     virtual std::unique_ptr<CDC> CreateClientDC() = 0;
+    // The mapper of the view's first page area; null while the view has none (before its
+    // first update and after hint 9).
+    virtual CCoordMapper* GetFirstPageArea() = 0;
 };
 
 class CFrameServices {

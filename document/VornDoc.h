@@ -162,6 +162,10 @@ public:
     BOOL ShowsRuledLines() const;
     // Pen, brush, rectangle (7 or 13), line and ellipse.
     static BOOL IsDrawingTool(std::int16_t tool);
+    // The extent of the content: the root list's frame. With trimLastPage, a last page that no
+    // top-level object reaches into is left out (the bottom raised by one page height).
+    // EmptyLRect for a document without content (the text caret does not take part yet).
+    LRect GetExtent(BOOL trimLastPage);
     // Paints the paper of the page area that mapper shows, from the document's own page setup:
     // the fill, the top margin, ruled and page-end lines of every visible page, and the margin
     // lines. With lines, nothing is painted and the visible ruled lines are appended to it.

@@ -256,8 +256,18 @@ BOOL CCoordMapper::IsVisible(const LRect& rect) const {
     LRect target = rect;
     if (target.Width() == 0 || target.Height() == 0)
         target.InflateRect(1, 1);
+    if (m_cull) {
+        LRect cull = *m_cull;
+        cull.NormalizeRect();
+        if (!visible.IntersectRect(visible, cull))
+            return FALSE;
+    }
     LRect overlap;
     return overlap.IntersectRect(visible, target);
+}
+
+void CCoordMapper::SetCullRect(const LRect* cull) {
+    m_cull = cull ? std::optional<LRect>(*cull) : std::nullopt;
 }
 
 std::int64_t CCoordMapper::WideX(std::int32_t x) const {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -65,6 +66,10 @@ public:
     // Whether any of rect lies in the device rectangle; a rectangle of no width or height
     // counts as widened by 1 on every side, so points and lines are not culled.
     BOOL IsVisible(const LRect& rect) const;
+    // While a cull rectangle (logical units) is set, IsVisible also asks that rect meet it: a
+    // view that repaints part of its page area leaves out what lies away from that part. Null
+    // clears it.
+    void SetCullRect(const LRect* cull);
 
     // Draws packed stroke points, offsets from (originX, originY), with the current pen:
     // one polyline per piece between GapMark entries, points that land on
@@ -115,6 +120,7 @@ private:
     std::int32_t m_deviceOrgY = 0;
     std::int32_t m_logicalOrgX = 0;
     std::int32_t m_logicalOrgY = 0;
+    std::optional<LRect> m_cull;
 
     // Where MoveTo and LineTo left the pen, unclipped, and where they left the context; a
     // context moved by someone else since is drawn from its own position.

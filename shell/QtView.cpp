@@ -15,7 +15,7 @@ CQtView::~CQtView() {
 
 QWidget* CQtView::CreateWidget(QWidget* parent) {
     if (!m_widget)
-        m_widget = new QWidget(parent);
+        m_widget = NewWidget(parent);
     return m_widget;
 }
 

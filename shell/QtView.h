@@ -28,6 +28,10 @@ public:
     // Destroys the frame, which deletes this view.
     void DestroyParentFrame() override;
 
+protected:
+    // The widget CreateWidget makes: a plain one in the base.
+    virtual QWidget* NewWidget(QWidget* parent) { return new QWidget(parent); }
+
 private:
     QPointer<QWidget> m_widget;
     CFrameWnd* m_frame = nullptr;

@@ -1,49 +1,259 @@
-// The writing view of template 3 until its own issue: draws nothing; its activation makes its
-// document the current one. It answers what the document asks of its views and frame, and
-// what the main frame's bars ask of its document.
+// The writing view: the local pane of every document frame. It shows the document's pages in
+// page areas fitted to its draw area, draws the paper and the objects into a raster backing
+// store, turns the document's update hints into repainting and NOT-XOR feedback, owns the
+// scroll bars and page buttons around its draw area, and realises the document's palette.
+//
+// Painting follows the window system: invalidations add to an invalid region and nothing is
+// erased; the next paint (queued, or at once on UpdateWindow) runs OnDraw into the store,
+// clipped to that region. Qt's paint event only copies the store to the screen. Drawing
+// outside a paint (the client context) goes straight into the store, so NOT-XOR drawn twice
+// restores every pixel. The store has the widget's size in widget pixels; on a scaled screen
+// Qt scales the copy, and the raster operations stay exact on the store.
 #pragma once
 
+#include "document/ViewHints.h"
 #include "document/ViewServices.h"
+#include "model/CoordMapperList.h"
+#include "model/LRect.h"
+#include "model/StrokeEncoder.h"
+#include "platform/Palette.h"
 #include "shell/ChildFrameServices.h"
+#include "shell/PageButton.h"
 #include "shell/PaneView.h"
 #include "shell/QtView.h"
+#include "shell/ViewControlHost.h"
+#include "shell/ViewScrollBar.h"
 
+#include <QImage>
+#include <QRegion>
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class CFrameDocument;
+class CHorzRuler;
+class CImage;
+class CQtDC;
+class CVertRuler;
 class CVornDoc;
 class CVornDocStyle;
+class CRectObList;
 
-class CVornView : public CQtView, public CViewServices, public CPaneView {
+class CVornView : public CQtView, public CViewServices, public CPaneView, public CViewControlHost {
     DECLARE_DYNCREATE(CVornView)
 public:
     CVornView();
+    // Cancels the view timers, then frees the palette, the remembered rectangles, the page
+    // areas, the encoder, the page buttons, the scroll bars and the rulers.
     ~CVornView() override;
-    void OnActivateView(BOOL active) override;
 
-    // CPaneView. The page-fit and minimum widths and the drawing area come with the writing
-    // view.
-    int GetPageFitWidth(int) const override { return 0; }
-    SIZE GetMinimumWidth() const override { return {}; }
-    RECT GetDrawArea() const override { return {}; }
-    // Both interfaces ask it: this is the local writing view.
-    BOOL IsRemoteView() const override { return FALSE; }
+    // --- The view and its surroundings ---------------------------------------------------------
 
-    // The view's document; null while it has none or one of another kind.
+    // The view's document, which must be a CVornDoc (asserted; null then).
+    CVornDoc* GetDocument() const;
+    // The view's document when it is a CVornDoc; null otherwise.
     CVornDoc* GetVornDoc() const;
     // The style-bar side of the view's document; null without a CVornDoc.
     CFrameDocument* GetFrameDocument();
 
-    // CViewServices. The pending pen action and the scroll ranges come with the writing
-    // view's input and scrolling; until then there is nothing to run or recompute.
+    // --- The class library's view operations ---------------------------------------------------
+
+    // Creates the page area, makes the scheme's eight brushes ready and copies the
+    // application's palette into a new palette of the view's.
+    void OnInitialUpdate() override;
+    // Activation makes the document current, realises the palette in the foreground and tells
+    // the other windows through the main window.
+    void OnActivateView(BOOL active) override;
+    // hintObject is a ViewHintArg (or null for none); the typed form below does the work.
+    void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
+    void OnUpdate(CView* sender, LPARAM hint, const ViewHintArg& argument);
+    // The paper and then the objects of every page area.
+    virtual void OnDraw(CDC& dc);
+
+    // --- Page areas ----------------------------------------------------------------------------
+
+    // Replaces the page areas with one default mapper; unless remote, creates the vertical bar
+    // and the page buttons; unless the document is made for a peer, sets the scroll ranges.
+    // Answers 0, with no page area, when the mapper cannot be made.
+    BOOL CreatePageArea();
+    // Fits area to the draw area with the document point (x, y) at its top-left. Answers 1.
+    virtual BOOL UpdateMapping(std::int32_t x, std::int32_t y, CCoordMapper& area);
+    virtual void GetDrawArea(RECT& out) const;
+    // The first page area; null while there is none.
+    CCoordMapper* GetFirstPageArea() override;
+    const CCoordMapperList& GetPageAreas() const { return m_pageAreas; }
+    // Width helpers of the frame's layout: GetMinimumWidth widens width (in and out) to what
+    // the page needs and answers 1, or answers 0 when the window fits; GetPageFitWidth is the
+    // window width at which a page (whole) or half a page fills client's height.
+    BOOL GetMinimumWidth(int& width, int height) const;
+    int GetPageFitWidth(const RECT& client, BOOL whole) const;
+
+    // --- Invalidation and drawing --------------------------------------------------------------
+
+    // Widened by one pixel right and down, then invalidated with erasing.
+    void InvalidateDeviceRect(const RECT& rect);
+    // For each page area: rect mapped, widened by margin pixels on every side, and sent to
+    // every view of the document as hint 2.
+    void InvalidateInAllViews(const LRect& rect, int margin);
+    // Adds rect (client coordinates) to the invalid region; whether it asks for erasing makes
+    // no difference, the view erases nothing itself.
+    virtual void InvalidateRect(const RECT& rect, BOOL erase);
+    void InvalidateAll(BOOL erase);
+    // Runs the pending paint now: OnDraw into the store, clipped to the invalid region.
+    void UpdateWindow();
+    const QRegion& GetInvalidRegion() const { return m_invalid; }
+    // The backing store, of the client's size.
+    const QImage& GetStore();
+    // Runs draw with a context on the backing store, outside a paint, and copies the store to
+    // the screen afterwards.
+    virtual void DrawOutsidePaint(const std::function<void(CDC&)>& draw);
+
+    // --- Palette -------------------------------------------------------------------------------
+
+    // Creates the view's palette from the application's when it has none; answers 1 when it
+    // created it.
+    BOOL EnsurePalette();
+    // Realises the view's palette (in the background when asked) and answers the number of
+    // colours realised; any at all invalidate the whole view.
+    int RealizeViewPalette(BOOL background);
+    BOOL OnQueryNewPalette();
+    void OnPaletteChanged(HWND focus);
+
+    // --- Operations of later work: declared, doing nothing yet ---------------------------------
+
+    virtual void ScrollView(int bar, UINT code, int position);
+    // Until scrolling comes: map the first page area at its top-left and invalidate.
+    virtual void SetScrollBarRanges();
+    void UpdateScrollRanges(BOOL flag) override;
+    virtual void CreateTextCaret() {}
+    virtual void DestroyTextCaret() {}
+    virtual void ShowTextCaret() {}
+    virtual void HideTextCaret() {}
+    virtual void ScrollCaretIntoView() {}
+    virtual void ScrollRectIntoView(const LRect&) {}
     void RunPendingAction() override {}
-    void UpdateScrollRanges(BOOL) override {}
+    // The view timers (kinds 1, 2, 4, 8 and 16) come with their own work.
+    void StartTimer(WORD, UINT, LPARAM) {}
+    void CancelTimer(WORD, LPARAM) {}
+    void CancelAllTimers() {}
+    void OnTimer(UINT) {}
+    // The cursor comes with pen and mouse input.
+    void OnSetCursor() {}
+    // Printing comes with its own work.
+    virtual void OnPrepareDC(CDC&) {}
+    void OnPrint(CDC&) {}
+    void OnNextPage() {}
+    void OnPrevPage() {}
+    // The size changed: maps the first page area as SetScrollBarRanges does and repositions
+    // the bars and buttons.
+    void OnSize(int width, int height);
+    void OnDestroy();
+    // 1: the view erases nothing.
+    BOOL OnEraseBkgnd() { return TRUE; }
+
+    // --- Interfaces of the frame, the document and the controls --------------------------------
+
+    // CPaneView.
+    int GetPageFitWidth(int clientHeight) const override;
+    SIZE GetMinimumWidth() const override;
+    RECT GetDrawArea() const override;
+    void HideCaret() override { HideTextCaret(); }
+    void DestroyCaret() override { DestroyTextCaret(); }
+    void CreateCaret() override { CreateTextCaret(); }
+    void ShowCaret() override { ShowTextCaret(); }
+    // All three interfaces ask it: 0 for the writing view.
+    BOOL IsRemoteView() const override { return FALSE; }
+
+    // CViewServices.
     // The frame itself when it answers for itself, else the view's stand-in for it.
     CFrameServices* GetFrame() override;
     // A surface of the widget's size on which text is measured as the view draws it.
     std::unique_ptr<CDC> CreateClientDC() override;
 
+    // CViewControlHost.
+    QWidget* GetControlParent() override { return GetWidget(); }
+    RECT GetControlClientRect() const override;
+    // The rulers come with their own work; until then they are hidden.
+    BOOL AreRulersShown() const override { return FALSE; }
+    void OnVScroll(UINT, UINT, CViewScrollBar*) override {}
+    void OnHScroll(UINT, UINT, CViewScrollBar*) override {}
+    // A page button's click: the command through the view's own route.
+    void OnControlCommand(UINT id) override;
+
+    // Called by the widget.
+    void OnPaintEvent(const QRegion& region);
+    void OnResizeEvent();
+
+    // --- Members, in order ---------------------------------------------------------------------
+
+    CHorzRuler* m_horzRuler = nullptr; // none until the rulers come
+    CVertRuler* m_vertRuler = nullptr;
+    CViewScrollBar m_horzBar;
+    CViewScrollBar m_vertBar;
+    CPageButton m_prevPageButton{32809};
+    CPageButton m_nextPageButton{32808};
+    CStrokeEncoder m_encoder; // the live stroke
+    std::int16_t m_zoomed = 0;
+    std::unique_ptr<CPalette> m_palette;
+    CImage* m_placedMedia = nullptr;       // placed by the last release
+    CCoordMapper* m_currentArea = nullptr; // one of m_pageAreas
+    std::int16_t m_hitTolerance = 0;       // of the latest press, document units
+    CCoordMapper* m_pressArea = nullptr;   // found under the latest press
+    LPoint m_lastPoint;
+    std::array<LPoint, 10> m_rawPoints{};
+    std::int16_t m_rawPointCount = 0;
+    std::int16_t m_selectionStrokeWidth = 6;
+    std::array<std::int32_t, 2> m_penDown{}; // local and replayed input
+    LRect m_savedLogicalRect;                // of the first page area while a page prints
+    RECT m_savedDeviceRect;
+    CCoordMapperList m_pageAreas;
+    std::vector<RECT> m_invalidRects; // remembered by hint 10 for hint 11
+    WORD m_pendingTimers = 0;
+    std::int16_t m_noInkPending = 1;
+    std::int16_t m_holdSelected = 0;
+    std::int16_t m_correctionFontHeight = 0;
+    std::int16_t m_penEvent = 0;
+
+    DECLARE_MESSAGE_MAP()
+
+protected:
+    QWidget* NewWidget(QWidget* parent) override;
+    // A new default mapper at the tail of the page areas; null when it cannot be made.
+    virtual CCoordMapper* AddPageArea();
+
 private:
+    // Deletes every page area and forgets the areas that pointed into them.
+    void DeletePageAreas();
+    // The first page area mapped at its current top-left (or at (0, 0)), then everything
+    // invalidated: what the scroll ranges and the size do until scrolling comes.
+    void MapFirstPageAreaInPlace();
+    void RepositionControls();
+    // The hints that act once for each page area; dc, on the store, for those that draw.
+    void UpdateArea(LPARAM code, const ViewHintArg& argument, CCoordMapper& area, CDC* dc);
+    // The device rectangle of an object's area for hints 1 and 10: bounds and frame united,
+    // widened by the larger of its handle size and its redraw margin; none when nothing of it
+    // can be on the device.
+    bool ObjectDeviceRect(CRectObList& object, const CCoordMapper& area, RECT& out) const;
+    // rect, clipped to what area can show (widened by margin pixels), mapped corner by corner;
+    // none when they do not meet. Keeps visible parts of rectangles that reach beyond the
+    // 16-bit device range.
+    static bool MapClipped(const LRect& rect, const CCoordMapper& area, int margin, RECT& out);
+    // Renders the invalid region into the store and copies it to the screen.
+    void PaintInvalid();
+    void SchedulePaint();
+    // Copies (part of) the store to the screen.
+    void CopyToScreen(const QRegion& region);
+    // The store of the client's size; a new size reallocates it and invalidates all of it.
+    void EnsureStore();
+    int ClientWidth() const;
+    int ClientHeight() const;
+    int SystemScrollBarWidth() const;
+
     CChildFrameServices m_frameServices{nullptr};
     std::unique_ptr<CVornDocStyle> m_style;
+    QImage m_store;
+    QRegion m_invalid;
+    bool m_paintScheduled = false;
 };

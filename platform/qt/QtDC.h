@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <vector>
 
 class CQtDC final : public CDC {
@@ -19,6 +20,8 @@ public:
     // background becomes black or white and text is drawn without antialiasing.
     CQtDC(int width, int height);
     const QImage& Image() const { return m_image; }
+    // Drawing from now on reaches only the pixels of region (a window's invalid region).
+    void SetClipRegion(const QRegion& region) { m_painter.setClipRegion(region); }
 
 protected:
     void OnSelectPen(const LOGPEN& pen) override;

@@ -1,0 +1,552 @@
+// The writing view: its page-area arithmetic, the update hints it turns into invalidations and
+// feedback, its backing store, and a new document frame showing a page at its width.
+#include "shell/VornView.h"
+
+#include "document/ViewHints.h"
+#include "document/VornDoc.h"
+#include "model/Cluster.h"
+#include "model/CoordMapper.h"
+#include "model/RectHint.h"
+#include "model/Stroke.h"
+#include "model/UndoJournal.h"
+#include "platform/RecordingDC.h"
+#include "platform/SchemeColors.h"
+#include "shell/PageAreaLayout.h"
+#include "shell/VornFrame.h"
+#include "tests/shell/ShellTestSupport.h"
+#include "tests/shell/VornAppFixture.h"
+
+#include <QMdiSubWindow>
+#include <QWidget>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+int Width(const RECT& r) {
+    return r.right - r.left;
+}
+int Height(const RECT& r) {
+    return r.bottom - r.top;
+}
+
+// --- The page-area arithmetic ----------------------------------------------------------------
+
+TEST(CVornViewLayoutTest, UpdateMappingFitsThePageWidthAndKeepsTheAspect) {
+    const LRect page{0, 0, 8500, 11000};
+    const struct {
+        const char* what;
+        RECT drawArea;
+        LPoint origin;
+        std::int32_t width; // the page width, or the zoomed area's width
+        LRect extent;
+        RECT device;
+        LRect logical;
+    } cases[] = {
+        {"a page at 10 units a pixel",
+         {0, 0, 850, 1100},
+         {0, 0},
+         8500,
+         page,
+         {0, 0, 850, 1100},
+         {0, 0, 8500, 11000}},
+        {"taller than the document: from the top",
+         {0, 0, 850, 2200},
+         {0, 0},
+         8500,
+         page,
+         {0, 0, 850, 2200},
+         {0, 0, 8500, 22000}},
+        {"the extent's bottom pulls the area up",
+         {0, 0, 850, 1100},
+         {0, 15000},
+         8500,
+         {0, 0, 8500, 22000},
+         {0, 0, 850, 1100},
+         {0, 11000, 8500, 22000}},
+        {"but not above 0",
+         {0, 0, 850, 1100},
+         {0, 5000},
+         8500,
+         page,
+         {0, 0, 850, 1100},
+         {0, 0, 8500, 11000}},
+        {"an empty document shows its top",
+         {0, 0, 850, 1100},
+         {0, 3000},
+         8500,
+         EmptyLRect,
+         {0, 0, 850, 1100},
+         {0, 0, 8500, 11000}},
+        {"zoomed: the area keeps its width",
+         {20, 20, 520, 420},
+         {1000, 2000},
+         2000,
+         {0, 0, 8500, 22000},
+         {20, 20, 520, 420},
+         {1000, 2000, 3000, 3600}},
+        {"no width is one pixel",
+         {10, 0, 10, 100},
+         {0, 0},
+         8500,
+         page,
+         {10, 0, 11, 100},
+         {0, 0, 8500, 850000}},
+        {"a right edge left of the left edge is one pixel",
+         {10, 0, 4, 100},
+         {0, 0},
+         8500,
+         page,
+         {10, 0, 11, 100},
+         {0, 0, 8500, 850000}},
+        {"lower than rulers and bar: one pixel high",
+         {0, 50, 850, 20},
+         {0, 0},
+         8500,
+         page,
+         {0, 50, 850, 51},
+         {0, 0, 8500, 10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PageAreaFit fit = FitPageArea(c.drawArea, c.origin.x, c.origin.y, c.width, c.extent);
+        EXPECT_EQ(fit.device, c.device);
+        EXPECT_EQ(fit.logical, c.logical);
+    }
+}
+
+TEST(CVornViewLayoutTest, MinimumWidthWidensOnlyWhatCanBeWidened) {
+    const struct {
+        const char* what;
+        int width, height;
+        std::int32_t extentHeight;
+        int bar;
+        int expected; // 0: nothing to widen
+    } cases[] = {
+        {"a page fits", 870, 1120, 11000, 0, 0},
+        {"narrow and tall: widened to the extent", 200, 1000, 11000, 0, 8500 * 980 / 11000 + 20},
+        {"with the bar", 216, 1000, 11000, 16, 8500 * 980 / 11000 + 16 + 20},
+        {"a long extent counts as 32766", 200, 1000, 50000, 0, 254 + 20},
+        {"an extent of no height", 200, 1000, 0, 0, 0},
+        {"an extent upside down", 200, 1000, -500, 0, 0},
+        {"no width left beside the bar", 36, 1000, 11000, 16, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MinimumClientWidth(c.width, c.height, 8500, c.extentHeight, c.bar), c.expected);
+    }
+}
+
+TEST(CVornViewLayoutTest, PageFitWidthIsNeverBelowZeroAndNeverDividesByZero) {
+    const struct {
+        const char* what;
+        int clientHeight;
+        std::int32_t pageWidth, pageHeight;
+        bool whole;
+        int bar;
+        int expected;
+    } cases[] = {
+        {"a whole page", 1120, 8500, 11000, true, 16, 850 + 16 + 20},
+        {"half a page", 1120, 8500, 11000, false, 16, 425 + 16 + 20},
+        {"a page height of 0", 1120, 8500, 0, true, 16, 0},
+        {"a page height below 0", 1120, 8500, -11000, false, 16, 0},
+        {"a client lower than the rulers", 0, 32767, 1, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PageFitWidth(c.clientHeight, c.pageWidth, c.pageHeight, c.whole, c.bar),
+                  c.expected);
+    }
+}
+
+// --- A view on a document of the test's own --------------------------------------------------
+
+// Records the view's invalidations, and its drawing outside a paint unless recordDrawing is
+// cleared.
+class TestView final : public CVornView {
+public:
+    void InvalidateRect(const RECT& rect, BOOL erase) override {
+        invalidated.push_back(rect);
+        CVornView::InvalidateRect(rect, erase);
+    }
+    void DrawOutsidePaint(const std::function<void(CDC&)>& draw) override {
+        if (recordDrawing)
+            draw(recorder);
+        else
+            CVornView::DrawOutsidePaint(draw);
+    }
+
+    std::vector<RECT> invalidated;
+    CRecordingDC recorder;
+    bool recordDrawing = true;
+    bool failPageArea = false;
+
+protected:
+    CCoordMapper* AddPageArea() override {
+        return failPageArea ? nullptr : CVornView::AddPageArea();
+    }
+};
+
+class CVornViewTest : public ::testing::Test {
+protected:
+    CVornViewTest() {
+        EnsureQApplication();
+        document = std::make_unique<CVornDoc>();
+        document->m_bAutoDelete = FALSE;
+        document->m_tool = ToolPen; // ruled lines show
+        view = std::make_unique<TestView>();
+        view->SetDocument(document.get());
+    }
+    ~CVornViewTest() override {
+        view.reset();
+        ProcessEvents();
+        document.reset();
+        CurrentDocument = nullptr;
+        PageMetrics = PageMetricsValues{};
+    }
+
+    // Shows the view with a draw area of width x height and gives it its page area: at the
+    // default page, 850 pixels wide are 10 units a pixel.
+    void Open(int width = 850, int height = 1100) {
+        QWidget* widget = view->CreateWidget(nullptr);
+        widget->resize(width, height);
+        widget->show();
+        ProcessEvents();
+        view->OnInitialUpdate();
+        const RECT area = view->GetDrawArea();
+        widget->resize(2 * width - Width(area), 2 * height - Height(area));
+        ProcessEvents();
+        view->UpdateWindow();
+        view->invalidated.clear();
+        view->recorder.Clear();
+    }
+
+    // A cluster of one stroke through points, in the root list (which then reaches it).
+    CCluster* AddCluster(std::initializer_list<LPoint> points, std::int16_t penWidth = 2,
+                         COLORREF color = RGB(0, 0, 255)) {
+        auto* stroke = new CStroke;
+        stroke->SetPenWidth(penWidth);
+        stroke->SetColor(color);
+        const std::vector<LPoint> list(points);
+        stroke->AddPoints(list);
+        auto* cluster = new CCluster;
+        cluster->AddStroke(stroke);
+        CRectObList& root = document->GetRootList();
+        JournalAddTail(cluster, root);
+        LRect& bounds = root.GetBoundsRect();
+        const LRect& added = cluster->GetBoundsRect();
+        bounds = LRect(std::min({bounds.left, added.left, 0}), std::min({bounds.top, added.top, 0}),
+                       std::max({bounds.right, added.right, 8500}),
+                       std::max({bounds.bottom, added.bottom, 11000}));
+        root.GetFrameRect() = bounds;
+        return cluster;
+    }
+
+    template <typename T>
+    void Hint(LPARAM hint, T argument) {
+        ViewHintArg typed(argument);
+        view->OnUpdate(nullptr, hint, &typed);
+    }
+
+    const CCoordMapper& Area() { return *view->GetFirstPageArea(); }
+
+    std::unique_ptr<CVornDoc> document;
+    std::unique_ptr<TestView> view;
+};
+
+TEST_F(CVornViewTest, ConstructionValuesAndThePageAreaOfTheFirstUpdate) {
+    EXPECT_EQ(view->m_selectionStrokeWidth, 6);
+    EXPECT_EQ(view->m_noInkPending, 1);
+    EXPECT_EQ(view->m_zoomed, 0);
+    EXPECT_EQ(view->m_pendingTimers, 0);
+    EXPECT_EQ(view->m_currentArea, nullptr);
+    EXPECT_EQ(view->GetFirstPageArea(), nullptr);
+    EXPECT_EQ(view->m_palette, nullptr);
+    EXPECT_EQ(view->m_rawPoints[9], LPoint(0, 0));
+
+    Open();
+    ASSERT_NE(view->GetFirstPageArea(), nullptr);
+    EXPECT_EQ(view->m_currentArea, view->GetFirstPageArea());
+    EXPECT_EQ(Area().GetDeviceRect(), view->GetDrawArea());
+    EXPECT_EQ(Area().GetLogicalRect(), (LRect{0, 0, 8500, 11000}));
+    EXPECT_NE(view->m_palette, nullptr);
+    // On a true-colour display nothing is realised and nothing invalidated.
+    EXPECT_EQ(view->RealizeViewPalette(FALSE), 0);
+    EXPECT_TRUE(view->invalidated.empty());
+}
+
+TEST_F(CVornViewTest, WithoutAMapperThereIsNoPageAreaAndNothingToDo) {
+    view->failPageArea = true;
+    Open();
+    EXPECT_FALSE(view->CreatePageArea());
+    EXPECT_EQ(view->GetFirstPageArea(), nullptr);
+    EXPECT_EQ(view->m_currentArea, nullptr);
+    int width = 100;
+    EXPECT_FALSE(view->GetMinimumWidth(width, 2000));
+    EXPECT_EQ(view->GetPageFitWidth(1120), 0);
+}
+
+TEST_F(CVornViewTest, ABackgroundDocumentIsMappedAndPaintedWithItsOwnPage) {
+    CVornDoc user; // the document the user works in stays current
+    user.m_bAutoDelete = FALSE;
+    PageSetup narrow = document->GetPageSetup();
+    narrow.width = 4250;
+    document->SetPageSetup(narrow);
+    user.MakeCurrent();
+    Open();
+    EXPECT_EQ(Area().GetLogicalRect(), (LRect{0, 0, 4250, 5500}));
+    AddCluster({{1000, 1000}, {2000, 1500}});
+    view->InvalidateAll(TRUE);
+    view->UpdateWindow();
+    Hint(HintLogRect, LRect{0, 0, 100, 100});
+    EXPECT_EQ(CurrentDocument, &user);
+    EXPECT_EQ(PageMetrics.width, 8500);
+}
+
+TEST_F(CVornViewTest, RememberedAreasAreRepaintedOnceByHint11WithAValue) {
+    Open();
+    CCluster* clusters[] = {AddCluster({{1000, 1000}, {2000, 1500}}),
+                            AddCluster({{3000, 3000}, {3500, 4000}}),
+                            AddCluster({{5000, 6000}, {7000, 6000}})};
+    const auto rememberAll = [&] {
+        for (CCluster* cluster : clusters)
+            Hint(HintRememberObject, cluster);
+    };
+    rememberAll();
+    EXPECT_TRUE(view->invalidated.empty());
+    Hint(HintFlushRemembered, HintValue{1});
+    ASSERT_EQ(view->invalidated.size(), 3U);
+    EXPECT_EQ(view->invalidated[0].left, 100 - 2); // the cluster's redraw margin, 2 pixels
+    view->invalidated.clear();
+    Hint(HintFlushRemembered, HintValue{1}); // forgotten
+    EXPECT_TRUE(view->invalidated.empty());
+
+    rememberAll();
+    Hint(HintFlushRemembered, HintValue{0});               // only forgets
+    view->OnUpdate(nullptr, HintFlushRemembered, nullptr); // none counts as 0
+    Hint(HintFlushRemembered, HintValue{1});
+    EXPECT_TRUE(view->invalidated.empty());
+
+    rememberAll();
+    Hint(0x10000 | HintFlushRemembered, HintValue{1}); // a high word: not for the view
+    EXPECT_TRUE(view->invalidated.empty());
+    Hint(HintFlushRemembered, HintValue{1});
+    EXPECT_EQ(view->invalidated.size(), 3U);
+}
+
+TEST_F(CVornViewTest, AfterHint9EveryHintOfThePageAreasDoesNothing) {
+    Open();
+    CCluster* cluster = AddCluster({{1000, 1000}, {2000, 1500}});
+    cluster->SetSelected(TRUE);
+    view->m_pressArea = view->GetFirstPageArea(); // as a press leaves it
+    view->OnUpdate(nullptr, HintDropPageAreas, nullptr);
+    EXPECT_EQ(view->GetFirstPageArea(), nullptr);
+    EXPECT_EQ(view->m_currentArea, nullptr);
+    EXPECT_EQ(view->m_pressArea, nullptr);
+
+    const RectHint rectHint(LRect{0, 0, 1000, 1000}, 2);
+    const RECT device{10, 10, 20, 20};
+    for (LPARAM code : {HintReset, HintScrollRanges, HintRuledLines})
+        view->OnUpdate(nullptr, code, nullptr);
+    for (LPARAM code : {HintObject, HintSelectionMarks, HintObjectXor, HintRememberObject})
+        Hint(code, cluster);
+    Hint(HintDeviceRect, device);
+    Hint(HintLogRect, LRect{0, 0, 1000, 1000});
+    Hint(HintRect, &rectHint);
+    Hint(HintRectFeedback, &rectHint);
+    Hint(HintFlushRemembered, HintValue{1});
+    EXPECT_TRUE(view->invalidated.empty());
+    EXPECT_TRUE(view->recorder.DrawingCalls().empty());
+    view->InvalidateAll(TRUE);
+    view->UpdateWindow(); // nothing but the window colour
+    EXPECT_EQ(view->GetStore().pixelColor(300, 300), QColor(255, 255, 255));
+}
+
+TEST_F(CVornViewTest, Hint1IsWidenedByTheLargerOfHandleSizeAndRedrawMargin) {
+    Open();
+    const struct {
+        const char* what;
+        bool cluster;
+        bool selected;
+        std::int16_t penWidth;
+        int margin; // pixels at 10 units a pixel
+    } cases[] = {
+        {"a selected object: its handles", false, true, 0, 6},
+        {"an unselected object: nothing", false, false, 0, 0},
+        {"a selected cluster of a wide pen: half its pen", true, true, 100, 51},
+        {"an unselected cluster: half its pen", true, false, 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRectObList plain;
+        CRectObList* object = &plain;
+        if (c.cluster) {
+            object = AddCluster({{2000, 3000}, {4000, 5000}}, c.penWidth);
+        } else {
+            plain.GetBoundsRect() = LRect{2000, 3000, 4000, 5000};
+            plain.GetFrameRect() = LRect{2000, 3000, 4000, 5000};
+        }
+        object->SetSelected(c.selected ? TRUE : FALSE);
+        view->invalidated.clear();
+        Hint(HintObject, object);
+        ASSERT_EQ(view->invalidated.size(), 1U);
+        const RECT expected{
+            static_cast<std::int16_t>(200 - c.margin), static_cast<std::int16_t>(300 - c.margin),
+            static_cast<std::int16_t>(401 + c.margin), static_cast<std::int16_t>(501 + c.margin)};
+        EXPECT_EQ(view->invalidated[0], expected);
+    }
+}
+
+TEST_F(CVornViewTest, Hint19InvalidatesEachRuledLineInView) {
+    Open();
+    Hint(HintRuledLines, std::monostate{});
+    ASSERT_EQ(view->invalidated.size(), 19U); // one page of the default setup
+    for (std::size_t k = 0; k < view->invalidated.size(); ++k) {
+        const auto row = static_cast<std::int16_t>(125 + 50 * k);
+        EXPECT_EQ(view->invalidated[k], (RECT{0, row, 851, static_cast<std::int16_t>(row + 1)}));
+    }
+    EXPECT_TRUE(view->GetInvalidRegion().isEmpty()); // painted at once
+}
+
+TEST_F(CVornViewTest, AreasReachingBeyondTheDeviceRangeRepaintTheirVisiblePart) {
+    Open();
+    const LRect tall{1000, 5000, 2000, 50000000}; // from mid-page to far below the device range
+    const LRect away{1000, 40000000, 2000, 50000000};
+    CCluster* cluster = AddCluster({{1000, 5000}, {2000, 50000000}});
+    const RectHint tallHint(tall, 0);
+    const RectHint awayHint(away, 0);
+    const struct {
+        const char* what;
+        std::function<void()> send;
+        bool visible;
+    } cases[] = {
+        {"a tall object", [&] { Hint(HintObject, static_cast<CRectObList*>(cluster)); }, true},
+        {"a tall rectangle", [&] { Hint(HintLogRect, tall); }, true},
+        {"a tall RectHint", [&] { Hint(HintRect, &tallHint); }, true},
+        {"a rectangle wholly below", [&] { Hint(HintLogRect, away); }, false},
+        {"a RectHint wholly below", [&] { Hint(HintRect, &awayHint); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->invalidated.clear();
+        c.send();
+        if (!c.visible) {
+            EXPECT_TRUE(view->invalidated.empty());
+            continue;
+        }
+        ASSERT_EQ(view->invalidated.size(), 1U);
+        const RECT& rect = view->invalidated[0];
+        EXPECT_LE(rect.left, 100);
+        EXPECT_LE(rect.top, 500);
+        EXPECT_GE(rect.right, 200);
+        EXPECT_GE(rect.bottom, 1100); // down to the bottom of the view
+    }
+}
+
+TEST_F(CVornViewTest, FeedbackHintsDrawInNotXor) {
+    Open();
+    CCluster* cluster = AddCluster({{1000, 1000}, {2000, 1500}});
+    const RectHint rectHint(LRect{1000, 1000, 3000, 2000}, 0);
+    Hint(HintRectFeedback, &rectHint);
+    EXPECT_EQ(view->invalidated.size(), 1U);
+    const std::vector<std::string>& calls = view->recorder.Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "ROP2 10"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "LineTo 300,100"), calls.end());
+    view->recorder.Clear();
+    Hint(HintObjectXor, static_cast<CRectObList*>(cluster));
+    EXPECT_FALSE(view->recorder.DrawingCalls().empty());
+}
+
+// --- Pixels of the backing store ---------------------------------------------------------------
+
+QColor Qt(COLORREF color) {
+    return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
+}
+
+TEST_F(CVornViewTest, APageWithInkAtTenUnitsAPixel) {
+    AddCluster({{3000, 3000}, {6000, 3000}}, 30, RGB(200, 0, 0)); // 30 pixels thick
+    AddCluster({{3000, 4000}, {3500, 4400}, {4000, 4000}});
+    Open();
+    const QImage& store = view->GetStore();
+    EXPECT_EQ(store.pixelColor(300, 600), Qt(SchemeColor(0, kSchemePaper)));
+    EXPECT_EQ(store.pixelColor(400, 75), Qt(SchemeColor(0, kSchemeTopMargin)));
+    EXPECT_EQ(store.pixelColor(100, 600), Qt(SchemeColor(0, kSchemeLeftMargin)));
+    EXPECT_EQ(store.pixelColor(450, 300), QColor(200, 0, 0));
+    // The ruled-line brush along the first ruled line, and not between lines.
+    const QColor ruled = Qt(SchemeColor(0, kSchemeRuledLine));
+    int onLine = 0;
+    int between = 0;
+    for (int x = 110; x < 800; ++x) {
+        onLine += store.pixelColor(x, 125) == ruled;
+        between += store.pixelColor(x, 150) == ruled;
+    }
+    EXPECT_GT(onLine, 50); // hatched
+    EXPECT_EQ(between, 0);
+}
+
+TEST_F(CVornViewTest, APaintRedrawsOnlyTheInvalidRegion) {
+    Open();
+    AddCluster({{3000, 3000}, {6000, 3000}}, 30, RGB(200, 0, 0)); // ink 15 pixels either side
+    // Below the stroke's points, in its ink: culling must keep it for the wide pen.
+    view->InvalidateRect(RECT{400, 310, 420, 314}, TRUE);
+    view->UpdateWindow();
+    const QImage& store = view->GetStore();
+    EXPECT_EQ(store.pixelColor(410, 312), QColor(200, 0, 0));
+    EXPECT_EQ(store.pixelColor(430, 312), Qt(SchemeColor(0, kSchemePaper))); // not repainted
+    EXPECT_EQ(store.pixelColor(410, 300), Qt(SchemeColor(0, kSchemePaper)));
+}
+
+TEST_F(CVornViewTest, FeedbackSentTwiceLeavesTheStoreAsItWas) {
+    CCluster* cluster = AddCluster({{2000, 2000}, {5000, 2600}, {3000, 3500}}, 10);
+    Open();
+    view->recordDrawing = false;
+    const QImage before = view->GetStore().copy();
+    const RectHint rectHint(LRect{1500, 1500, 6000, 4000}, 3);
+    cluster->SetSelected(TRUE);
+    const struct {
+        const char* what;
+        std::function<void()> send;
+    } hints[] = {
+        {"hint 5", [&] { Hint(HintRectFeedback, &rectHint); }},
+        {"hint 6", [&] { Hint(HintSelectionMarks, static_cast<CRectObList*>(cluster)); }},
+        {"hint 7", [&] { Hint(HintObjectXor, static_cast<CRectObList*>(cluster)); }},
+    };
+    for (const auto& h : hints) {
+        SCOPED_TRACE(h.what);
+        h.send();
+        EXPECT_NE(view->GetStore(), before);
+        h.send();
+        EXPECT_EQ(view->GetStore(), before);
+    }
+}
+
+// --- A new document in the program's frame -----------------------------------------------------
+
+class CVornViewFrameTest : public VornAppFixture {};
+
+TEST_F(CVornViewFrameTest, ANewDocumentShowsAPageAtTheWindowsWidth) {
+    ASSERT_TRUE(Start(""));
+    auto* frame = dynamic_cast<CVornFrame*>(Frame().MDIGetActive());
+    ASSERT_NE(frame, nullptr);
+    auto* local = dynamic_cast<CVornView*>(frame->GetLocalView());
+    ASSERT_NE(local, nullptr);
+    for (int width : {0, 500}) {
+        if (width)
+            frame->GetWidget()->resize(width, 400);
+        ProcessEvents();
+        SCOPED_TRACE(width);
+        const CCoordMapper* area = local->GetFirstPageArea();
+        ASSERT_NE(area, nullptr);
+        EXPECT_GT(Width(local->GetDrawArea()), 100); // not shrunk to its title bar
+        EXPECT_GT(Height(local->GetDrawArea()), 100);
+        EXPECT_EQ(area->GetDeviceRect(), local->GetDrawArea());
+        EXPECT_EQ(area->GetLogicalRect().left, 0);
+        EXPECT_EQ(area->GetLogicalRect().right, 8500);
+    }
+}
+
+} // namespace
