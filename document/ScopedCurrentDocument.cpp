@@ -2,9 +2,9 @@
 
 #include "document/VornDoc.h"
 
-ScopedCurrentDocument::ScopedCurrentDocument(CVornDoc* document)
-    : m_previous(CurrentDocument), m_metrics(PageMetrics),
-      m_active(document && CurrentDocument != document) {
+ScopedCurrentDocument::ScopedCurrentDocument(CVornDoc* document, bool going)
+    : m_previous(CurrentDocument), m_metrics(PageMetrics), m_active(document != nullptr),
+      m_clearAfter(going && document && CurrentDocument == document) {
     if (m_active)
         document->MakeCurrent();
 }
@@ -12,6 +12,10 @@ ScopedCurrentDocument::ScopedCurrentDocument(CVornDoc* document)
 ScopedCurrentDocument::~ScopedCurrentDocument() {
     if (!m_active)
         return;
+    if (m_clearAfter) {
+        CurrentDocument = nullptr;
+        return;
+    }
     if (auto* previous = dynamic_cast<CVornDoc*>(m_previous)) {
         previous->MakeCurrent();
         return;

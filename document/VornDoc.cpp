@@ -3,7 +3,7 @@
 #include "document/AppServices.h"
 #include "document/DocParts.h"
 #include "document/PageGrid.h"
-#include "document/ScopedCurrent.h"
+#include "document/ScopedCurrentDocument.h"
 #include "document/ViewHints.h"
 #include "document/ViewServices.h"
 #include "model/FontTable.h"
@@ -106,7 +106,7 @@ void CVornDoc::FitDefaultFont() {
 }
 
 CVornDoc::~CVornDoc() {
-    ScopedCurrent current(*this, true);
+    ScopedCurrentDocument current(this, true);
     m_netDoc->DisconnectAll();
     m_netDoc.reset();
     DisposeAll(m_floatingList);
@@ -168,7 +168,7 @@ BOOL CVornDoc::OnNewDocument() {
 void CVornDoc::OnCloseDocument() {
     // The document is current while its lists empty, and what was current before is current
     // again afterwards; when that was this document, nothing is (it is gone by then).
-    ScopedCurrent current(*this, true);
+    ScopedCurrentDocument current(this, true);
     m_acceptsPackets = 0;
     m_netDoc->LeaveSession();
     m_netDoc->DisconnectAll();

@@ -2,7 +2,7 @@
 // document files.
 #include "document/AppServices.h"
 #include "document/IsoArchive.h"
-#include "document/ScopedCurrent.h"
+#include "document/ScopedCurrentDocument.h"
 #include "document/VornDoc.h"
 #include "model/FontTable.h"
 #include "model/UndoJournal.h"
@@ -266,7 +266,7 @@ BOOL CVornDoc::OnSaveDocument(const char* path) {
         return FALSE;
     }
     std::optional<CWaitCursor> wait(std::in_place); // off before a report
-    ScopedCurrent current(*this, false);
+    ScopedCurrentDocument current(this);
     try {
         CReplacingFile file(path);
         WriteDocument(file, path);
