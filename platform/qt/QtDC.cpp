@@ -191,6 +191,24 @@ void AppendSegmentPixels(std::vector<QPoint>& pixels, POINT a, POINT b) {
 
 } // namespace
 
+void CQtDC::SetClipRegion(const QRegion& region) {
+    m_painter.setClipRegion(region);
+    m_clip = region;
+    m_clipped = true;
+}
+
+bool CQtDC::DrawsOwnWideLines() const {
+    const QPen& pen = m_painter.pen();
+    return pen.width() > 1 && pen.style() == Qt::SolidLine && !m_monochrome && !m_printing &&
+           m_image.format() == QImage::Format_RGB32;
+}
+
+void CQtDC::DrawOwnWideLines(std::span<const POINT> points) {
+    const QPen& pen = m_painter.pen();
+    m_wideLines.Draw(m_image, points, pen.width(), pen.color().rgb(), GetROP2(),
+                     m_clipped ? &m_clip : nullptr);
+}
+
 bool CQtDC::DrawsOwnLines() const {
     const QPen& pen = m_painter.pen();
     return pen.width() == 0 && pen.style() == Qt::SolidLine;
@@ -203,6 +221,12 @@ void CQtDC::DrawOwnPixels() {
 }
 
 void CQtDC::OnLine(POINT from, POINT to) {
+    if (DrawsOwnWideLines()) {
+        // A wide pen's round ends make a line of no length a dot.
+        const POINT points[] = {from, to};
+        DrawOwnWideLines(points);
+        return;
+    }
     if (from == to)
         return;
     if (DrawsOwnLines()) {
@@ -220,6 +244,10 @@ void CQtDC::OnPolyline(std::span<const POINT> points) {
         for (std::size_t i = 1; i < points.size(); ++i)
             AppendSegmentPixels(m_linePixels, points[i - 1], points[i]);
         DrawOwnPixels();
+        return;
+    }
+    if (DrawsOwnWideLines()) {
+        DrawOwnWideLines(points);
         return;
     }
     QPolygon polygon(static_cast<int>(points.size()));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/DC.h"
+#include "platform/qt/WideLineRaster.h"
 
 #include <QImage>
 #include <QPainter>
@@ -21,7 +22,7 @@ public:
     CQtDC(int width, int height);
     const QImage& Image() const { return m_image; }
     // Drawing from now on reaches only the pixels of region (a window's invalid region).
-    void SetClipRegion(const QRegion& region) { m_painter.setClipRegion(region); }
+    void SetClipRegion(const QRegion& region);
 
 protected:
     void OnSelectPen(const LOGPEN& pen) override;
@@ -56,11 +57,18 @@ private:
     // True when lines are drawn pixel by pixel: the solid one-pixel pen.
     bool DrawsOwnLines() const;
     void DrawOwnPixels();
+    // True when lines are drawn by m_wideLines: a solid pen wider than one pixel on a colour
+    // screen surface (a monochrome surface and a printer keep Qt's stroker).
+    bool DrawsOwnWideLines() const;
+    void DrawOwnWideLines(std::span<const POINT> points);
 
     QImage& m_image;
     QPainter m_painter;
     bool m_printing;
     std::vector<QPoint> m_linePixels; // reused by the one-pixel lines
+    CWideLineRaster m_wideLines;
+    QRegion m_clip; // what SetClipRegion set, when m_clipped
+    bool m_clipped = false;
 };
 
 QColor ToQColor(COLORREF color);
