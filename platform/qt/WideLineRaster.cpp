@@ -10,6 +10,7 @@
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr int kNoSpan = -1;
 
 // Narrows [t0, t1] to the parameters t with p * t <= q; false when nothing is left.
 bool ClipParameter(double p, double q, double& t0, double& t1) {
@@ -52,12 +53,16 @@ void CWideLineRaster::Draw(QImage& image, std::span<const POINT> points, int wid
         return;
     m_radius = width / 2.0;
     m_offset = width % 2 == 0 ? 0.5 : 0.0;
+    if (!PrepareRows(points))
+        return;
 
+    // The shape is the union of a disc at every point and the band along every segment. Each
+    // segment adds its band with the disc at its first point, which together are convex and
+    // so cut each row in one span; the last point adds its disc alone.
     m_spans.clear();
-    if (points.size() == 1)
-        AddCapsule(points[0], points[0]);
     for (std::size_t i = 1; i < points.size(); ++i)
-        AddCapsule(points[i - 1], points[i]);
+        AddSegment(points[i - 1], points[i]);
+    AddSegment(points.back(), points.back());
     if (m_spans.empty())
         return;
     MergeSpans();
@@ -74,82 +79,131 @@ void CWideLineRaster::Draw(QImage& image, std::span<const POINT> points, int wid
     }
 }
 
-void CWideLineRaster::AddCapsule(POINT a, POINT b) {
-    // One order for both directions, so a line and its reverse give the same pixels.
+bool CWideLineRaster::PrepareRows(std::span<const POINT> points) {
+    int minY = points.front().y;
+    int maxY = minY;
+    for (const POINT p : points) {
+        minY = std::min<int>(minY, p.y);
+        maxY = std::max<int>(maxY, p.y);
+    }
+    const double r = m_radius;
+    const double c = m_offset;
+    m_top = static_cast<int>(std::max(std::ceil(minY - r - c), double(m_bounds.top())));
+    const auto bottom =
+        static_cast<int>(std::min(std::floor(maxY + r - c), double(m_bounds.bottom())));
+    if (m_top > bottom)
+        return false;
+    m_lastInRow.assign(static_cast<std::size_t>(bottom - m_top) + 1, kNoSpan);
+
+    // The half-width of a disc's chord by the row's distance k from the centre's row, for the
+    // distances that reach a row of the bounds: |k + c| <= r.
+    const double reachAbove = std::max(std::ceil(-r - c), double(m_bounds.top() - maxY));
+    const double reachBelow = std::min(std::floor(r - c), double(m_bounds.bottom() - minY));
+    m_chordFirst = static_cast<int>(reachAbove);
+    m_chords.clear();
+    for (int k = m_chordFirst; k <= static_cast<int>(reachBelow); ++k) {
+        const double dy = k + c;
+        const double h = std::sqrt(std::max(0.0, r * r - dy * dy));
+        m_chords.push_back(
+            {static_cast<int>(std::ceil(-h - c)), static_cast<int>(std::floor(h - c))});
+    }
+    return true;
+}
+
+void CWideLineRaster::AddSegment(POINT from, POINT to) {
+    const POINT disc = from;
+    // One order for both directions, so a segment and its reverse give the same band.
+    POINT a = from;
+    POINT b = to;
     if (b.y < a.y || (b.y == a.y && b.x < a.x))
         std::swap(a, b);
     const double r = m_radius;
     const double c = m_offset;
     const double ax = a.x;
     const double ay = a.y;
-    const double bx = b.x;
-    const double by = b.y;
-    const double dx = bx - ax;
-    const double dy = by - ay; // 0 or more
+    const double dx = double(b.x) - ax;
+    const double dy = double(b.y) - ay; // 0 or more; dx > 0 when it is 0
     const double length2 = dx * dx + dy * dy;
-    const double rl = r * std::sqrt(length2);
+    const bool band = length2 > 0;
 
     // Only the part of the segment within reach of the bounds' sample points matters.
     const double reach = r + 1;
-    const double xMin = m_bounds.left() + c - reach;
-    const double xMax = m_bounds.right() + c + reach;
-    const double yMin = m_bounds.top() + c - reach;
-    const double yMax = m_bounds.bottom() + c + reach;
     double t0 = 0;
     double t1 = 1;
-    if (!ClipParameter(-dx, ax - xMin, t0, t1) || !ClipParameter(dx, xMax - ax, t0, t1) ||
-        !ClipParameter(-dy, ay - yMin, t0, t1) || !ClipParameter(dy, yMax - ay, t0, t1))
+    if (!ClipParameter(-dx, ax - (m_bounds.left() + c - reach), t0, t1) ||
+        !ClipParameter(dx, m_bounds.right() + c + reach - ax, t0, t1) ||
+        !ClipParameter(-dy, ay - (m_bounds.top() + c - reach), t0, t1) ||
+        !ClipParameter(dy, m_bounds.bottom() + c + reach - ay, t0, t1))
         return;
-    const double top = std::max(std::ceil(ay + t0 * dy - r - c), double(m_bounds.top()));
-    const double bottom = std::min(std::floor(ay + t1 * dy + r - c), double(m_bounds.bottom()));
-    const double leftmost = m_bounds.left();
-    const double rightmost = m_bounds.right();
+    const double firstRow = std::max(std::ceil(ay + t0 * dy - r - c), double(m_top));
+    const double lastRow = std::min(std::floor(ay + t1 * dy + r - c),
+                                    double(m_top + static_cast<int>(m_lastInRow.size()) - 1));
 
-    for (int row = static_cast<int>(top); row <= static_cast<int>(bottom); ++row) {
-        const double y = row + c;
-        const double ry = y - ay;
-        double low = kInfinity;
-        double high = -kInfinity;
-        auto disc = [&](double px, double py) {
-            const double h2 = r * r - (y - py) * (y - py);
-            if (h2 < 0)
-                return;
-            const double h = std::sqrt(h2);
-            low = std::min(low, px - h);
-            high = std::max(high, px + h);
-        };
-        disc(ax, ay);
-        if (length2 > 0) {
-            disc(bx, by);
-            // The band between the ends: within r of the axis, projecting inside the segment.
-            double bandLow = -kInfinity;
-            double bandHigh = kInfinity;
-            bool inBand = true;
-            if (dy > 0) {
-                bandLow = ax + (ry * dx - rl) / dy;
-                bandHigh = ax + (ry * dx + rl) / dy;
-            } else {
-                inBand = std::abs(ry) <= r;
-            }
-            if (dx > 0) {
-                bandLow = std::max(bandLow, ax - ry * dy / dx);
-                bandHigh = std::min(bandHigh, ax + (length2 - ry * dy) / dx);
-            } else if (dx < 0) {
-                bandLow = std::max(bandLow, ax + (length2 - ry * dy) / dx);
-                bandHigh = std::min(bandHigh, ax - ry * dy / dx);
-            } else {
-                inBand = inBand && ry >= 0 && ry <= dy;
-            }
-            if (inBand && bandLow <= bandHigh) {
-                low = std::min(low, bandLow);
-                high = std::max(high, bandHigh);
+    // Along the band, row by row: x within r of the axis, x - ax in [axisLow, axisHigh] +
+    // ry * slope with ry the row's height above a; and the projection onto the segment
+    // within it, x - ax in [projectionLow, projectionHigh] - ry * dy / dx.
+    const double rl = r * std::sqrt(length2);
+    const double slope = dy > 0 ? dx / dy : 0;
+    const double halfWidth = dy > 0 ? rl / dy : kInfinity;
+    const double cotangent = dx != 0 ? dy / dx : 0;
+    const double projectionLow = dx > 0 ? 0 : dx < 0 ? length2 / dx : -kInfinity;
+    const double projectionHigh = dx > 0 ? length2 / dx : dx < 0 ? 0 : kInfinity;
+    const int chordLast = m_chordFirst + static_cast<int>(m_chords.size()) - 1;
+    // Pixel ends are rounded relative to a base left of the bounds, where truncation is floor.
+    const int base = m_bounds.left() - 4;
+    const double lowest = m_bounds.left() - 2 + c - ax;
+    const double highest = m_bounds.right() + 2 + c - ax;
+    const double fromBase = ax - c - base;
+
+    for (int row = static_cast<int>(firstRow); row <= static_cast<int>(lastRow); ++row) {
+        int left = std::numeric_limits<int>::max();
+        int right = std::numeric_limits<int>::min();
+        const int k = row - disc.y;
+        if (k >= m_chordFirst && k <= chordLast) {
+            const Chord& chord = m_chords[static_cast<std::size_t>(k - m_chordFirst)];
+            left = disc.x + chord.left;
+            right = disc.x + chord.right;
+        }
+        const double ry = row + c - ay;
+        if (band && (dy > 0 || std::abs(ry) <= r) && (dx != 0 || (ry >= 0 && ry <= dy))) {
+            const double alongAxis = ry * slope;
+            const double alongProjection = -ry * cotangent;
+            const double rawLow = std::max(alongAxis - halfWidth, alongProjection + projectionLow);
+            const double rawHigh =
+                std::min(alongAxis + halfWidth, alongProjection + projectionHigh);
+            // Relative to ax, kept a little beyond the bounds once known not to be empty.
+            const double bandLow = std::clamp(rawLow, lowest, highest);
+            const double bandHigh = std::clamp(rawHigh, lowest, highest);
+            if (rawLow <= rawHigh) {
+                // Pixels x with bandLow <= x + c - ax <= bandHigh.
+                const double low = bandLow + fromBase;
+                int ceiling = static_cast<int>(low);
+                ceiling += ceiling < low;
+                left = std::min(left, base + ceiling);
+                right = std::max(right, base + static_cast<int>(bandHigh + fromBase));
             }
         }
-        const double left = std::max(std::ceil(low - c), leftmost);
-        const double right = std::min(std::floor(high - c), rightmost);
+        left = std::max(left, m_bounds.left());
+        right = std::min(right, m_bounds.right());
         if (left <= right)
-            m_spans.push_back({row, static_cast<int>(left), static_cast<int>(right)});
+            AddSpan(row, left, right);
     }
+}
+
+void CWideLineRaster::AddSpan(int y, int left, int right) {
+    // Neighbouring segments mostly overlap: grow the row's last span when the new one meets
+    // it, and keep the spans for MergeSpans few.
+    int& last = m_lastInRow[static_cast<std::size_t>(y - m_top)];
+    if (last != kNoSpan) {
+        Span& span = m_spans[static_cast<std::size_t>(last)];
+        if (left <= span.right + 1 && right + 1 >= span.left) {
+            span.left = std::min(span.left, left);
+            span.right = std::max(span.right, right);
+            return;
+        }
+    }
+    last = static_cast<int>(m_spans.size());
+    m_spans.push_back({y, left, right});
 }
 
 void CWideLineRaster::MergeSpans() {

@@ -40,7 +40,11 @@ private:
         int right;
     };
 
-    void AddCapsule(POINT a, POINT b);
+    // Sets the rows the polyline may touch and the disc's chords; false when none.
+    bool PrepareRows(std::span<const POINT> points);
+    // The band from `from` to `to` with the disc at `from`; the disc alone when they are equal.
+    void AddSegment(POINT from, POINT to);
+    void AddSpan(int y, int left, int right);
     void MergeSpans();
     void ApplySpans(QImage& image, const QRect& rect, QRgb keep, QRgb flip) const;
 
@@ -48,6 +52,16 @@ private:
     std::vector<Span> m_spans; // in rows from the top, merged, after MergeSpans
     std::vector<Span> m_sorted;
     std::vector<int> m_rowStarts;
+    std::vector<int> m_lastInRow; // index in m_spans of each row's latest span, from m_top
+    // A disc's pixels in a row, relative to its centre's x, by the row's distance from the
+    // centre's row, from m_chordFirst; left > right when none.
+    struct Chord {
+        int left;
+        int right;
+    };
+    std::vector<Chord> m_chords;
+    int m_top = 0;
+    int m_chordFirst = 0;
     QRect m_bounds; // the pixels that may be touched
     double m_radius = 0;
     double m_offset = 0; // c of the pixel rule
