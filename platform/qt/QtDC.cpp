@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr int kWidestQtPen = 0x7fff; // QPen refuses wider
+
 QPainter::CompositionMode CompositionFor(int rop2) {
     switch (rop2) {
     case R2_BLACK:
@@ -141,7 +143,7 @@ void CQtDC::OnSelectPen(const LOGPEN& pen) {
         qpen.setWidth(0);
         qpen.setCapStyle(Qt::FlatCap);
     } else {
-        qpen.setWidth(pen.lopnWidth);
+        qpen.setWidth(std::min(pen.lopnWidth, kWidestQtPen));
         qpen.setCapStyle(Qt::RoundCap);
         qpen.setJoinStyle(Qt::RoundJoin);
     }
@@ -198,14 +200,14 @@ void CQtDC::SetClipRegion(const QRegion& region) {
 }
 
 bool CQtDC::DrawsOwnWideLines() const {
-    const QPen& pen = m_painter.pen();
-    return pen.width() > 1 && pen.style() == Qt::SolidLine && !m_monochrome && !m_printing &&
-           m_image.format() == QImage::Format_RGB32;
+    const LOGPEN& pen = GetCurrentPen();
+    return pen.lopnWidth > 1 && PenStyleFor(pen.lopnStyle) == Qt::SolidLine && !m_monochrome &&
+           !m_printing && m_image.format() == QImage::Format_RGB32;
 }
 
 void CQtDC::DrawOwnWideLines(std::span<const POINT> points) {
-    const QPen& pen = m_painter.pen();
-    m_wideLines.Draw(m_image, points, pen.width(), pen.color().rgb(), GetROP2(),
+    const LOGPEN& pen = GetCurrentPen();
+    m_wideLines.Draw(m_image, points, pen.lopnWidth, ToQColor(pen.lopnColor).rgb(), GetROP2(),
                      m_clipped ? &m_clip : nullptr);
 }
 
