@@ -2,6 +2,8 @@
 // pixel rules: lines leave out their end point, rectangles and ellipses cover [left, right)
 // by [top, bottom), and pens and brushes go through the raster operation (R2_NOTXORPEN is
 // RasterOp_NotSourceXorDestination). The image must be in a 32-bit RGB format.
+// Solid lines are drawn by our own code: one pixel wide by Bresenham's steps, wider as round-
+// ended capsules (CWideLineRaster), each polyline's pixels touched once.
 #pragma once
 
 #include "platform/DC.h"

@@ -128,12 +128,17 @@ void CWideLineRaster::AddSegment(POINT from, POINT to) {
 
     // Only the part of the segment within reach of the bounds' sample points matters.
     const double reach = r + 1;
+    const double xMin = m_bounds.left() + c - reach;
+    const double xMax = m_bounds.right() + c + reach;
+    const double yMin = m_bounds.top() + c - reach;
+    const double yMax = m_bounds.bottom() + c + reach;
     double t0 = 0;
     double t1 = 1;
-    if (!ClipParameter(-dx, ax - (m_bounds.left() + c - reach), t0, t1) ||
-        !ClipParameter(dx, m_bounds.right() + c + reach - ax, t0, t1) ||
-        !ClipParameter(-dy, ay - (m_bounds.top() + c - reach), t0, t1) ||
-        !ClipParameter(dy, m_bounds.bottom() + c + reach - ay, t0, t1))
+    const bool inside = std::min(ax, ax + dx) >= xMin && std::max(ax, ax + dx) <= xMax &&
+                        ay >= yMin && ay + dy <= yMax;
+    if (!inside &&
+        (!ClipParameter(-dx, ax - xMin, t0, t1) || !ClipParameter(dx, xMax - ax, t0, t1) ||
+         !ClipParameter(-dy, ay - yMin, t0, t1) || !ClipParameter(dy, yMax - ay, t0, t1)))
         return;
     const double firstRow = std::max(std::ceil(ay + t0 * dy - r - c), double(m_top));
     const double lastRow = std::min(std::floor(ay + t1 * dy + r - c),
@@ -148,9 +153,22 @@ void CWideLineRaster::AddSegment(POINT from, POINT to) {
     const double cotangent = dx != 0 ? dy / dx : 0;
     const double projectionLow = dx > 0 ? 0 : dx < 0 ? length2 / dx : -kInfinity;
     const double projectionHigh = dx > 0 ? length2 / dx : dx < 0 ? 0 : kInfinity;
+    // The band's rows, between its corners: exact for a horizontal or vertical segment, where
+    // it has no other bound; one more each side of a slanted one, whose rows are bounded
+    // again one by one.
+    int bandFirst = 0;
+    int bandLast = -1;
+    if (band) {
+        const double spread = r * std::abs(dx) / std::sqrt(length2);
+        const double slack = dx != 0 && dy != 0 ? 1 : 0;
+        bandFirst = static_cast<int>(std::max(std::ceil(ay - spread - c) - slack, firstRow));
+        bandLast = static_cast<int>(std::min(std::floor(ay + dy + spread - c) + slack, lastRow));
+    }
     const int chordLast = m_chordFirst + static_cast<int>(m_chords.size()) - 1;
     // Pixel ends are rounded relative to a base left of the bounds, where truncation is floor.
-    const int base = m_bounds.left() - 4;
+    const int boundsLeft = m_bounds.left();
+    const int boundsRight = m_bounds.right();
+    const int base = boundsLeft - 4;
     const double lowest = m_bounds.left() - 2 + c - ax;
     const double highest = m_bounds.right() + 2 + c - ax;
     const double fromBase = ax - c - base;
@@ -164,8 +182,8 @@ void CWideLineRaster::AddSegment(POINT from, POINT to) {
             left = disc.x + chord.left;
             right = disc.x + chord.right;
         }
-        const double ry = row + c - ay;
-        if (band && (dy > 0 || std::abs(ry) <= r) && (dx != 0 || (ry >= 0 && ry <= dy))) {
+        if (row >= bandFirst && row <= bandLast) {
+            const double ry = row + c - ay;
             const double alongAxis = ry * slope;
             const double alongProjection = -ry * cotangent;
             const double rawLow = std::max(alongAxis - halfWidth, alongProjection + projectionLow);
@@ -174,17 +192,17 @@ void CWideLineRaster::AddSegment(POINT from, POINT to) {
             // Relative to ax, kept a little beyond the bounds once known not to be empty.
             const double bandLow = std::clamp(rawLow, lowest, highest);
             const double bandHigh = std::clamp(rawHigh, lowest, highest);
-            if (rawLow <= rawHigh) {
-                // Pixels x with bandLow <= x + c - ax <= bandHigh.
-                const double low = bandLow + fromBase;
-                int ceiling = static_cast<int>(low);
-                ceiling += ceiling < low;
-                left = std::min(left, base + ceiling);
-                right = std::max(right, base + static_cast<int>(bandHigh + fromBase));
-            }
+            // Pixels x with bandLow <= x + c - ax <= bandHigh, none when the band misses the row
+            // (without a branch, which would be taken at random).
+            const double low = bandLow + fromBase;
+            int ceiling = static_cast<int>(low);
+            ceiling += ceiling < low;
+            const bool hit = rawLow <= rawHigh;
+            left = std::min(left, hit ? base + ceiling : left);
+            right = std::max(right, hit ? base + static_cast<int>(bandHigh + fromBase) : right);
         }
-        left = std::max(left, m_bounds.left());
-        right = std::min(right, m_bounds.right());
+        left = std::max(left, boundsLeft);
+        right = std::min(right, boundsRight);
         if (left <= right)
             AddSpan(row, left, right);
     }
