@@ -6,6 +6,7 @@
 #include <QPolygon>
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -207,8 +208,12 @@ bool CQtDC::DrawsOwnWideLines() const {
 
 void CQtDC::DrawOwnWideLines(std::span<const POINT> points) {
     const LOGPEN& pen = GetCurrentPen();
-    m_wideLines.Draw(m_image, points, pen.lopnWidth, ToQColor(pen.lopnColor).rgb(), GetROP2(),
-                     m_clipped ? &m_clip : nullptr);
+    try {
+        m_wideLines.Draw(m_image, points, pen.lopnWidth, ToQColor(pen.lopnColor).rgb(), GetROP2(),
+                         m_clipped ? &m_clip : nullptr);
+    } catch (const std::bad_alloc&) {
+        // The shape is built before a pixel is touched: without memory nothing is drawn.
+    }
 }
 
 bool CQtDC::DrawsOwnLines() const {
