@@ -57,6 +57,25 @@ LOGFONT FuzzDefaultFont() {
     return font;
 }
 
+// Opens a loading archive on file, reads the records with read and checks the end mark; an
+// archive or file error becomes the result.
+template <class Read>
+ArchiveFuzzResult LoadThroughArchive(CMemFile& file, CArchiveDocument* document, Read read) {
+    try {
+        CIsoArchive archive(file, document);
+        if (!archive.Open(CIsoArchive::modeLoad, CIsoArchive::MemoryFileName))
+            return {ArchiveFuzzResult::notArchive, "not an archive", true};
+        read(archive);
+        if (!archive.CheckEndMark())
+            CArchiveException::Throw(CArchiveException::corrupt, "no end mark");
+    } catch (const CArchiveException& error) {
+        return {ArchiveFuzzResult::archiveError, error.what(), true};
+    } catch (const CFileException& error) {
+        return {ArchiveFuzzResult::fileError, error.what(), true};
+    }
+    return {ArchiveFuzzResult::loaded, {}, true};
+}
+
 // A document file opened as the File Open command does, or a transfer loaded into a peer's
 // copy as the network part does; after an error the document must be empty.
 ArchiveFuzzResult LoadDocument(CMemFile& file, bool transfer) {
@@ -70,20 +89,8 @@ ArchiveFuzzResult LoadDocument(CMemFile& file, bool transfer) {
                       boxes.Boxes().empty() ? "refused" : boxes.Boxes().front().text, true};
     } else {
         document.m_transferFlag = 1;
-        try {
-            CIsoArchive archive(file, &document);
-            if (!archive.Open(CIsoArchive::modeLoad, CIsoArchive::MemoryFileName)) {
-                result = {ArchiveFuzzResult::notArchive, "not an archive", true};
-            } else {
-                document.SerializeIso(archive);
-                if (!archive.CheckEndMark())
-                    CArchiveException::Throw(CArchiveException::corrupt, "no end mark");
-            }
-        } catch (const CArchiveException& error) {
-            result = {ArchiveFuzzResult::archiveError, error.what(), true};
-        } catch (const CFileException& error) {
-            result = {ArchiveFuzzResult::fileError, error.what(), true};
-        }
+        result = LoadThroughArchive(file, &document,
+                                    [&](CIsoArchive& archive) { document.SerializeIso(archive); });
         document.m_transferFlag = 0;
         if (result.outcome != ArchiveFuzzResult::loaded)
             document.DeleteContents();
@@ -280,24 +287,12 @@ ArchiveFuzzResult LoadArchiveFuzzInput(std::span<const BYTE> input) {
     ArchiveFuzzResult result{ArchiveFuzzResult::loaded, {}, true};
     {
         ScopedClipFlag flag((selector & kFuzzClipboard) != 0);
-        try {
-            CIsoArchive archive(file, nullptr);
-            if (!archive.Open(CIsoArchive::modeLoad, CIsoArchive::MemoryFileName)) {
-                result = {ArchiveFuzzResult::notArchive, "not an archive", true};
-            } else {
-                if (selector & kFuzzMedia) {
-                    XferMediaRecord(archive, dib, sound);
-                } else {
-                    list.SerializeIso(archive);
-                }
-                if (!archive.CheckEndMark())
-                    CArchiveException::Throw(CArchiveException::corrupt, "no end mark");
-            }
-        } catch (const CArchiveException& error) {
-            result = {ArchiveFuzzResult::archiveError, error.what(), true};
-        } catch (const CFileException& error) {
-            result = {ArchiveFuzzResult::fileError, error.what(), true};
-        }
+        result = LoadThroughArchive(file, nullptr, [&](CIsoArchive& archive) {
+            if (selector & kFuzzMedia)
+                XferMediaRecord(archive, dib, sound);
+            else
+                list.SerializeIso(archive);
+        });
         if (result.outcome != ArchiveFuzzResult::loaded) {
             DeleteChildren(list);
             dib.Clear();
