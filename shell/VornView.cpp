@@ -30,8 +30,8 @@
 IMPLEMENT_DYNCREATE(CVornView, CQtView)
 
 BEGIN_MESSAGE_MAP(CVornView, CQtView)
-ON_COMMAND(32808, OnNextPage)
-ON_COMMAND(32809, OnPrevPage)
+ON_COMMAND(ID_NEXT_PAGE, OnNextPage)
+ON_COMMAND(ID_PREV_PAGE, OnPrevPage)
 ON_WM_QUERYNEWPALETTE()
 ON_WM_PALETTECHANGED()
 ON_WM_DESTROY()
@@ -497,8 +497,8 @@ BOOL CVornView::CreatePageArea() {
     m_currentArea = area;
     if (!IsRemoteView()) {
         m_vertBar.Create(*this, 1);
-        m_prevPageButton.Create(*this, 32809);
-        m_nextPageButton.Create(*this, 32808);
+        m_prevPageButton.Create(*this, ID_PREV_PAGE);
+        m_nextPageButton.Create(*this, ID_NEXT_PAGE);
     }
     if (!AppServices().IsCreatingForPeer())
         UpdateScrollRanges(FALSE);

@@ -192,8 +192,8 @@ public:
     CVertRuler* m_vertRuler = nullptr;
     CViewScrollBar m_horzBar;
     CViewScrollBar m_vertBar;
-    CPageButton m_prevPageButton{32809};
-    CPageButton m_nextPageButton{32808};
+    CPageButton m_prevPageButton{ID_PREV_PAGE};
+    CPageButton m_nextPageButton{ID_NEXT_PAGE};
     CStrokeEncoder m_encoder; // the live stroke
     std::int16_t m_zoomed = 0;
     std::unique_ptr<CPalette> m_palette;
