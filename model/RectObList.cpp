@@ -816,7 +816,11 @@ std::int16_t CRectObList::HitTest(LPoint point, std::int32_t& distance, std::int
         m_lastHit = HitTestBody(m_bounds, point, distance);
         return m_lastHit;
     }
-    const LRect& b = m_bounds;
+    return HitTestFrame(m_bounds, point, distance, tolerance);
+}
+
+std::int16_t CRectObList::HitTestFrame(const LRect& b, LPoint point, std::int32_t& distance,
+                                       std::int16_t tolerance) {
     const std::int64_t dy =
         std::min(Abs64(std::int64_t{point.y} - b.top), Abs64(std::int64_t{point.y} - b.bottom));
     const std::int64_t dx =

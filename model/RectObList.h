@@ -396,6 +396,10 @@ protected:
     // Adds offset to the move offset and takes out of it what SnapMoveOffset allows now, which
     // is answered.
     LSize TakeSnappedMove(LSize offset);
+    // The hit test of a selected object on rect: near an edge within tolerance (HitBody) or
+    // on one of its eight handles (1 to 8); stored as the last hit.
+    std::int16_t HitTestFrame(const LRect& rect, LPoint point, std::int32_t& distance,
+                              std::int16_t tolerance);
     // Draw through every mapper of mappers; nothing without a context or mappers.
     void DrawThrough(CDC* dc, CCoordMapperList* mappers);
 
