@@ -32,6 +32,9 @@ public:
     CDIB() = default;
     ~CDIB() override;
 
+    // The name ends in ".wav", in any case.
+    static bool IsWaveName(const std::filesystem::path& name);
+
     // Loads a picture file; for a ".wav" name the picture beside it with the extension "wa~",
     // keeping the ".wav" name. Kit types 1 and 2 are re-encoded (12 below 5 bits a pixel, else
     // 13) and report format 13; other types are held as they came. 1 on success; on failure 0
