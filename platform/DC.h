@@ -7,8 +7,8 @@
 // Implementations draw (CQtDC) or record (CRecordingDC).
 #pragma once
 
-#include "platform/Font.h"
 #include "platform/DeviceBitmap.h"
+#include "platform/Font.h"
 #include "platform/GdiObjects.h"
 #include "platform/String.h"
 #include "platform/WinTypes.h"
@@ -105,7 +105,10 @@ public:
     // Painted with the brush as it is, whatever the raster operation.
     void FillRect(const RECT& rect, const CBrush& brush);
     void FrameRect(const RECT& rect, const CBrush& brush); // one pixel wide, inside rect
-    COLORREF SetPixel(int x, int y, COLORREF color);       // answers the colour set
+    // A dotted frame one pixel wide inside rect, drawn by inverting every other pixel:
+    // drawing it twice restores every pixel.
+    void DrawFocusRect(const RECT& rect) { OnDrawFocusRect(rect); }
+    COLORREF SetPixel(int x, int y, COLORREF color); // answers the colour set
 
     int GetDeviceCaps(int index) const { return DeviceCaps(index); }
     BOOL IsPrinting() const { return Printing(); }
@@ -192,6 +195,7 @@ protected:
     virtual void OnFillRect(const RECT& rect, const LOGBRUSH& brush) = 0;
     virtual void OnFrameRect(const RECT& rect, const LOGBRUSH& brush) = 0;
     virtual void OnSetPixel(POINT point, COLORREF color) = 0;
+    virtual void OnDrawFocusRect(const RECT&) {}
     virtual int DeviceCaps(int index) const = 0;
     virtual BOOL Printing() const { return FALSE; }
     // Bitmaps of at least one pixel, into targets of at least one pixel.

@@ -44,6 +44,7 @@ protected:
     void OnFillRect(const RECT& rect, const LOGBRUSH& brush) override;
     void OnFrameRect(const RECT& rect, const LOGBRUSH& brush) override;
     void OnSetPixel(POINT point, COLORREF color) override;
+    void OnDrawFocusRect(const RECT& rect) override;
     void OnSelectFont(const CRealizedFont& font) override;
     void OnSetTextColor(COLORREF color) override;
     void OnExtTextOut(const TextRun& run) override;
