@@ -102,18 +102,8 @@ std::int16_t CLine::Draw(CDC* dc, CCoordMapper* mapper) {
 }
 
 void CLine::DrawSelection(CDC* dc, CCoordMapper* mapper) {
-    const std::int16_t half = GetHandleSize();
-    if (half == 0)
-        return;
-    CGdiObject* oldBrush = dc->SelectStockObject(BLACK_BRUSH);
-    const int oldMode = dc->SetROP2(R2_NOTXORPEN);
-    for (const LPoint end : {AbsoluteStart(), AbsoluteEnd()}) {
-        const POINT centre = mapper->LogToDevPoint(end);
-        dc->Rectangle(centre.x - half, centre.y - half, centre.x + half, centre.y + half);
-    }
-    dc->SetROP2(oldMode);
-    if (oldBrush && oldBrush->GetKind() == CGdiObject::Kind::Brush)
-        dc->SelectObject(static_cast<CBrush*>(oldBrush));
+    const LPoint ends[] = {AbsoluteStart(), AbsoluteEnd()};
+    DrawHandles(dc, mapper, ends);
 }
 
 // --- Hits, drags and resizes -------------------------------------------------------------------

@@ -788,14 +788,21 @@ std::int16_t CRectObList::Draw(CDC* dc, CCoordMapper* mapper) {
 }
 
 void CRectObList::DrawSelection(CDC* dc, CCoordMapper* mapper) {
+    LPoint handles[8];
+    for (int handle = 1; handle <= 8; ++handle)
+        handles[handle - 1] = HandlePoint(m_bounds, handle);
+    DrawHandles(dc, mapper, handles);
+}
+
+void CRectObList::DrawHandles(CDC* dc, CCoordMapper* mapper, std::span<const LPoint> points) {
     const std::int16_t half = GetHandleSize();
     // A zero-size rectangle may still set a pixel on our surface: draw no handle at all.
     if (half == 0)
         return;
     CGdiObject* oldBrush = dc->SelectStockObject(BLACK_BRUSH);
     const int oldMode = dc->SetROP2(R2_NOTXORPEN);
-    for (int handle = 1; handle <= 8; ++handle) {
-        const POINT centre = mapper->LogToDevPoint(HandlePoint(m_bounds, handle));
+    for (const LPoint point : points) {
+        const POINT centre = mapper->LogToDevPoint(point);
         dc->Rectangle(centre.x - half, centre.y - half, centre.x + half, centre.y + half);
     }
     dc->SetROP2(oldMode);

@@ -24,6 +24,7 @@
 #include "platform/WinTypes.h"
 
 #include <cstdint>
+#include <span>
 
 class CCoordMapper;
 class CCoordMapperList;
@@ -396,6 +397,8 @@ protected:
     // Adds offset to the move offset and takes out of it what SnapMoveOffset allows now, which
     // is answered.
     LSize TakeSnappedMove(LSize offset);
+    // NOT-XOR squares of GetHandleSize on each side of each point, with the black brush.
+    void DrawHandles(CDC* dc, CCoordMapper* mapper, std::span<const LPoint> points);
     // The hit test of a selected object on rect: near an edge within tolerance (HitBody) or
     // on one of its eight handles (1 to 8); stored as the last hit.
     std::int16_t HitTestFrame(const LRect& rect, LPoint point, std::int32_t& distance,
