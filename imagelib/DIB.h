@@ -28,6 +28,8 @@ public:
     static constexpr unsigned kFirstChunk = 2;
     // The resource of the picture that stands for a sound without a side picture.
     static constexpr WORD kSoundPictureResource = 150;
+    // The format code of a picture of the screen.
+    static constexpr int kFormatScreenGrab = 9;
 
     CDIB() = default;
     ~CDIB() override;

@@ -74,9 +74,14 @@ CImage::~CImage() {
     m_picture.reset();
 }
 
-BOOL CImage::Load(const std::filesystem::path& name) {
+CDIB* CImage::EnsurePicture() {
     if (!m_picture)
         m_picture = NewPicture();
+    return m_picture.get();
+}
+
+BOOL CImage::Load(const std::filesystem::path& name) {
+    EnsurePicture();
     if (!m_sound)
         m_sound = NewSound();
     if (!m_picture || !m_sound)

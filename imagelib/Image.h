@@ -49,6 +49,8 @@ public:
     ~CImage() override;
 
     CDIB* GetPicture() const { return m_picture.get(); }
+    // The picture, made when it is missing; null when it cannot be made.
+    CDIB* EnsurePicture();
     CSound* GetSound() const { return m_sound.get(); }
     BYTE GetImageFlags() const { return m_imageFlags; }
     void SetImageFlags(BYTE flags) { m_imageFlags = flags; }

@@ -27,6 +27,8 @@
 #include "shell/VornView.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QMainWindow>
 #include <QPalette>
 #include <QWidget>
 #include <vector>
@@ -288,9 +290,26 @@ BOOL CVornApp::LoadSettings(WORD type, WORD kind, void* out) {
         return m_settings.LoadSettings(type, kind, *static_cast<COLORREF*>(out));
     case SettingKind::page:
         return m_settings.LoadSettings(type, kind, *static_cast<PageSetup*>(out));
+    case SettingKind::paperPicture:
+        return m_settings.LoadSettings(type, kind, *static_cast<CString*>(out));
     default:
         return FALSE;
     }
+}
+
+BOOL CVornApp::PromptBackgroundName(CString& path) {
+    CMainFrame* frame = GetMainFrame();
+    QFileDialog dialog(frame ? frame->GetMainWindow() : nullptr);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilters(
+        {QStringLiteral("Bitmap Files (*.bmp)"), QStringLiteral("All Files (*.*)")});
+    dialog.setDefaultSuffix(QStringLiteral("bmp"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return FALSE;
+    path = CString(dialog.selectedFiles().front().toLocal8Bit().toStdString());
+    return TRUE;
 }
 
 std::unique_ptr<CDC> CVornApp::CreateFileOpenDialogDC() {
