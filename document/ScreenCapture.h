@@ -25,7 +25,8 @@ CScreenCapture* SetScreenCapture(CScreenCapture* capture);
 
 class ScopedScreenCapture {
 public:
-    explicit ScopedScreenCapture(CScreenCapture& capture) : m_previous(SetScreenCapture(&capture)) {}
+    explicit ScopedScreenCapture(CScreenCapture& capture)
+        : m_previous(SetScreenCapture(&capture)) {}
     ~ScopedScreenCapture() { SetScreenCapture(m_previous); }
     ScopedScreenCapture(const ScopedScreenCapture&) = delete;
     ScopedScreenCapture& operator=(const ScopedScreenCapture&) = delete;

@@ -18,8 +18,8 @@
 #include "imagelib/Image.h"
 #include "model/CurrentDocument.h"
 #include "model/Ellipse.h"
-#include "model/Line.h"
 #include "model/LRect.h"
+#include "model/Line.h"
 #include "model/RectObList.h"
 #include "model/Stroke.h"
 #include "model/StrokeDecoder.h"
@@ -204,6 +204,7 @@ public:
     CImage& GetBackground() { return *m_background; }
     // The picture or sound being placed or sent; null when none.
     CImage* GetCurrentMedia() const { return m_currentMedia; }
+    void SetCurrentMedia(CImage* object) { m_currentMedia = object; }
     // The rubber-band and placement objects of the drawing tools and the select tool.
     CImage& GetImageTool() { return m_imageTool; }
     CRectangle& GetRectangleTool() { return m_rectangleTool; }

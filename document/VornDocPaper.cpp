@@ -82,10 +82,10 @@ std::int64_t CVornDoc::DrawPaperPicture(CDC& dc, const CCoordMapper& mapper) con
         if (deviceWidth <= 0)
             return 0;
         // Held below 2^40 pixels, so that the product below stays in 64 bits.
-        const std::int64_t deviceHeight = std::llround(std::min(
-            static_cast<double>(deviceWidth) * static_cast<double>(pictureHeight) /
-                static_cast<double>(pictureWidth),
-            static_cast<double>(std::int64_t{1} << 40)));
+        const std::int64_t deviceHeight = std::llround(
+            std::min(static_cast<double>(deviceWidth) * static_cast<double>(pictureHeight) /
+                         static_cast<double>(pictureWidth),
+                     static_cast<double>(std::int64_t{1} << 40)));
         bottom = MulDiv64(m_pageSetup.width, deviceHeight, deviceWidth);
         m_pageBand[0] = band;
         m_pageBand[1] = LRect{SaturateToShort(topLeft.x), SaturateToShort(topLeft.y),
