@@ -177,9 +177,10 @@ TEST_F(CVornDocBackgroundTest, GrabToBackground) {
 
 class DrawPaperPictureTest : public PaperPictureFixture {
 protected:
-    static std::unique_ptr<CCoordMapper> OneToOne(const LRect& logical = {0, 0, 8500, 11000}) {
-        const RECT device{0, 0, static_cast<std::int16_t>(logical.right - logical.left),
-                          static_cast<std::int16_t>(logical.bottom - logical.top)};
+    // Ten units a pixel: the pictures' device bitmaps stay small.
+    static std::unique_ptr<CCoordMapper> TenUnits(const LRect& logical = {0, 0, 8500, 11000}) {
+        const RECT device{0, 0, static_cast<std::int16_t>((logical.right - logical.left) / 10),
+                          static_cast<std::int16_t>((logical.bottom - logical.top) / 10)};
         auto mapper = std::make_unique<CCoordMapper>(&device, &logical);
         mapper->Recalc(FALSE);
         return mapper;
@@ -195,15 +196,15 @@ protected:
 TEST_F(DrawPaperPictureTest, APictureAtTheTopPushesThePaperBelowIt) {
     auto document = MakeDocument();
     document->m_tool = ToolPen;
-    HoldBackground(*document, 850, 250); // 8500 x 2500 at the page's scale
-    const auto calls = Draw(*document, *OneToOne());
+    HoldBackground(*document, 850, 250); // 2500 units high at the page's scale
+    const auto calls = Draw(*document, *TenUnits());
     ASSERT_GE(calls.size(), 3u);
-    EXPECT_EQ(calls[0], "DrawBitmap 8500x2500 at 0,0");
-    EXPECT_EQ(calls[1], "FillRect 0,2500,8501,11001 solid #ffff80");
+    EXPECT_EQ(calls[0], "DrawBitmap 850x250 at 0,0");
+    EXPECT_EQ(calls[1], "FillRect 0,250,851,1101 solid #ffff80");
     // No top margin line under the picture; the first ruled line is the first below it.
-    EXPECT_EQ(calls[2], "FillRect 0,2750,8501,2751 solid #808080");
-    EXPECT_EQ(calls[calls.size() - 2], "FillRect 1000,2500,1001,11001 solid #000000");
-    EXPECT_EQ(calls.back(), "FillRect 8350,2500,8351,11001 solid #000000");
+    EXPECT_EQ(calls[2], "FillRect 0,275,851,276 solid #808080");
+    EXPECT_EQ(calls[calls.size() - 2], "FillRect 100,250,101,1101 solid #000000");
+    EXPECT_EQ(calls.back(), "FillRect 835,250,836,1101 solid #000000");
     EXPECT_EQ(document->m_pageBand[0], (LRect{0, 0, 8500, 11000}));
 }
 
@@ -212,10 +213,9 @@ TEST_F(DrawPaperPictureTest, ThroughTheDocumentThePictureRepeatsAndNothingElseSh
     document->m_tool = ToolPen;
     document->m_backgroundThroughDocument = 1;
     HoldBackground(*document, 850, 250);
-    const auto mapper = OneToOne({0, 5000, 8500, 27000});
-    EXPECT_EQ(Draw(*document, *mapper),
-              (std::vector<std::string>{"DrawBitmap 8500x2500 at 0,6000",
-                                        "DrawBitmap 8500x2500 at 0,17000"}));
+    const auto mapper = TenUnits({0, 5000, 8500, 27000});
+    EXPECT_EQ(Draw(*document, *mapper), (std::vector<std::string>{"DrawBitmap 850x250 at 0,600",
+                                                                  "DrawBitmap 850x250 at 0,1700"}));
     std::vector<LRect> lines;
     Draw(*document, *mapper, &lines);
     EXPECT_TRUE(lines.empty());
@@ -224,9 +224,9 @@ TEST_F(DrawPaperPictureTest, ThroughTheDocumentThePictureRepeatsAndNothingElseSh
 TEST_F(DrawPaperPictureTest, APictureWithoutSizeCountsAsNone) {
     auto document = MakeDocument();
     document->m_tool = ToolPen;
-    const auto plain = Draw(*document, *OneToOne());
+    const auto plain = Draw(*document, *TenUnits());
     document->GetBackground().GetPicture()->SetMemoryCopy(Bytes(64, 9)); // undecodable
-    EXPECT_EQ(Draw(*document, *OneToOne()), plain);
+    EXPECT_EQ(Draw(*document, *TenUnits()), plain);
     // A page band that maps to no width at a tiny zoom.
     HoldBackground(*document, 850, 250);
     const RECT device{0, 0, 100, 100};
