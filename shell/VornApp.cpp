@@ -27,7 +27,6 @@
 #include "shell/VornView.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QMainWindow>
 #include <QPalette>
 #include <QWidget>
@@ -299,17 +298,8 @@ BOOL CVornApp::LoadSettings(WORD type, WORD kind, void* out) {
 
 BOOL CVornApp::PromptBackgroundName(CString& path) {
     CMainFrame* frame = GetMainFrame();
-    QFileDialog dialog(frame ? frame->GetMainWindow() : nullptr);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilters(
-        {QStringLiteral("Bitmap Files (*.bmp)"), QStringLiteral("All Files (*.*)")});
-    dialog.setDefaultSuffix(QStringLiteral("bmp"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return FALSE;
-    path = CString(dialog.selectedFiles().front().toLocal8Bit().toStdString());
-    return TRUE;
+    return RunFileDialog(frame ? frame->GetMainWindow() : nullptr, false,
+                         {"Bitmap Files (*.bmp)", "All Files (*.*)"}, "bmp", path);
 }
 
 std::unique_ptr<CDC> CVornApp::CreateFileOpenDialogDC() {
