@@ -195,6 +195,10 @@ void CDiagram::SnapMoveOffset(LSize& out, LSize offset) {
     out = CShape::SnapToDrawingSteps(offset);
 }
 
+LSize CDiagram::SnapHandleStep(LSize offset) {
+    return CShape::SnapToDrawingSteps(offset);
+}
+
 void CDiagram::MoveBy(LSize offset) {
     const LSize step = TakeSnappedMove(offset);
     if (step == LSize{})

@@ -49,6 +49,7 @@ public:
     std::int16_t HitTest(LPoint point, std::int32_t& distance, std::int16_t tolerance) override;
     void SnapPointToGrid(LPoint& out, LPoint point) override;
     void SnapMoveOffset(LSize& out, LSize offset) override;
+    LSize SnapHandleStep(LSize offset) override;
     // The drawing's own bounds and frame in grid steps; the children stay.
     void MoveBy(LSize offset) override;
     // The offset is snapped to the grid first.

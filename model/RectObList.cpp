@@ -1027,10 +1027,10 @@ void CRectObList::OffsetWithHints(LSize& offset, CObList* hints, std::int16_t*, 
 
 std::int16_t CRectObList::ApplyHandleDrag(LRect& rect, LSize offset) {
     m_moveOffset = {Wrap32Add(m_moveOffset.cx, offset.cx), Wrap32Add(m_moveOffset.cy, offset.cy)};
-    LPoint step;
-    SnapPointToGrid(step, {m_moveOffset.cx, m_moveOffset.cy});
-    if (step == LPoint{})
+    const LSize snapped = SnapHandleStep(m_moveOffset);
+    if (snapped == LSize{})
         return 0;
+    const LPoint step{snapped.cx, snapped.cy};
     m_moveOffset = {Wrap32Sub(m_moveOffset.cx, step.x), Wrap32Sub(m_moveOffset.cy, step.y)};
 
     // Which sides each handle moves, clockwise from the top-left corner.
@@ -1067,6 +1067,12 @@ std::int16_t CRectObList::ApplyHandleDrag(LRect& rect, LSize offset) {
     rect.NormalizeRect();
     m_lastHit = handle;
     return handle;
+}
+
+LSize CRectObList::SnapHandleStep(LSize offset) {
+    LPoint step;
+    SnapPointToGrid(step, {offset.cx, offset.cy});
+    return {step.x, step.y};
 }
 
 void CRectObList::RedrawChanged(LSize offset, CDC* dc, CCoordMapperList* mappers) {

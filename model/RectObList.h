@@ -377,6 +377,10 @@ public:
     CRectObList* FindTargetFor(CRectObList* object, CRectObList* reference, std::int16_t& flags);
     void MoveWithFeedback(LSize offset, CDC* dc, CCoordMapperList* mappers, std::int16_t exact);
     std::int16_t ApplyHandleDrag(LRect& rect, LSize offset);
+    // The part of an accumulated handle drag that ApplyHandleDrag applies now: the offset
+    // snapped by SnapPointToGrid as a point. A grid with an origin overrides it, snapping the
+    // offset as a distance.
+    virtual LSize SnapHandleStep(LSize offset);
     LSize SnapOffsetToLines(LSize offset) const;
     // The body hit test on rect: answers HitBody or HitMiss, distance the squared distance
     // from its centre.

@@ -163,6 +163,12 @@ void CShape::SnapMoveOffset(LSize& out, LSize offset) {
     out = SnapToDrawingSteps(offset);
 }
 
+LSize CShape::SnapHandleStep(LSize offset) {
+    LSize step;
+    SnapMoveOffset(step, offset);
+    return step;
+}
+
 std::int16_t CShape::ScaleTo(const ResizeDescription& resize, CRectObList* reference, LSize&) {
     DrawThrough(resize.dc, resize.mappers);
     if (reference) {

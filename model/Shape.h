@@ -46,6 +46,8 @@ public:
     void MoveBy(LSize offset) override;
     void SnapPointToGrid(LPoint& out, LPoint point) override;
     void SnapMoveOffset(LSize& out, LSize offset) override;
+    // Handle drags move in grid steps, whatever the grid's origin.
+    LSize SnapHandleStep(LSize offset) override;
     // Scales the bounds from reference's about the anchor corner of resize.from; an axis of
     // resize.from without extent is not scaled. The correction is left alone.
     std::int16_t ScaleTo(const ResizeDescription& resize, CRectObList* reference,

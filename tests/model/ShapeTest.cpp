@@ -178,6 +178,20 @@ TEST_F(CRectangleTest, MoveByKeepsTheRemainderUntilItRoundsToAStep) {
 
 // --- Resizing ----------------------------------------------------------------------------------
 
+// A handle drag steps by whole grid steps, also when the margins are no multiple of a step.
+TEST_F(CRectangleTest, HandleDragMovesInGridSteps) {
+    PageMetrics.left = 1100;
+    PageMetrics.top = 760;
+    auto rectangle = Make<CRectangle>({1000, 1000, 2000, 2000});
+    std::int32_t distance = 0;
+    ASSERT_EQ(rectangle->HitTest({2000, 2000}, distance, 10), 5);
+    CRecordingDC dc;
+    rectangle->RedrawChanged({10, 10}, &dc, &Mappers());
+    EXPECT_EQ(rectangle->GetBoundsRect(), LRect(1000, 1000, 2000, 2000));
+    rectangle->RedrawChanged({120, -300}, &dc, &Mappers());
+    EXPECT_EQ(rectangle->GetBoundsRect(), LRect(1000, 1000, 2250, 1750));
+}
+
 TEST_F(CRectangleTest, ScaleToAnchors) {
     const LRect from{0, 0, 1000, 1000};
     const LRect to{0, 0, 2000, 500};
