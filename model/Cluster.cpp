@@ -66,15 +66,31 @@ struct AxisScale {
     }
 };
 
-struct PointScale {
-    AxisScale x;
-    AxisScale y;
+// The mapping of one axis from the extent [from, from + fromExtent) onto [to, to + toExtent).
+struct AxisMap {
+    std::int32_t from;
+    std::int32_t fromExtent;
+    std::int32_t to;
+    std::int32_t toExtent;
+
+    std::int32_t operator()(std::int32_t value) const {
+        if (fromExtent == 0)
+            return value;
+        return Wrap32Add(to, MulDiv32(Wrap32Sub(value, from), toExtent, fromExtent));
+    }
+};
+
+template <class Axis>
+struct PointMap {
+    Axis x;
+    Axis y;
 
     LPoint operator()(LPoint point) const { return {x(point.x), y(point.y)}; }
     LRect operator()(const LRect& rect) const {
         return {x(rect.left), y(rect.top), x(rect.right), y(rect.bottom)};
     }
 };
+using PointScale = PointMap<AxisScale>;
 
 } // namespace
 
@@ -123,12 +139,12 @@ std::int16_t CCluster::AddStrokeCopy(const CStroke& stroke) {
     return AddStroke(copy);
 }
 
-void CCluster::AdoptContents(const CCluster& other) {
+void CCluster::AdoptContents(const CRectObList& other) {
     JournalRemoveAll(*this);
     JournalAddTailList(other, *this);
-    m_bounds = other.m_bounds;
-    m_frame = other.m_frame;
-    m_flags = other.m_flags;
+    m_bounds = other.GetBoundsRect();
+    m_frame = other.GetFrameRect();
+    m_flags = other.GetFlags();
 }
 
 void CCluster::TransferStrokes(CCluster& from, CCluster& to) {
@@ -314,6 +330,28 @@ std::int16_t CCluster::ScaleTo(const ResizeDescription& resize, CRectObList* ref
 
     DrawThrough(resize.dc, resize.mappers);
     return 1;
+}
+
+void CCluster::Rescale(const LRect& from, const LRect& to) {
+    const PointMap<AxisMap> map{{from.left, from.Width(), to.left, to.Width()},
+                                {from.top, from.Height(), to.top, to.Height()}};
+    std::vector<LPoint> points;
+    ForEachStroke(*this, [&](CStroke& stroke) {
+        points.clear();
+        for (int i = 0; i < stroke.GetPointCount(); ++i)
+            if (const POINT entry = stroke.GetOffsetAt(i); !CStroke::IsGapMark(entry))
+                points.push_back(map(stroke.OffsetToPoint(entry)));
+        stroke.SetOrigin(map(stroke.GetOrigin()));
+        std::size_t next = 0;
+        for (int i = 0; i < stroke.GetPointCount(); ++i)
+            if (!CStroke::IsGapMark(stroke.GetOffsetAt(i)))
+                stroke.SetPointAt(i, points[next++]);
+        if (stroke.GetBounds() != EmptyLRect)
+            stroke.SetBounds(map(stroke.GetBounds()));
+    });
+    if (m_bounds != EmptyLRect)
+        m_bounds = map(m_bounds);
+    m_frame = m_bounds;
 }
 
 std::int16_t CCluster::ApplyResize(const ResizeDescription&) {
@@ -530,7 +568,7 @@ std::int16_t CCluster::IsInkCluster() {
     return 1;
 }
 
-std::int16_t CCluster::AppendText(CString&, std::int16_t) {
+std::int16_t CCluster::AppendText(CString&, std::int16_t, std::int16_t) {
     return 1;
 }
 
