@@ -52,21 +52,9 @@ void Quantize(CStroke& stroke) {
         stroke.RecalcBounds();
 }
 
-// The scaling of one axis about anchor from an extent of from to one of to; an extent of 0
-// cannot be scaled and leaves the axis as it is.
-struct AxisScale {
-    std::int32_t anchor;
-    std::int32_t to;
-    std::int32_t from;
-
-    std::int32_t operator()(std::int32_t value) const {
-        if (from == 0)
-            return value;
-        return Wrap32Add(anchor, MulDiv32(Wrap32Sub(value, anchor), to, from));
-    }
-};
-
-// The mapping of one axis from the extent [from, from + fromExtent) onto [to, to + toExtent).
+// The mapping of one axis from the extent [from, from + fromExtent) onto [to, to + toExtent);
+// an extent of 0 cannot be scaled and leaves the axis as it is. Scaling about an anchor maps
+// from the anchor to the anchor.
 struct AxisMap {
     std::int32_t from;
     std::int32_t fromExtent;
@@ -80,17 +68,15 @@ struct AxisMap {
     }
 };
 
-template <class Axis>
 struct PointMap {
-    Axis x;
-    Axis y;
+    AxisMap x;
+    AxisMap y;
 
     LPoint operator()(LPoint point) const { return {x(point.x), y(point.y)}; }
     LRect operator()(const LRect& rect) const {
         return {x(rect.left), y(rect.top), x(rect.right), y(rect.bottom)};
     }
 };
-using PointScale = PointMap<AxisScale>;
 
 } // namespace
 
@@ -302,8 +288,8 @@ std::int16_t CCluster::ScaleTo(const ResizeDescription& resize, CRectObList* ref
     const bool horizontal = (resize.flags & ResizeDescription::Horizontal) != 0;
     const bool leading = (resize.flags & ResizeDescription::LeadingEdge) != 0;
     const LPoint anchor = horizontal != leading ? from.TopLeft() : from.BottomRight();
-    const PointScale scale{{anchor.x, to.Width(), from.Width()},
-                           {anchor.y, to.Height(), from.Height()}};
+    const PointMap scale{{anchor.x, from.Width(), anchor.x, to.Width()},
+                         {anchor.y, from.Height(), anchor.y, to.Height()}};
 
     bool complete = reference != nullptr;
     if (reference) {
@@ -333,8 +319,8 @@ std::int16_t CCluster::ScaleTo(const ResizeDescription& resize, CRectObList* ref
 }
 
 void CCluster::Rescale(const LRect& from, const LRect& to) {
-    const PointMap<AxisMap> map{{from.left, from.Width(), to.left, to.Width()},
-                                {from.top, from.Height(), to.top, to.Height()}};
+    const PointMap map{{from.left, from.Width(), to.left, to.Width()},
+                       {from.top, from.Height(), to.top, to.Height()}};
     std::vector<LPoint> points;
     ForEachStroke(*this, [&](CStroke& stroke) {
         points.clear();

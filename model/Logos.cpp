@@ -300,17 +300,19 @@ std::int16_t CLogos::ChangeFontSize(std::int16_t points) {
     });
 }
 
-BOOL CLogos::CreateFontOfHeight(CFont& font) const {
-    if (!HasUsableFont()) {
-        TRACE(FontFailure);
-        return FALSE;
-    }
-    LOGFONT logFont;
-    FontTable->GetMappedLogFont(m_fontIndex, &logFont);
+bool CLogos::GetStoredLogFont(LOGFONT& out) const {
+    if (!HasUsableFont())
+        return false;
+    FontTable->GetMappedLogFont(m_fontIndex, &out);
     const LOGFONT& stored = *FontTable->GetLogFont(m_fontIndex);
-    logFont.lfHeight = stored.lfHeight;
-    logFont.lfWidth = stored.lfWidth;
-    if (!font.CreateFontIndirect(&logFont)) {
+    out.lfHeight = stored.lfHeight;
+    out.lfWidth = stored.lfWidth;
+    return true;
+}
+
+BOOL CLogos::CreateFontOfHeight(CFont& font) const {
+    LOGFONT logFont;
+    if (!GetStoredLogFont(logFont) || !font.CreateFontIndirect(&logFont)) {
         TRACE(FontFailure);
         return FALSE;
     }
@@ -318,26 +320,24 @@ BOOL CLogos::CreateFontOfHeight(CFont& font) const {
 }
 
 BOOL CLogos::CreateFontOfHeight(CFont& font, CDC&, const CCoordMapper& mapper) const {
-    if (!HasUsableFont()) {
+    LOGFONT logFont;
+    if (!GetStoredLogFont(logFont)) {
         TRACE(FontFailure);
         return FALSE;
     }
-    LOGFONT logFont;
-    FontTable->GetMappedLogFont(m_fontIndex, &logFont);
-    const LOGFONT& stored = *FontTable->GetLogFont(m_fontIndex);
     // Mapped where the word lies, so that the corners stay inside the device range.
     const std::int32_t left = m_bounds == EmptyLRect ? 0 : m_bounds.left;
     const std::int32_t top = m_bounds == EmptyLRect ? 0 : m_bounds.top;
-    const std::int64_t height = Abs64(stored.lfHeight);
+    const std::int64_t height = Abs64(logFont.lfHeight);
     const RECT tall = mapper.LogToDevRect(
         LRect(left, top, Clamp32(std::int64_t{left} + 1), Clamp32(top + height)), FALSE);
     const RECT wide = mapper.LogToDevRect(
-        LRect(left, top, Clamp32(std::int64_t{left} + stored.lfWidth), Clamp32(top + 1)), FALSE);
+        LRect(left, top, Clamp32(std::int64_t{left} + logFont.lfWidth), Clamp32(top + 1)), FALSE);
     // A word too small to see still gets a font of one pixel, not the natural size of 0.
     const int deviceHeight = std::max(1, std::abs(tall.bottom - tall.top));
-    logFont.lfHeight = static_cast<std::int16_t>(stored.lfHeight == 0 ? 0 : -deviceHeight);
+    logFont.lfHeight = static_cast<std::int16_t>(logFont.lfHeight == 0 ? 0 : -deviceHeight);
     logFont.lfWidth = static_cast<std::int16_t>(
-        stored.lfWidth == 0 ? 0 : std::max(1, std::abs(wide.right - wide.left)));
+        logFont.lfWidth == 0 ? 0 : std::max(1, std::abs(wide.right - wide.left)));
     if (!font.CreateFontIndirect(&logFont)) {
         TRACE(FontFailure);
         return FALSE;

@@ -277,6 +277,8 @@ private:
     static std::int16_t BlankSpace(std::int32_t blanks, std::int16_t width);
     // Whether FontTable holds the word's font number.
     bool HasUsableFont() const;
+    // The realised LOGFONT with the stored height and width; false without a usable font.
+    bool GetStoredLogFont(LOGFONT& out) const;
     // Releases the held number and takes index (already referenced by the caller).
     void TakeFontNumber(std::int16_t index);
     // Applies a changed copy of the stored LOGFONT; 0 without a usable font.

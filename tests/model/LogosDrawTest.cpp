@@ -5,7 +5,7 @@
 #include "model/Logos.h"
 #include "platform/qt/QtDC.h"
 #include "platform/qt/QtFontBackEnd.h"
-#include "tests/model/FakeDocument.h"
+#include "tests/model/WordFixture.h"
 #include "tests/support/GuiApplication.h"
 
 #include <QImage>
@@ -15,52 +15,16 @@
 
 namespace {
 
-LOGFONT Face(std::int16_t height, std::string_view face, std::int16_t weight = 400,
-             BYTE italic = 0) {
-    LOGFONT font;
-    font.lfHeight = height;
-    font.lfWeight = weight;
-    font.lfItalic = italic;
-    font.SetFaceName(face);
-    return font;
-}
-
-class CLogosDrawTest : public ::testing::Test {
+class CLogosDrawTest : public WordFixture<CQtFontBackEnd> {
 protected:
     static void SetUpTestSuite() { EnsureGuiApplication(); }
 
-    CLogosDrawTest() {
-        m_savedTable = FontTable;
-        m_savedPage = PageMetrics;
-        FontTable = &m_table;
-        m_table.SetDefaultLogFont(Face(-200, "Arial"));
-        PageMetrics = PageMetricsValues{}; // line spacing 500, top margin 750
-    }
-    ~CLogosDrawTest() override {
-        FontTable = m_savedTable;
-        PageMetrics = m_savedPage;
-    }
+    CLogosDrawTest() : WordFixture(Face(-200, "Arial")) {}
 
-    // A text word with its baseline at (x, baseLine), laid out.
     static std::unique_ptr<CLogos> TextWord(const CString& text, const LOGFONT& font,
                                             std::int32_t x, std::int32_t baseLine) {
-        auto word = std::make_unique<CLogos>();
-        word->SetLogFont(font);
-        word->SetText(text);
-        word->GetBoundsRect() = LRect(x, baseLine - 1, x + 1, baseLine);
-        word->SetBaseLineOffset(1);
-        EXPECT_EQ(word->RecalcLayout(nullptr, 0, 0), 1);
-        return word;
+        return WordFixture::TextWord(text, x, baseLine, &font);
     }
-
-    CQtFontBackEnd m_fonts;
-    ScopedFontBackEnd m_installed{m_fonts};
-    CDocFontHandler m_table;
-    CFakeDocument m_document;
-
-private:
-    CDocFontHandler* m_savedTable;
-    PageMetricsValues m_savedPage;
 };
 
 bool Dark(const QImage& image, int x, int y) {

@@ -7,8 +7,8 @@
 #include "platform/Diagnostics.h"
 #include "platform/FakeFontBackEnd.h"
 #include "platform/RecordingDC.h"
-#include "tests/model/FakeDocument.h"
 #include "tests/model/ObjectTrees.h"
+#include "tests/model/WordFixture.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -24,42 +24,14 @@ constexpr std::int16_t kBlank = 50;
 constexpr std::int16_t kAscent = 200;
 constexpr std::int32_t kCell = 250;
 
-LOGFONT Face(std::int16_t height, std::string_view face = "Arial") {
-    LOGFONT font;
-    font.lfHeight = height;
-    font.lfWeight = 400;
-    font.SetFaceName(face);
-    return font;
-}
-
 using Word = std::unique_ptr<CLogos>;
 
-class CLogosTest : public ::testing::Test {
+class CLogosTest : public WordFixture<CFakeFontBackEnd> {
 protected:
-    CLogosTest() {
-        m_savedTable = FontTable;
-        m_savedPage = PageMetrics;
-        FontTable = &m_table;
-        m_table.SetDefaultLogFont(Face(-200));
-        PageMetrics = PageMetricsValues{}; // line spacing 500, top margin 750
-    }
-    ~CLogosTest() override {
-        FontTable = m_savedTable;
-        PageMetrics = m_savedPage;
-    }
+    CLogosTest() : WordFixture(Face(-200)) {}
 
     int DefaultReferences() const {
         return static_cast<int>(m_table.GetElement(m_table.GetDefaultFont())->GetRefCount());
-    }
-
-    // A text word laid out with its baseline at (x, baseLine); 1250 is line 1 of page 1.
-    static Word TextWord(const char* text, std::int32_t x = 1000, std::int32_t baseLine = 1250) {
-        Word word = std::make_unique<CLogos>();
-        word->SetText(text);
-        word->GetBoundsRect() = LRect(x, baseLine - 1, x + 1, baseLine);
-        word->SetBaseLineOffset(1);
-        EXPECT_EQ(word->RecalcLayout(nullptr, 0, 0), 1);
-        return word;
     }
 
     // An ink word of the given strokes.
@@ -69,15 +41,6 @@ protected:
             word->AddStroke(stroke);
         return word;
     }
-
-    CFakeFontBackEnd m_fonts;
-    ScopedFontBackEnd m_installed{m_fonts};
-    CDocFontHandler m_table;
-    CFakeDocument m_document;
-
-private:
-    CDocFontHandler* m_savedTable;
-    PageMetricsValues m_savedPage;
 };
 
 std::vector<std::int32_t> Positions(std::initializer_list<std::int32_t> values) {
