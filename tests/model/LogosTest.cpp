@@ -676,3 +676,73 @@ TEST_F(CLogosTest, FontNumbersFromOutsideFailWithoutAsserting) {
     EXPECT_TRUE(dc.DrawingCalls().empty());
     EXPECT_EQ(capture.AssertionCount(), 0u);
 }
+
+TEST_F(CLogosTest, ExtremeFieldsNeitherOverflowNorReadOutside) {
+    struct Case {
+        const char* name;
+        LRect bounds;
+        std::int16_t baseLineOffset;
+        std::int16_t line;
+        std::int16_t lineSpacing;
+        std::int16_t pageHeight;
+    };
+    const Case cases[] = {
+        {"far right and down", LRect(0x7fffff00, 0x7fffff00, 0x7fffffff, 0x7fffffff), 32767, 32767,
+         32767, 32767},
+        {"far left and up", LRect(-0x7fffffff, -0x7fffffff, -0x7fffff00, -0x7fffff00), -32768,
+         -32766, 32767, 1},
+        {"no line spacing", LRect(1000, 1000, 1200, 1250), 200, NoValue16, 0, 11000},
+        {"no page height", LRect(1000, 1000, 1200, 1250), -5, 3, 1, 0},
+    };
+    CDiagnosticCapture capture;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageMetrics.lineSpacing = c.lineSpacing;
+        PageMetrics.height = c.pageHeight;
+        for (const char* text : {"ab", ""}) {
+            Word word = std::make_unique<CLogos>();
+            word->AddStroke(
+                MakeStroke({{c.bounds.left, c.bounds.top}, {c.bounds.right, c.bounds.bottom}}));
+            word->SetText(text);
+            word->GetBoundsRect() = c.bounds;
+            word->SetBaseLineOffset(c.baseLineOffset);
+            word->SetLine(c.line);
+            word->SetLeadingSpace(-5);
+            word->RecalcLayout(nullptr, 0, 0);
+            word->GetDefaultLine();
+            word->FitBaselineToLines(0, nullptr);
+            word->FitBaselineToLines(1, word.get());
+            word->SetLeadingSpace(32767 - 1);
+            for (std::int16_t index = word->GetFirstCharIndex() - 1;
+                 index <= word->GetLastCharIndex() + 1; ++index) {
+                LPoint caret;
+                LRect cell;
+                word->GetCaretPoint(caret, index);
+                word->GetCharRect(index, cell);
+            }
+            word->CharIndexFromPoint({-0x7fffffff, 0});
+            word->CharIndexFromPoint({0x7fffffff, 0});
+            LSize snapped;
+            word->SnapMoveOffset(snapped, {0x7fffffff, -0x7fffffff});
+            CRecordingDC dc;
+            const RECT device{0, 0, 850, 1100};
+            CCoordMapper mapper(&device, &c.bounds);
+            word->Draw(&dc, &mapper);
+            word->DrawSelection(&dc, &mapper);
+            dc.SetROP2(R2_NOTXORPEN);
+            word->Draw(&dc, &mapper);
+            word->Rescale(c.bounds, LRect(-0x7fffffff, -0x7fffffff, 0x7fffffff, 0x7fffffff));
+            word->InsertChar(word->GetLastCharIndex(), 'x', nullptr, nullptr);
+            word->DeleteChar(word->GetLastCharIndex(), nullptr, nullptr);
+            word->InsertChar(0, ' ', nullptr, nullptr);
+            CRectObList* right = nullptr;
+            word->SplitAtChar(1, right);
+            delete right;
+            delete word->CutAt(0);
+            word->SetBaseLine(-32768);
+            EXPECT_LE(word->GetPositions().size(),
+                      static_cast<std::size_t>(word->Text().GetLength()) + 2);
+        }
+    }
+    EXPECT_EQ(capture.AssertionCount(), 0u);
+}
