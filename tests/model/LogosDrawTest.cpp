@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -80,6 +81,13 @@ TEST_F(CLogosDrawTest, OnePassPositionsEqualTheExtentOfEveryPrefix) {
                       dc->GetTextExtent(text.View().substr(0, static_cast<std::size_t>(i))).cx)
                 << i;
         EXPECT_EQ(word->GetBoundsRect().Width(), positions.back());
+
+        // A view's context lays the word out alike.
+        const std::vector<std::int32_t> measured = positions;
+        QImage image(64, 64, QImage::Format_RGB32);
+        CQtDC view(image);
+        ASSERT_EQ(word->RecalcLayout(&view, 0, 0), 1);
+        EXPECT_EQ(word->GetPositions(), measured);
     }
 }
 
