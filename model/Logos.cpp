@@ -231,7 +231,7 @@ void CLogos::SetFontIndex(std::int16_t index) {
     TakeFontNumber(index);
     if (IsInk())
         return;
-    LayOut(nullptr);
+    RecalcLayout(nullptr, 0, 0);
     if (spaceSet)
         m_leadingSpace = BlankSpace(blanks, GetSpaceWidth());
 }
@@ -347,31 +347,22 @@ BOOL CLogos::CreateFontOfHeight(CFont& font, CDC&, const CCoordMapper& mapper) c
 
 // --- Layout ------------------------------------------------------------------------------------
 
-std::int16_t CLogos::LayOut(CDC* dc) {
-    if (dc)
-        return RecalcLayout(dc, 0, 0);
-    std::unique_ptr<CDC> measuring = CreateMeasuringDC();
-    if (!measuring) {
-        TRACE(FontFailure);
-        return 0;
-    }
-    return RecalcLayout(measuring.get(), 0, 0);
-}
-
 std::int16_t CLogos::RecalcLayout(CDC* dc, std::int32_t, std::int16_t fontSelected) {
     std::unique_ptr<CDC> measuring;
     if (!dc) {
         measuring = CreateMeasuringDC();
         dc = measuring.get();
     }
+    if (!dc) {
+        TRACE(FontFailure); // no font back-end
+        return 0;
+    }
     CFont font;
     CFont* oldFont = nullptr;
     if (!fontSelected) {
-        if (!dc || !CreateFontOfHeight(font))
+        if (!CreateFontOfHeight(font))
             return 0;
         oldFont = dc->SelectObject(&font);
-    } else if (!dc) {
-        return 0;
     }
 
     TEXTMETRIC metrics;
@@ -773,7 +764,7 @@ std::int16_t CLogos::InsertChar(std::int16_t index, char ch, CDC* dc, CCoordMapp
         m_positions.insert(m_positions.begin() + at + 1, GetPosition(at));
         SyncPositions();
     }
-    LayOut(dc);
+    RecalcLayout(dc, 0, 0);
     return 1;
 }
 
@@ -796,7 +787,7 @@ std::int16_t CLogos::DeleteChar(std::int16_t index, CDC* dc, CCoordMapper*) {
     SyncPositions();
     if (IsInk())
         return 0;
-    LayOut(dc);
+    RecalcLayout(dc, 0, 0);
     return 1;
 }
 
@@ -838,11 +829,11 @@ std::int16_t CLogos::SplitAtChar(std::int16_t index, CRectObList*& newWord) {
         word->ReplaceText(rest);
     if (!IsInk()) {
         ReplaceText(m_text.Left(index));
-        LayOut(nullptr);
+        RecalcLayout(nullptr, 0, 0);
     } else if (GetCount() > 0) {
         RecalcBounds();
     }
-    word->LayOut(nullptr);
+    word->RecalcLayout(nullptr, 0, 0);
     word->m_leadingSpace = BlankSpace(1, GetSpaceWidth());
     newWord = word;
     return atEnd ? 0 : 1;

@@ -284,8 +284,6 @@ private:
     // Applies a changed copy of the stored LOGFONT; 0 without a usable font.
     template <class Change>
     std::int16_t ApplyLogFontChange(Change change);
-    // RecalcLayout on dc, or on a measuring context without one.
-    std::int16_t LayOut(CDC* dc);
     void DrawText(CDC& dc, CCoordMapper& mapper);
     // The strokes whose centre lies strictly right of x move, in order, to word.
     void MoveStrokesRightOf(std::int64_t x, CLogos& word, POSITION from);
