@@ -67,7 +67,9 @@ WidthTable SelectedWidths(const CDC& dc) {
 std::int16_t ScaleField(std::int16_t value, std::int32_t to, std::int32_t from) {
     if (from == 0)
         return value;
-    return Clamp16(std::int64_t{value} * to / from);
+    // An overflow answers 0x80000000, which the clamp turns into the lowest value like any
+    // other far value.
+    return Clamp16(MulDiv32(value, to, from));
 }
 
 std::int16_t ScaleSpace(std::int16_t space, std::int32_t to, std::int32_t from) {
@@ -585,6 +587,7 @@ void CLogos::CopyRects(const CRectObList& source) {
     if (word->HasUsableFont()) {
         FontTable->AddRef(word->m_fontIndex);
         TakeFontNumber(word->m_fontIndex);
+        m_spaceWidth = word->m_spaceWidth;
     }
     m_line = word->m_line;
     m_baseLineOffset = word->m_baseLineOffset;
@@ -594,7 +597,6 @@ void CLogos::CopyRects(const CRectObList& source) {
     m_leadingSpace = word->m_leadingSpace;
     m_text = word->m_text;
     m_positions = word->m_positions;
-    m_spaceWidth = word->m_spaceWidth;
     SyncPositions();
 }
 
