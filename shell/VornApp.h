@@ -27,6 +27,7 @@ class CMainFrame;
 class CQtFontBackEnd;
 class CQtImagingKit;
 class CHandOverBlock;
+class CMirqualRecognizer;
 class CProfileFileStrings;
 
 class CVornApp : public CWinApp, public CAppServices {
@@ -128,6 +129,7 @@ private:
     CObList m_documentList{10}; // CVornDoc*, not owned
     CAppServices* m_previousApp = nullptr;
     CVornDocParts m_docParts;
+    std::unique_ptr<CMirqualRecognizer> m_recognizer; // what the pen extension asks
     CDocPartsFactory* m_previousParts = nullptr;
     CDocTemplate* m_docTemplate = nullptr;
     CDocTemplate* m_dataBaseTemplate = nullptr;
