@@ -159,14 +159,14 @@ void BoxedResult(std::vector<RecognizerBox> boxes, std::vector<SYV>& symbols, RC
 int RecognizeData(const RC* rc, HPENDATA data) {
     State& state = TheState();
     const PenData* penData = FindPenData(data);
-    if (rc == nullptr || penData == nullptr)
+    if (rc == nullptr || penData == nullptr || !IsWindow(rc->hwnd))
         return REC_NONE;
     state.calls.push_back({*rc, penData->records});
     const std::vector<RecognizerStroke> strokes = PenDownStrokes(*penData);
 
     RCRESULT result;
     std::vector<SYV> symbols;
-    if (rc->alc == ALC_GESTURE) {
+    if ((rc->alc & ALC_GESTURE) != 0) {
         // Gestures are read by the program's own recogniser.
         result.wResultsType = RCRT_NORECOG;
     } else if (state.recognizer == nullptr) {

@@ -146,6 +146,7 @@ bool CMirqualRecognizer::EnsureOpen() {
         return m_state == State::open;
     m_state = State::missing;
     gBridge = nullptr;
+    m_entered = true;
     EnterModule16(kMirqualModule, {Ut16Entry{kMirqualInitEntry, &InitEntry, nullptr},
                                    Ut16Entry{kMirqualProcEntry, nullptr, &ModuleProcedure}});
     // The library's constructor registers through the thunk; the init entry keeps its procedure.
@@ -171,11 +172,14 @@ bool CMirqualRecognizer::EnsureOpen() {
 }
 
 void CMirqualRecognizer::Unload() {
+    if (!m_entered)
+        return;
     if (m_library != nullptr)
         dlclose(m_library);
     m_library = nullptr;
     gBridge = nullptr;
     RemoveModule16(kMirqualModule);
+    m_entered = false;
 }
 
 template <typename OnAnswer>

@@ -58,6 +58,7 @@ private:
     std::string m_name;
     State m_state = State::notTried;
     void* m_library = nullptr;
+    bool m_entered = false; // this recognizer entered the module in the thunk's table
 };
 
 // The symbol elements of one recognition as readings, best first: a single answer, or the

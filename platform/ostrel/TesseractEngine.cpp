@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -145,7 +146,11 @@ private:
         for (;;) {
             m_wake.wait(lock, [this] { return m_stop || m_task; });
             if (m_task) {
-                m_task();
+                try {
+                    m_task();
+                } catch (const std::exception&) {
+                    // Out of memory inside Tesseract: the task leaves its result unset.
+                }
                 m_task = nullptr;
                 m_done.notify_all();
                 continue;
@@ -169,7 +174,13 @@ CTesseractEngine::~CTesseractEngine() = default;
 bool CTesseractEngine::Start() {
     if (m_worker)
         return true;
-    auto worker = std::make_unique<Worker>();
+    std::unique_ptr<Worker> worker;
+    try {
+        worker = std::make_unique<Worker>();
+    } catch (const std::exception&) { // no thread or no memory: nothing escapes into the bridge
+        Trace("Ostrel: the engine's thread could not start\n");
+        return false;
+    }
     if (!worker->StartTesseract()) {
         Trace("Ostrel: Tesseract could not start for English (is its English data installed?)\n");
         return false;

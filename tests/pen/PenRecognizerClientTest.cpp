@@ -291,6 +291,12 @@ TEST_F(CPenRecognizerClientTest, WithoutARecognizerNothingIsReadAndTheClientSays
     EXPECT_FALSE(client->NoRecognizerFound());
     // Nothing read is no recognition: one empty word.
     EXPECT_EQ(client->resultText, "\0"s);
+    // A window that is gone asks nobody.
+    const std::size_t asked = recognizer.words.size();
+    window->DestroyHandle();
+    Recognize(strokes);
+    EXPECT_EQ(recognizer.words.size(), asked);
+    EXPECT_TRUE(client->resultText.empty());
 }
 
 // A caret of the gesture recogniser's tests as a stroke at (5000, 8000).
