@@ -324,6 +324,6 @@ std::int16_t CDiagram::GestureRegroup(LPoint, const LRect&, CRectObList* list, C
     return -1;
 }
 
-std::int16_t CDiagram::AppendText(CString&, std::int16_t) {
+std::int16_t CDiagram::AppendText(CString&, std::int16_t, std::int16_t) {
     return 0;
 }

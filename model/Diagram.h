@@ -73,7 +73,8 @@ public:
     // object leaves the selection, deselected. -1 when clusters were merged, else 0.
     std::int16_t GestureRegroup(LPoint hotSpot, const LRect& rect, CRectObList* list, CDC* dc,
                                 std::int32_t reserved) override;
-    std::int16_t AppendText(CString& text, std::int16_t separator) override;
+    std::int16_t AppendText(CString& text, std::int16_t separator,
+                            std::int16_t placeholder = 0) override;
 
 private:
     void DrawFrameFocus(CDC* dc, CCoordMapperList* mappers);

@@ -105,10 +105,13 @@ public:
     // Painted with the brush as it is, whatever the raster operation.
     void FillRect(const RECT& rect, const CBrush& brush);
     void FrameRect(const RECT& rect, const CBrush& brush); // one pixel wide, inside rect
+    COLORREF SetPixel(int x, int y, COLORREF color);       // answers the colour set
+    // Inverts every pixel of [left, right) by [top, bottom), whatever the raster operation:
+    // inverting twice restores them. An empty rectangle changes nothing.
+    void InvertRect(const RECT& rect);
     // A dotted frame one pixel wide inside rect, drawn by inverting every other pixel:
     // drawing it twice restores every pixel.
     void DrawFocusRect(const RECT& rect) { OnDrawFocusRect(rect); }
-    COLORREF SetPixel(int x, int y, COLORREF color); // answers the colour set
 
     int GetDeviceCaps(int index) const { return DeviceCaps(index); }
     BOOL IsPrinting() const { return Printing(); }
@@ -195,6 +198,8 @@ protected:
     virtual void OnFillRect(const RECT& rect, const LOGBRUSH& brush) = 0;
     virtual void OnFrameRect(const RECT& rect, const LOGBRUSH& brush) = 0;
     virtual void OnSetPixel(POINT point, COLORREF color) = 0;
+    // A rectangle of at least one pixel; contexts that show nothing ignore it.
+    virtual void OnInvertRect(const RECT& /*rect*/) {}
     virtual void OnDrawFocusRect(const RECT&) {}
     virtual int DeviceCaps(int index) const = 0;
     virtual BOOL Printing() const { return FALSE; }

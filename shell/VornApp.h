@@ -14,6 +14,7 @@
 #include "platform/ProfileFile.h"
 #include "platform/StringExt.h"
 #include "platform/qt/InstanceHandOver.h"
+#include "shell/VornDocParts.h"
 #include "shell/WinApp.h"
 
 #include <array>
@@ -26,6 +27,7 @@ class CMainFrame;
 class CQtFontBackEnd;
 class CQtImagingKit;
 class CHandOverBlock;
+class CMirqualRecognizer;
 class CProfileFileStrings;
 
 class CVornApp : public CWinApp, public CAppServices {
@@ -128,7 +130,8 @@ private:
     std::unique_ptr<CDocFontHandler> m_fontTable;
     CObList m_documentList{10}; // CVornDoc*, not owned
     CAppServices* m_previousApp = nullptr;
-    CDocPartsFactory m_docParts; // the doubles until the network and pen parts come
+    CVornDocParts m_docParts;
+    std::unique_ptr<CMirqualRecognizer> m_recognizer; // what the pen extension asks
     CDocPartsFactory* m_previousParts = nullptr;
     CDocTemplate* m_docTemplate = nullptr;
     CDocTemplate* m_dataBaseTemplate = nullptr;

@@ -3,6 +3,7 @@
 #include "model/Diagram.h"
 
 #include "model/CoordMapperList.h"
+#include "model/Logos.h"
 #include "model/Rectangle.h"
 #include "platform/RecordingDC.h"
 #include "platform/qt/QtDC.h"
@@ -16,12 +17,6 @@
 #include <vector>
 
 namespace {
-
-// A word as the drawing sees it: by its class name.
-class CLogos : public CCluster {
-    DECLARE_DYNCREATE(CLogos)
-};
-IMPLEMENT_DYNCREATE(CLogos, CCluster)
 
 // A picture as the drawing sees it, and a shape that counts its destructions.
 class CountedPicture : public CRectangle {
