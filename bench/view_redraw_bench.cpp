@@ -287,66 +287,52 @@ DrawingPage& Drawing() {
     return page;
 }
 
-void BM_RedrawWholePage(benchmark::State& state) {
-    CVornView& view = Page().View();
+// The whole page area repainted.
+void RedrawWhole(benchmark::State& state, CVornView& view) {
     for (auto _ : state) {
         view.InvalidateAll(TRUE);
         view.UpdateWindow();
         benchmark::DoNotOptimize(view.GetStore().constBits());
     }
+}
+
+// The area of object's hint 1 repainted.
+void RedrawHint(benchmark::State& state, CVornView& view, CRectObList& object) {
+    ViewHintArg hinted(&object);
+    for (auto _ : state) {
+        view.OnUpdate(nullptr, HintObject, &hinted);
+        view.UpdateWindow();
+        benchmark::DoNotOptimize(view.GetStore().constBits());
+    }
+}
+
+void BM_RedrawWholePage(benchmark::State& state) {
+    RedrawWhole(state, Page().View());
 }
 BENCHMARK(BM_RedrawWholePage)->Unit(benchmark::kMicrosecond);
 
 void BM_RedrawOneObjectsHint(benchmark::State& state) {
-    CVornView& view = Page().View();
-    ViewHintArg object(static_cast<CRectObList*>(&Page().Middle()));
-    for (auto _ : state) {
-        view.OnUpdate(nullptr, HintObject, &object);
-        view.UpdateWindow();
-        benchmark::DoNotOptimize(view.GetStore().constBits());
-    }
+    RedrawHint(state, Page().View(), Page().Middle());
 }
 BENCHMARK(BM_RedrawOneObjectsHint)->Unit(benchmark::kMicrosecond);
 
 void BM_RedrawWholePageOfWords(benchmark::State& state) {
-    CVornView& view = Words().View();
-    for (auto _ : state) {
-        view.InvalidateAll(TRUE);
-        view.UpdateWindow();
-        benchmark::DoNotOptimize(view.GetStore().constBits());
-    }
+    RedrawWhole(state, Words().View());
 }
 BENCHMARK(BM_RedrawWholePageOfWords)->Unit(benchmark::kMicrosecond);
 
 void BM_RedrawOneWordsHint(benchmark::State& state) {
-    CVornView& view = Words().View();
-    ViewHintArg object(static_cast<CRectObList*>(&Words().Middle()));
-    for (auto _ : state) {
-        view.OnUpdate(nullptr, HintObject, &object);
-        view.UpdateWindow();
-        benchmark::DoNotOptimize(view.GetStore().constBits());
-    }
+    RedrawHint(state, Words().View(), Words().Middle());
 }
 BENCHMARK(BM_RedrawOneWordsHint)->Unit(benchmark::kMicrosecond);
 
 void BM_RedrawShapesAndPicture(benchmark::State& state) {
-    CVornView& view = Drawing().View();
-    for (auto _ : state) {
-        view.InvalidateAll(TRUE);
-        view.UpdateWindow();
-        benchmark::DoNotOptimize(view.GetStore().constBits());
-    }
+    RedrawWhole(state, Drawing().View());
 }
 BENCHMARK(BM_RedrawShapesAndPicture)->Unit(benchmark::kMicrosecond);
 
 void BM_RedrawOneShapesHint(benchmark::State& state) {
-    CVornView& view = Drawing().View();
-    ViewHintArg object(static_cast<CRectObList*>(&Drawing().Middle()));
-    for (auto _ : state) {
-        view.OnUpdate(nullptr, HintObject, &object);
-        view.UpdateWindow();
-        benchmark::DoNotOptimize(view.GetStore().constBits());
-    }
+    RedrawHint(state, Drawing().View(), Drawing().Middle());
 }
 BENCHMARK(BM_RedrawOneShapesHint)->Unit(benchmark::kMicrosecond);
 
