@@ -3,17 +3,28 @@
 // holding 500 text words (four fonts, two colours) on the program's font back-end, at page-fit
 // scale in a view 1,000 pixels wide, drawn headless; the whole page, and the area of one
 // object's hint 1, which culling keeps to the objects near it.
+// The same for a default page holding 200 shapes (rectangles, ellipses and lines) and a picture
+// of 3000 x 2000 pixels, whose device bitmap stays cached between redraws. And the hit search of
+// the select tool at 256 points over a drawing of 1,000 shapes.
 #include "document/ViewHints.h"
 #include "document/VornDoc.h"
+#include "imagelib/Image.h"
 #include "model/Cluster.h"
+#include "model/Diagram.h"
+#include "model/Ellipse.h"
 #include "model/FontTable.h"
+#include "model/Line.h"
 #include "model/Logos.h"
+#include "model/Rectangle.h"
 #include "model/Stroke.h"
 #include "model/UndoJournal.h"
 #include "platform/qt/QtFontBackEnd.h"
+#include "platform/qt/QtImagingKit.h"
 #include "shell/VornView.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -187,46 +198,170 @@ WordPage& Words() {
     return page;
 }
 
-void BM_RedrawWholePage(benchmark::State& state) {
-    CVornView& view = Page().View();
+// A shape of kind i % 3 at a random place of the page, 200 to 1,200 units across.
+CShape* RandomShape(std::mt19937& random, int i) {
+    const std::int32_t left = 1000 + static_cast<std::int32_t>(random() % 6000);
+    const std::int32_t top = 750 + static_cast<std::int32_t>(random() % 9000);
+    const std::int32_t width = 200 + static_cast<std::int32_t>(random() % 1000);
+    const std::int32_t height = 200 + static_cast<std::int32_t>(random() % 1000);
+    CShape* shape = nullptr;
+    switch (i % 3) {
+    case 0:
+        shape = new CRectangle;
+        break;
+    case 1:
+        shape = new CEllipse;
+        break;
+    default: {
+        auto* line = new CLine;
+        line->SetPoints({0, 0}, {width, height});
+        shape = line;
+    }
+    }
+    shape->GetBoundsRect() = {left, top, left + width, top + height};
+    shape->ExtendFrame();
+    shape->SetPenWidth(static_cast<std::int16_t>(1 + random() % 5));
+    return shape;
+}
+
+CImagingKit& QtKit() {
+    static CQtImagingKit kit;
+    static ScopedImagingKit installed(kit);
+    return kit;
+}
+
+// A default page with a drawing of 200 shapes over a 3000 x 2000 picture, and its view.
+class DrawingPage {
+public:
+    DrawingPage() {
+        Application();
+        QtKit();
+        m_document.m_bAutoDelete = FALSE;
+        m_document.MakeCurrent();
+        auto* drawing = new CDiagram;
+        auto* picture = new CImage;
+        QImage pixels(3000, 2000, QImage::Format_RGB32);
+        pixels.fill(qRgb(40, 120, 200));
+        QBuffer file;
+        file.open(QIODevice::WriteOnly);
+        pixels.save(&file, "BMP");
+        const QByteArray& bytes = file.data();
+        picture->GetPicture()->SetMemoryCopy(std::vector<BYTE>(bytes.begin(), bytes.end()));
+        picture->GetBoundsRect() = {1000, 1000, 7000, 5000};
+        picture->ExtendFrame();
+        JournalAddTail(picture, *drawing);
+        std::mt19937 random(27);
+        for (int i = 0; i < 200; ++i) {
+            CShape* shape = RandomShape(random, i);
+            JournalAddTail(shape, *drawing);
+            if (i == 100)
+                m_middle = shape;
+        }
+        drawing->RecalcBounds();
+        drawing->SetFrameRect(drawing->GetBoundsRect());
+        CRectObList& root = m_document.GetRootList();
+        JournalAddTail(drawing, root);
+        root.GetBoundsRect() = root.GetFrameRect() = LRect(0, 0, 8500, 11000);
+        m_view.SetDocument(&m_document);
+        QWidget* widget = m_view.CreateWidget(nullptr);
+        widget->resize(1000, 1000 * 11000 / 8500);
+        m_view.OnInitialUpdate();
+        m_view.UpdateWindow();
+    }
+    ~DrawingPage() {
+        m_view.SetDocument(nullptr);
+        QApplication::processEvents();
+    }
+
+    CVornView& View() { return m_view; }
+    CShape& Middle() { return *m_middle; }
+
+private:
+    CVornDoc m_document;
+    CVornView m_view;
+    CShape* m_middle = nullptr;
+};
+
+DrawingPage& Drawing() {
+    static DrawingPage page;
+    return page;
+}
+
+// The whole page area repainted.
+void RedrawWhole(benchmark::State& state, CVornView& view) {
     for (auto _ : state) {
         view.InvalidateAll(TRUE);
         view.UpdateWindow();
         benchmark::DoNotOptimize(view.GetStore().constBits());
     }
+}
+
+// The area of object's hint 1 repainted.
+void RedrawHint(benchmark::State& state, CVornView& view, CRectObList& object) {
+    ViewHintArg hinted(&object);
+    for (auto _ : state) {
+        view.OnUpdate(nullptr, HintObject, &hinted);
+        view.UpdateWindow();
+        benchmark::DoNotOptimize(view.GetStore().constBits());
+    }
+}
+
+void BM_RedrawWholePage(benchmark::State& state) {
+    RedrawWhole(state, Page().View());
 }
 BENCHMARK(BM_RedrawWholePage)->Unit(benchmark::kMicrosecond);
 
 void BM_RedrawOneObjectsHint(benchmark::State& state) {
-    CVornView& view = Page().View();
-    ViewHintArg object(static_cast<CRectObList*>(&Page().Middle()));
-    for (auto _ : state) {
-        view.OnUpdate(nullptr, HintObject, &object);
-        view.UpdateWindow();
-        benchmark::DoNotOptimize(view.GetStore().constBits());
-    }
+    RedrawHint(state, Page().View(), Page().Middle());
 }
 BENCHMARK(BM_RedrawOneObjectsHint)->Unit(benchmark::kMicrosecond);
 
 void BM_RedrawWholePageOfWords(benchmark::State& state) {
-    CVornView& view = Words().View();
-    for (auto _ : state) {
-        view.InvalidateAll(TRUE);
-        view.UpdateWindow();
-        benchmark::DoNotOptimize(view.GetStore().constBits());
-    }
+    RedrawWhole(state, Words().View());
 }
 BENCHMARK(BM_RedrawWholePageOfWords)->Unit(benchmark::kMicrosecond);
 
 void BM_RedrawOneWordsHint(benchmark::State& state) {
-    CVornView& view = Words().View();
-    ViewHintArg object(static_cast<CRectObList*>(&Words().Middle()));
-    for (auto _ : state) {
-        view.OnUpdate(nullptr, HintObject, &object);
-        view.UpdateWindow();
-        benchmark::DoNotOptimize(view.GetStore().constBits());
-    }
+    RedrawHint(state, Words().View(), Words().Middle());
 }
 BENCHMARK(BM_RedrawOneWordsHint)->Unit(benchmark::kMicrosecond);
+
+void BM_RedrawShapesAndPicture(benchmark::State& state) {
+    RedrawWhole(state, Drawing().View());
+}
+BENCHMARK(BM_RedrawShapesAndPicture)->Unit(benchmark::kMicrosecond);
+
+void BM_RedrawOneShapesHint(benchmark::State& state) {
+    RedrawHint(state, Drawing().View(), Drawing().Middle());
+}
+BENCHMARK(BM_RedrawOneShapesHint)->Unit(benchmark::kMicrosecond);
+
+// FindContainerAt at 256 points of the page over a drawing of 1,000 shapes.
+void BM_HitSearchOverShapes(benchmark::State& state) {
+    CVornDoc document;
+    document.m_bAutoDelete = FALSE;
+    document.MakeCurrent();
+    CDiagram drawing;
+    std::mt19937 random(43);
+    for (int i = 0; i < 1000; ++i)
+        JournalAddTail(RandomShape(random, i), drawing);
+    drawing.RecalcBounds();
+    drawing.SetFrameRect(drawing.GetBoundsRect());
+    std::vector<LPoint> points;
+    for (int i = 0; i < 256; ++i)
+        points.push_back({static_cast<std::int32_t>(random() % 8500),
+                          static_cast<std::int32_t>(random() % 11000)});
+    for (auto _ : state) {
+        int found = 0;
+        for (const LPoint point : points) {
+            std::int32_t best = Largest32;
+            CRectObList* leaf = nullptr;
+            CRectObList* container = nullptr;
+            found += drawing.FindContainerAt(point, 30, best, leaf, container);
+        }
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_HitSearchOverShapes)->Unit(benchmark::kMicrosecond);
 
 } // namespace

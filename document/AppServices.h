@@ -5,6 +5,7 @@
 
 #include "platform/Cursor.h"
 #include "platform/DC.h"
+#include "platform/String.h"
 #include "platform/WinTypes.h"
 
 #include <memory>
@@ -19,6 +20,7 @@ inline constexpr DWORD OptionRemoteWriting = 0x20000;
 // Settings groups of type 0 that documents load, and what out points to for each.
 inline constexpr WORD SettingsViews = 4;            // std::int16_t: bits 2 vertical, 4 remote first
 inline constexpr WORD SettingsPage = 8;             // PageSetup: replaced only when accepted
+inline constexpr WORD SettingsPaperPicture = 0x80;  // CString: a file that can be read
 inline constexpr WORD SettingsToolWidth = 0x400;    // std::int16_t, 1 to 20
 inline constexpr WORD SettingsToolColor = 0x800;    // COLORREF
 inline constexpr WORD SettingsTool = 0x1000;        // std::int16_t: 1 brush, 0 pen
@@ -56,6 +58,8 @@ public:
     virtual void SetPenButtonState(int state) = 0;
     // The active view of the active document frame; null when no document frame is active.
     virtual CView* GetActiveVornView() = 0;
+    // Asks for the picture file of the Load background command; FALSE when the user cancels.
+    virtual BOOL PromptBackgroundName(CString& path) = 0;
 };
 
 // The installed application; a recording one of its own until another is installed.

@@ -29,6 +29,11 @@ std::unique_ptr<CDC> CRecordingAppServices::CreateFileOpenDialogDC() {
     return std::make_unique<CRecordingDC>();
 }
 
+BOOL CRecordingAppServices::PromptBackgroundName(CString& path) {
+    Log("PromptBackgroundName");
+    return Answer(backgroundName, &path);
+}
+
 void CRecordingAppServices::AddDocument(CVornDoc* document) {
     Log("AddDocument");
     if (std::find(documents.begin(), documents.end(), document) == documents.end())
@@ -54,6 +59,8 @@ BOOL CRecordingAppServices::LoadSettings(WORD type, WORD kind, void* out) {
         return Answer(toolColor, out);
     case SettingsViews:
         return Answer(viewFlags, out);
+    case SettingsPaperPicture:
+        return Answer(paperPicture, out);
     case SettingsPage: {
         if (!page)
             return FALSE;

@@ -33,6 +33,8 @@ public:
     void ShowToolInPenBar(int width, COLORREF color) override;
     void SetPenButtonState(int state) override;
     CView* GetActiveVornView() override { return activeView; }
+    // Logs "PromptBackgroundName" and answers backgroundName; not found: cancelled.
+    BOOL PromptBackgroundName(CString& path) override;
 
     const std::vector<std::string>& Calls() const { return *m_log; }
     // Off, calls are not written (the program's stand-in keeps no log).
@@ -51,6 +53,8 @@ public:
     std::optional<COLORREF> toolColor;
     std::optional<std::int16_t> viewFlags;
     std::optional<PageSettingsRead> page;
+    std::optional<CString> paperPicture;
+    std::optional<CString> backgroundName;
 
 private:
     void Log(std::string call);

@@ -13,9 +13,11 @@ class CRecordingDocFrame final : public CFrameServices {
 public:
     CView* GetLocalView() override { return localView; }
     CView* GetRemoteView() override { return remoteView; }
+    void FitToBackground(const RECT& background) override { fits.push_back(background); }
 
     CView* localView = nullptr;
     CView* remoteView = nullptr;
+    std::vector<RECT> fits; // FitToBackground's rectangles, in order
 };
 
 class CRecordingDocView final : public CView, public CViewServices {

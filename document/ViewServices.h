@@ -39,6 +39,8 @@ public:
     virtual CView* GetLocalView() = 0;
     // The remote view, or null when the frame shows only the local view.
     virtual CView* GetRemoteView() = 0;
+    // Sizes the frame so that its local view shows background (pixels) at its size.
+    virtual void FitToBackground(const RECT& background) = 0;
 };
 
 // The document side of a view, or null for a view that is not one of the document's kind.

@@ -4,15 +4,21 @@
 #include "document/DocParts.h"
 #include "document/PageGrid.h"
 #include "document/ScopedCurrentDocument.h"
+#include "document/ScreenCapture.h"
 #include "document/ViewHints.h"
 #include "document/ViewServices.h"
 #include "model/FontTable.h"
 #include "model/MulDiv32.h"
 #include "model/ObjectLifetime.h"
 #include "platform/Diagnostics.h"
+#include "platform/MessageBox.h"
 #include "platform/View.h"
 
 IMPLEMENT_DYNCREATE(CVornDoc, CDocument)
+
+BEGIN_MESSAGE_MAP(CVornDoc, CDocument)
+ON_COMMAND(ID_LOAD_BACKGROUND, OnLoadBackground)
+END_MESSAGE_MAP()
 
 namespace {
 
@@ -25,7 +31,7 @@ PageMetricsValues MetricsOf(const PageSetup& setup) {
 } // namespace
 
 CVornDoc::CVornDoc()
-    : m_recognizer(DocParts().CreateRecognizer(*this)),
+    : m_background(std::make_unique<CImage>()), m_recognizer(DocParts().CreateRecognizer(*this)),
       m_collector(DocParts().CreateCollector(*this)), m_netDoc(DocParts().CreateNetDoc(*this)) {
     // The shared table and a reference to its default font.
     m_fontTable = FontTable;
@@ -109,6 +115,7 @@ CVornDoc::~CVornDoc() {
     ScopedCurrentDocument current(this, true);
     m_netDoc->DisconnectAll();
     m_netDoc.reset();
+    m_background.reset();
     DisposeAll(m_floatingList);
     // A document destroyed without its close operation (a failed transfer) still holds its
     // content; the lists delete no children.
@@ -160,6 +167,11 @@ BOOL CVornDoc::OnNewDocument() {
         FitDefaultFont();
         NormalizePage();
         MakeCurrent();
+    }
+    CString picture;
+    if (app.LoadSettings(0, SettingsPaperPicture, &picture)) {
+        m_backgroundThroughDocument = 1;
+        LoadBackgroundPicture(std::filesystem::path(picture.c_str()));
     }
     m_journal.Clear();
     return TRUE;
@@ -287,6 +299,64 @@ BOOL CVornDoc::ShowsRuledLines() const {
     if (m_lastDrawingTool != ToolPen)
         return FALSE;
     return IsDrawingTool(m_tool) ? FALSE : TRUE;
+}
+
+// --- The paper picture -------------------------------------------------------------------------
+
+BOOL CVornDoc::LoadBackgroundPicture(const std::filesystem::path& path) {
+    if (!m_background->Load(path))
+        return FALSE;
+    BeginMediaSend(m_background.get());
+    return TRUE;
+}
+
+void CVornDoc::OnLoadBackground() {
+    FlushPendingInput();
+    CString path;
+    if (AppServices().PromptBackgroundName(path) && !path.IsEmpty() &&
+        !LoadBackgroundPicture(std::filesystem::path(path.c_str())))
+        ShowMessageBox("Cannot load the picture " + std::string(path.c_str()) + ".",
+                       MB_OK | MB_ICONEXCLAMATION);
+    UpdateAllViews(nullptr, 0);
+}
+
+BOOL CVornDoc::GrabToBackground(CWnd* window, const RECT& rect) {
+    CFrameServices* frame = GetFrame();
+    if (!frame || !frame->GetLocalView())
+        return FALSE;
+    // One transfer at a time: the peers would assemble a mixture of two pictures.
+    if (m_currentMedia)
+        return FALSE;
+    CDIB* picture = m_background->EnsurePicture();
+    if (!picture)
+        return FALSE;
+    RECT fit = rect;
+    ImageHandle image = NoImage;
+    if (rect.right != rect.left && rect.bottom != rect.top) {
+        RECT unused{};
+        image = ScreenCapture().CaptureScreenImage(window, 0, rect, unused);
+    } else {
+        fit = RECT{};
+        image = ScreenCapture().CaptureScreenImage(window, 2, rect, fit);
+    }
+    if (!picture->AttachImage(image)) {
+        if (image >= 0 && image != picture->PeekImageHandle())
+            ImagingKit().ReleaseImage(image);
+        return FALSE;
+    }
+    picture->SetFormat(CDIB::kFormatScreenGrab);
+    frame->FitToBackground(fit);
+    BeginMediaSend(m_background.get());
+    return TRUE;
+}
+
+BOOL CVornDoc::BeginMediaSend(CImage* object) {
+    if (!object)
+        return FALSE;
+    // No talk takes part yet.
+    m_currentMedia = nullptr;
+    object->SetImageFlags(static_cast<BYTE>(object->GetImageFlags() & ~CImage::FlagSoundOnly));
+    return FALSE;
 }
 
 CStroke* NewStroke() {

@@ -15,17 +15,22 @@
 #include "document/ViewLayoutDocument.h"
 #include "document/WordGroupCluster.h"
 #include "document/WritingGuide.h"
+#include "imagelib/Image.h"
 #include "model/CurrentDocument.h"
+#include "model/Ellipse.h"
 #include "model/LRect.h"
+#include "model/Line.h"
 #include "model/RectObList.h"
 #include "model/Stroke.h"
 #include "model/StrokeDecoder.h"
+#include "model/Tracker.h"
 #include "model/UndoJournal.h"
 #include "platform/Cursor.h"
 #include "platform/Document.h"
 #include "platform/GdiObjects.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -37,12 +42,17 @@ class CFrameServices;
 class CIsoArchive;
 class CObjectArchive;
 class CView;
+class CWnd;
+
+// The Load background command.
+inline constexpr UINT ID_LOAD_BACKGROUND = 32857;
 
 class CVornDoc : public CDocument,
                  public CModelDocument,
                  public CViewLayoutDocument,
                  public CArchiveDocument {
     DECLARE_DYNCREATE(CVornDoc)
+    DECLARE_MESSAGE_MAP()
 public:
     // Makes the network part, the recognizer client and the collector (DocParts), takes the
     // shared font table's default font, sets the tools up from the settings (unless the
@@ -172,7 +182,35 @@ public:
     // Everything is clipped to the visible area before it is mapped.
     void DrawPaper(CDC& dc, const CCoordMapper& mapper, std::vector<LRect>* lines) const;
 
+    // --- The paper picture ---------------------------------------------------------------------
+
+    // Loads the background picture from path and starts sending it to the peers; FALSE when
+    // it cannot be loaded (the picture is then as it was).
+    BOOL LoadBackgroundPicture(const std::filesystem::path& path);
+    // The Load background command: runs pending pen input, asks for a picture file and loads
+    // it, reporting a file that cannot be loaded; every view is then redrawn.
+    void OnLoadBackground();
+    // Makes a picture of the screen the background picture: of rect on the screen, or of the
+    // window's client area when rect is empty. Then the frame fits the picture and it goes to
+    // the peers. FALSE, changing nothing, without a local view, while a picture or sound
+    // transfer runs, or when no picture was taken.
+    BOOL GrabToBackground(CWnd* window, const RECT& rect);
+    // Starts sending object to the peers. No talk takes part until the network part does: the
+    // current media object stays null, the object's sound-only flag is cleared, FALSE.
+    BOOL BeginMediaSend(CImage* object);
+
     // --- Members ------------------------------------------------------------------------------
+
+    CImage& GetBackground() { return *m_background; }
+    // The picture or sound being placed or sent; null when none.
+    CImage* GetCurrentMedia() const { return m_currentMedia; }
+    void SetCurrentMedia(CImage* object) { m_currentMedia = object; }
+    // The rubber-band and placement objects of the drawing tools and the select tool.
+    CImage& GetImageTool() { return m_imageTool; }
+    CRectangle& GetRectangleTool() { return m_rectangleTool; }
+    CLine& GetLineTool() { return m_lineTool; }
+    CEllipse& GetEllipseTool() { return m_ellipseTool; }
+    CTracker& GetTracker() { return m_tracker; }
 
     const PageSetup& GetPageSetup() const { return m_pageSetup; }
     void SetPageSetup(const PageSetup& setup) { m_pageSetup = setup; }
@@ -200,6 +238,11 @@ private:
     void FitDefaultFont();
     // Bounds and layout rectangle of an empty root list: the first page.
     void FitEmptyRootList();
+    // DrawPaper's picture: once at the top, or in every visible page band with the background
+    // through the document, across the whole window at the page's scale. Answers the picture's
+    // height in document units (0 for no picture, a picture without size or a band without
+    // width).
+    std::int64_t DrawPaperPicture(CDC& dc, const CCoordMapper& mapper) const;
     // Hands every object of list to DeleteWithUndo; the document must be current.
     static void DisposeAll(CRectObList& list);
     // Parts of the DOC record.
@@ -237,9 +280,16 @@ public:
 
 private:
     PageSetup m_pageSetup;
+    std::unique_ptr<CImage> m_background; // the paper picture, owned
 
 public:
-    LRect m_pageBand[2] = {EmptyLRect, EmptyLRect};
+    // The page band whose picture was drawn last: in document units and in device pixels.
+    mutable LRect m_pageBand[2] = {EmptyLRect, EmptyLRect};
+
+private:
+    CImage* m_currentMedia = nullptr; // not owned
+
+public:
     std::int16_t m_viewFlags = 0; // 1 remote shown, 2 tiled vertically, 4 remote first
     CStrokeDecoder m_peerStrokeDecoder;
 
@@ -252,10 +302,20 @@ public:
     std::int16_t m_acceptsPackets = 1;
     CPen m_inkPen;
     CRectObList* m_resizedObject = nullptr;
+
+private:
+    CImage m_imageTool;
+    CRectangle m_rectangleTool;
+    CLine m_lineTool;
+    CEllipse m_ellipseTool;
+
+public:
     CStroke m_inkStroke;
     CStroke m_lassoStroke;
 
 private:
+    CTracker m_tracker;
+
     std::unique_ptr<CWordGroupCluster> m_collector; // the word-grouping cluster
 
 public:

@@ -7,6 +7,7 @@
 #include "platform/SchemeColors.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -42,7 +43,71 @@ private:
     int m_scheme;
 };
 
+bool InDeviceRange(std::int64_t v) {
+    return v >= -32766 && v <= 32767;
+}
+
+// a x b / c rounded half away from zero, for 64-bit values whose product stays in range.
+std::int64_t MulDiv64(std::int64_t a, std::int64_t b, std::int64_t c) {
+    const std::int64_t product = a * b;
+    const std::int64_t half = (c < 0 ? -c : c) / 2;
+    const bool negative = (product < 0) != (c < 0);
+    const std::int64_t magnitude = ((product < 0 ? -product : product) + half) / (c < 0 ? -c : c);
+    return negative ? -magnitude : magnitude;
+}
+
 } // namespace
+
+std::int64_t CVornDoc::DrawPaperPicture(CDC& dc, const CCoordMapper& mapper) const {
+    CDIB* picture = m_background->GetPicture();
+    if (!picture || (!picture->HasHeldImage() && picture->PeekImageHandle() < 0 &&
+                     picture->GetFileName().empty()))
+        return 0;
+    // A picture of unknown size, or a page without height, counts as no picture.
+    const std::int64_t pictureWidth = picture->GetWidth();
+    const std::int64_t pictureHeight = picture->GetHeight();
+    const std::int64_t height = m_pageSetup.height;
+    if (pictureWidth <= 0 || pictureHeight <= 0 || height <= 0)
+        return 0;
+    const LRect& visible = mapper.GetLogicalRect();
+    const RECT& view = mapper.GetDeviceRect();
+    std::int64_t bottom = 0;
+    std::int64_t y = m_backgroundThroughDocument ? PageStartOf(visible.top, m_pageSetup.height) : 0;
+    for (; y < visible.bottom; y += height) {
+        const LRect band{0, static_cast<std::int32_t>(y), m_pageSetup.width,
+                         static_cast<std::int32_t>(std::min<std::int64_t>(y + height, Largest32))};
+        const auto topLeft = mapper.LogToDevWide(band.TopLeft());
+        const auto bottomRight = mapper.LogToDevWide(band.BottomRight());
+        const std::int64_t deviceWidth = bottomRight.x - topLeft.x;
+        if (deviceWidth <= 0)
+            return 0;
+        // Held below 2^40 pixels, so that the product below stays in 64 bits.
+        const std::int64_t deviceHeight = std::llround(
+            std::min(static_cast<double>(deviceWidth) * static_cast<double>(pictureHeight) /
+                         static_cast<double>(pictureWidth),
+                     static_cast<double>(std::int64_t{1} << 40)));
+        bottom = MulDiv64(m_pageSetup.width, deviceHeight, deviceWidth);
+        m_pageBand[0] = band;
+        m_pageBand[1] = LRect{SaturateToShort(topLeft.x), SaturateToShort(topLeft.y),
+                              SaturateToShort(bottomRight.x), SaturateToShort(bottomRight.y)};
+        // The whole width of the window at the page's scale; a place beyond the device range
+        // is not drawn into.
+        const std::int64_t left = std::min<std::int64_t>(view.left, topLeft.x);
+        const std::int64_t right = std::max<std::int64_t>(view.right, bottomRight.x);
+        const std::int64_t top = topLeft.y;
+        if (InDeviceRange(left) && InDeviceRange(right) && InDeviceRange(top) &&
+            InDeviceRange(top + deviceHeight) && top + deviceHeight > view.top &&
+            top < view.bottom) {
+            const RECT place{static_cast<std::int16_t>(left), static_cast<std::int16_t>(top),
+                             static_cast<std::int16_t>(right),
+                             static_cast<std::int16_t>(top + deviceHeight)};
+            picture->Draw(&dc, &place, FALSE);
+        }
+        if (!m_backgroundThroughDocument)
+            break;
+    }
+    return bottom;
+}
 
 void CVornDoc::DrawPaper(CDC& dc, const CCoordMapper& mapper, std::vector<LRect>* lines) const {
     const PageSetup& page = m_pageSetup;
@@ -55,8 +120,8 @@ void CVornDoc::DrawPaper(CDC& dc, const CCoordMapper& mapper, std::vector<LRect>
     // Hatched ruled lines must not paint their gaps.
     const int previousMode = dc.SetBkMode(TRANSPARENT);
 
-    // No picture yet: the paper starts at the top of the visible area.
-    const std::int64_t pictureBottom = 0;
+    // Below the picture at the top of the document, the paper starts at its bottom.
+    const std::int64_t pictureBottom = DrawPaperPicture(dc, mapper);
     const std::int64_t fillTop = pictureBottom != 0 ? pictureBottom : visible.top;
     if (paint)
         painter.Fill(0, fillTop, page.width, visible.bottom, kSchemePaper);

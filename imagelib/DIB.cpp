@@ -27,6 +27,10 @@ bool HasExtension(const std::filesystem::path& name, std::string_view extension)
 
 } // namespace
 
+bool CDIB::IsWaveName(const std::filesystem::path& name) {
+    return HasExtension(name, ".wav");
+}
+
 CDIB::~CDIB() {
     Clear();
 }

@@ -28,9 +28,14 @@ public:
     static constexpr unsigned kFirstChunk = 2;
     // The resource of the picture that stands for a sound without a side picture.
     static constexpr WORD kSoundPictureResource = 150;
+    // The format code of a picture of the screen.
+    static constexpr int kFormatScreenGrab = 9;
 
     CDIB() = default;
     ~CDIB() override;
+
+    // The name ends in ".wav", in any case.
+    static bool IsWaveName(const std::filesystem::path& name);
 
     // Loads a picture file; for a ".wav" name the picture beside it with the extension "wa~",
     // keeping the ".wav" name. Kit types 1 and 2 are re-encoded (12 below 5 bits a pixel, else

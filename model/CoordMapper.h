@@ -106,6 +106,9 @@ public:
         friend bool operator==(const WidePoint&, const WidePoint&) = default;
     };
 
+    // The device position of point before narrowing to 16 bits.
+    WidePoint LogToDevWide(LPoint point) const { return Wide(point.x, point.y); }
+
 private:
     std::int64_t WideX(std::int32_t x) const;
     std::int64_t WideY(std::int32_t y) const;

@@ -789,14 +789,21 @@ std::int16_t CRectObList::Draw(CDC* dc, CCoordMapper* mapper) {
 }
 
 void CRectObList::DrawSelection(CDC* dc, CCoordMapper* mapper) {
+    LPoint handles[8];
+    for (int handle = 1; handle <= 8; ++handle)
+        handles[handle - 1] = HandlePoint(m_bounds, handle);
+    DrawHandles(dc, mapper, handles);
+}
+
+void CRectObList::DrawHandles(CDC* dc, CCoordMapper* mapper, std::span<const LPoint> points) {
     const std::int16_t half = GetHandleSize();
     // A zero-size rectangle may still set a pixel on our surface: draw no handle at all.
     if (half == 0)
         return;
     CGdiObject* oldBrush = dc->SelectStockObject(BLACK_BRUSH);
     const int oldMode = dc->SetROP2(R2_NOTXORPEN);
-    for (int handle = 1; handle <= 8; ++handle) {
-        const POINT centre = mapper->LogToDevPoint(HandlePoint(m_bounds, handle));
+    for (const LPoint point : points) {
+        const POINT centre = mapper->LogToDevPoint(point);
         dc->Rectangle(centre.x - half, centre.y - half, centre.x + half, centre.y + half);
     }
     dc->SetROP2(oldMode);
@@ -817,7 +824,11 @@ std::int16_t CRectObList::HitTest(LPoint point, std::int32_t& distance, std::int
         m_lastHit = HitTestBody(m_bounds, point, distance);
         return m_lastHit;
     }
-    const LRect& b = m_bounds;
+    return HitTestFrame(m_bounds, point, distance, tolerance);
+}
+
+std::int16_t CRectObList::HitTestFrame(const LRect& b, LPoint point, std::int32_t& distance,
+                                       std::int16_t tolerance) {
     const std::int64_t dy =
         std::min(Abs64(std::int64_t{point.y} - b.top), Abs64(std::int64_t{point.y} - b.bottom));
     const std::int64_t dx =
@@ -1017,10 +1028,10 @@ void CRectObList::OffsetWithHints(LSize& offset, CObList* hints, std::int16_t*, 
 
 std::int16_t CRectObList::ApplyHandleDrag(LRect& rect, LSize offset) {
     m_moveOffset = {Wrap32Add(m_moveOffset.cx, offset.cx), Wrap32Add(m_moveOffset.cy, offset.cy)};
-    LPoint step;
-    SnapPointToGrid(step, {m_moveOffset.cx, m_moveOffset.cy});
-    if (step == LPoint{})
+    const LSize snapped = SnapHandleStep(m_moveOffset);
+    if (snapped == LSize{})
         return 0;
+    const LPoint step{snapped.cx, snapped.cy};
     m_moveOffset = {Wrap32Sub(m_moveOffset.cx, step.x), Wrap32Sub(m_moveOffset.cy, step.y)};
 
     // Which sides each handle moves, clockwise from the top-left corner.
@@ -1057,6 +1068,12 @@ std::int16_t CRectObList::ApplyHandleDrag(LRect& rect, LSize offset) {
     rect.NormalizeRect();
     m_lastHit = handle;
     return handle;
+}
+
+LSize CRectObList::SnapHandleStep(LSize offset) {
+    LPoint step;
+    SnapPointToGrid(step, {offset.cx, offset.cy});
+    return {step.x, step.y};
 }
 
 void CRectObList::RedrawChanged(LSize offset, CDC* dc, CCoordMapperList* mappers) {

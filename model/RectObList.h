@@ -24,6 +24,7 @@
 #include "platform/WinTypes.h"
 
 #include <cstdint>
+#include <span>
 
 class CCoordMapper;
 class CCoordMapperList;
@@ -380,6 +381,10 @@ public:
     CRectObList* FindTargetFor(CRectObList* object, CRectObList* reference, std::int16_t& flags);
     void MoveWithFeedback(LSize offset, CDC* dc, CCoordMapperList* mappers, std::int16_t exact);
     std::int16_t ApplyHandleDrag(LRect& rect, LSize offset);
+    // The part of an accumulated handle drag that ApplyHandleDrag applies now: the offset
+    // snapped by SnapPointToGrid as a point. A grid with an origin overrides it, snapping the
+    // offset as a distance.
+    virtual LSize SnapHandleStep(LSize offset);
     LSize SnapOffsetToLines(LSize offset) const;
     // The body hit test on rect: answers HitBody or HitMiss, distance the squared distance
     // from its centre.
@@ -400,6 +405,12 @@ protected:
     // Adds offset to the move offset and takes out of it what SnapMoveOffset allows now, which
     // is answered.
     LSize TakeSnappedMove(LSize offset);
+    // NOT-XOR squares of GetHandleSize on each side of each point, with the black brush.
+    void DrawHandles(CDC* dc, CCoordMapper* mapper, std::span<const LPoint> points);
+    // The hit test of a selected object on rect: near an edge within tolerance (HitBody) or
+    // on one of its eight handles (1 to 8); stored as the last hit.
+    std::int16_t HitTestFrame(const LRect& rect, LPoint point, std::int32_t& distance,
+                              std::int16_t tolerance);
     // Draw through every mapper of mappers; nothing without a context or mappers.
     void DrawThrough(CDC* dc, CCoordMapperList* mappers);
 

@@ -182,6 +182,10 @@ int CRecordingDC::DeviceCaps(int index) const {
     }
 }
 
+void CRecordingDC::OnDrawFocusRect(const RECT& rect) {
+    m_calls.push_back("FocusRect " + Rect(rect));
+}
+
 void CRecordingDC::OnDrawBitmap(const CDeviceBitmap& bitmap, POINT at) {
     m_calls.push_back("DrawBitmap " + std::to_string(bitmap.width) + "x" +
                       std::to_string(bitmap.height) + " at " + Point(at));

@@ -46,6 +46,7 @@ protected:
     void OnFrameRect(const RECT& rect, const LOGBRUSH& brush) override;
     void OnSetPixel(POINT point, COLORREF color) override;
     void OnInvertRect(const RECT& rect) override;
+    void OnDrawFocusRect(const RECT& rect) override;
     void OnSelectFont(const CRealizedFont& font) override;
     void OnSetTextColor(COLORREF color) override;
     void OnExtTextOut(const TextRun& run) override;

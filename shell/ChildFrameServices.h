@@ -14,6 +14,8 @@ public:
     explicit CChildFrameServices(CFrameWnd* frame) : m_frame(frame) {}
     CView* GetLocalView() override;
     CView* GetRemoteView() override { return nullptr; }
+    // A frame that lays its views out fits itself; any other keeps its size.
+    void FitToBackground(const RECT& background) override;
     CFrameWnd* GetFrameWnd() const { return m_frame; }
 
 private:

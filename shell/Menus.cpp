@@ -35,6 +35,7 @@ constexpr std::array kFileDocument = {
     kSeparator,
     MenuItem{32863, "Open &image..."},
     MenuItem{32861, "&Grab window image"},
+    MenuItem{32857, "Load &background...\tCtrl+B"},
     MenuItem{32854, "&Mail..."},
     kSeparator,
     MenuItem{57607, "&Print...\tCtrl+P"},

@@ -29,6 +29,7 @@
 #include "shell/VornView.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QPalette>
 #include <QWidget>
 #include <vector>
@@ -295,9 +296,17 @@ BOOL CVornApp::LoadSettings(WORD type, WORD kind, void* out) {
         return m_settings.LoadSettings(type, kind, *static_cast<COLORREF*>(out));
     case SettingKind::page:
         return m_settings.LoadSettings(type, kind, *static_cast<PageSetup*>(out));
+    case SettingKind::paperPicture:
+        return m_settings.LoadSettings(type, kind, *static_cast<CString*>(out));
     default:
         return FALSE;
     }
+}
+
+BOOL CVornApp::PromptBackgroundName(CString& path) {
+    CMainFrame* frame = GetMainFrame();
+    return RunFileDialog(frame ? frame->GetMainWindow() : nullptr, false,
+                         {"Bitmap Files (*.bmp)", "All Files (*.*)"}, "bmp", path);
 }
 
 std::unique_ptr<CDC> CVornApp::CreateFileOpenDialogDC() {

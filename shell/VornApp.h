@@ -57,6 +57,8 @@ public:
     // CAppServices: the group's row, out pointing to the group's value type (AppServices.h);
     // a group of another type or kind is not found.
     BOOL LoadSettings(WORD type, WORD kind, void* out) override;
+    // A file dialog for Load background over the main window.
+    BOOL PromptBackgroundName(CString& path) override;
     CProfileSettings& GetSettings() { return m_settings; }
     CProfileFile& GetProfileFile() { return m_profileFile; }
 

@@ -140,12 +140,22 @@ BOOL CWinApp::PromptOpenName(CString& path) {
 }
 
 BOOL CWinApp::PromptSaveAsName(CString& path) {
-    QFileDialog dialog(QApplication::activeWindow());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    return RunFileDialog(QApplication::activeWindow(), true,
+                         {"Tandrel documents (*.qvx *.QVX *.Qvx)", "All files (*)"}, "qvx", path);
+}
+
+BOOL CWinApp::RunFileDialog(QWidget* parent, bool save, const std::vector<const char*>& filters,
+                            const char* suffix, CString& path) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (!save)
+        dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilters(
-        {QStringLiteral("Tandrel documents (*.qvx *.QVX *.Qvx)"), QStringLiteral("All files (*)")});
-    dialog.setDefaultSuffix(QStringLiteral("qvx"));
+    QStringList names;
+    for (const char* filter : filters)
+        names.push_back(QString::fromUtf8(filter));
+    dialog.setNameFilters(names);
+    dialog.setDefaultSuffix(QString::fromUtf8(suffix));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return FALSE;
     path = CString(dialog.selectedFiles().front().toLocal8Bit().toStdString());

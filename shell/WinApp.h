@@ -15,6 +15,8 @@
 #include "platform/RecentFileList.h"
 
 #include <memory>
+
+class QWidget;
 #include <vector>
 
 class CDocTemplate;
@@ -70,6 +72,10 @@ public:
     // case). Answer FALSE when the user cancels.
     virtual BOOL PromptOpenName(CString& path);
     virtual BOOL PromptSaveAsName(CString& path);
+    // Qt's own file dialog over parent, to open an existing file or to save one, with the
+    // filters ("Text (*.ext)") and the default suffix; FALSE when the user cancels.
+    static BOOL RunFileDialog(QWidget* parent, bool save, const std::vector<const char*>& filters,
+                              const char* suffix, CString& path);
 
     CFrameWnd* m_pMainWnd = nullptr;
 

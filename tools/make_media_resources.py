@@ -3,6 +3,8 @@
 
   sound.bmp    resource 150: the 32 x 32 picture that stands for a sound without its own
                picture (a loudspeaker with three sound waves), a 24-bit BMP file.
+  soundmark.bmp resource 179: the 16 x 16 mark drawn at the top-left corner of a picture that
+               holds a sound (a small loudspeaker with one wave), a 24-bit BMP file.
   palette.pal  resource 148: a RIFF palette file of 256 entries, LOGPALETTE version 0x300:
                a 6 x 6 x 6 colour cube followed by a ramp of 40 greys.
 
@@ -32,6 +34,21 @@ def sound_pixel(x, y):
     for radius in (6, 10, 14):
         if x > 17 and angle < 50 and abs(distance - radius) < 1.0:
             return WAVE
+    return BACKGROUND
+
+
+def mark_pixel(x, y):
+    # A small loudspeaker: box (2, 6)..(4, 9), cone to (8, 3)..(8, 12), one wave at radius 5.
+    cy = 7.5
+    if x == 0 or y == 0 or x == 15 or y == 15:
+        return INK
+    if 2 <= x <= 4 and 6 <= y <= 9:
+        return INK
+    if 4 < x <= 8 and abs(y - cy) <= 1.5 + (x - 4) * 1.1:
+        return INK
+    distance = math.hypot(x - 7, y - cy)
+    if x > 9 and abs(distance - 5) < 0.8:
+        return WAVE
     return BACKGROUND
 
 
@@ -69,4 +86,5 @@ def palette():
 
 if __name__ == "__main__":
     (OUT / "sound.bmp").write_bytes(bmp(32, 32, sound_pixel))
+    (OUT / "soundmark.bmp").write_bytes(bmp(16, 16, mark_pixel))
     (OUT / "palette.pal").write_bytes(palette())

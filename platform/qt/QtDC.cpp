@@ -343,6 +343,36 @@ void CQtDC::OnSetPixel(POINT point, COLORREF color) {
     PaintUnmixed(QRect(point.x, point.y, 1, 1), QBrush(ToQColor(color)));
 }
 
+void CQtDC::OnDrawFocusRect(const RECT& rect) {
+    const QRect pixels = PixelRect(rect);
+    const QRect image = m_image.rect();
+    if (pixels.isEmpty() || !pixels.intersects(image))
+        return;
+    const auto mode = m_painter.compositionMode();
+    m_painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+    // The dots lie on the pixels of even x + y of the frame, each visited once; only the
+    // part of each side on the image is walked.
+    auto dot = [this](int x, int y) {
+        if (((x + y) & 1) == 0)
+            m_painter.fillRect(QRect(x, y, 1, 1), Qt::black);
+    };
+    const int left = std::max(pixels.left(), image.left());
+    const int right = std::min(pixels.right(), image.right());
+    const int top = std::max(pixels.top() + 1, image.top());
+    const int bottom = std::min(pixels.bottom() - 1, image.bottom());
+    for (int x = left; x <= right; ++x) {
+        dot(x, pixels.top());
+        if (pixels.bottom() != pixels.top())
+            dot(x, pixels.bottom());
+    }
+    for (int y = top; y <= bottom; ++y) {
+        dot(pixels.left(), y);
+        if (pixels.right() != pixels.left())
+            dot(pixels.right(), y);
+    }
+    m_painter.setCompositionMode(mode);
+}
+
 int CQtDC::DeviceCaps(int index) const {
     const int dpiX = qRound(m_image.dotsPerMeterX() * 0.0254);
     const int dpiY = qRound(m_image.dotsPerMeterY() * 0.0254);

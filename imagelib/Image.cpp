@@ -1,0 +1,345 @@
+#include "imagelib/Image.h"
+
+#include "model/CoordMapper.h"
+#include "model/MulDiv32.h"
+#include "model/ObjectLifetime.h"
+#include "platform/Memory.h"
+
+#include <algorithm>
+
+IMPLEMENT_SERIAL(CImage, CRectangle, 1)
+
+namespace {
+
+void PutLittleEndian(std::vector<BYTE>& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<BYTE>(value >> (8 * i)));
+}
+
+std::uint32_t GetLittleEndian(std::span<const BYTE> bytes, std::size_t at, int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value |= std::uint32_t{bytes[at + static_cast<std::size_t>(i)]} << (8 * i);
+    return value;
+}
+
+template <class Part>
+std::unique_ptr<Part> CreatePart(const CRuntimeClass* runtimeClass) {
+    return std::unique_ptr<Part>(static_cast<Part*>(SafeCreateObject(runtimeClass)));
+}
+
+std::unique_ptr<CDIB> NewPicture() {
+    return CreatePart<CDIB>(RUNTIME_CLASS(CDIB));
+}
+
+std::unique_ptr<CSound> NewSound() {
+    return CreatePart<CSound>(RUNTIME_CLASS(CSound));
+}
+
+bool InDeviceRange(std::int64_t v) {
+    return v >= -32766 && v <= 32767;
+}
+
+} // namespace
+
+// --- Transfer header ---------------------------------------------------------------------------
+
+std::vector<BYTE> ImageTransferHeader::Encode() const {
+    std::vector<BYTE> out;
+    out.reserve(kSize);
+    PutLittleEndian(out, pictureLength, 4);
+    PutLittleEndian(out, width, 2);
+    PutLittleEndian(out, height, 2);
+    PutLittleEndian(out, waveLength, 4);
+    return out;
+}
+
+std::optional<ImageTransferHeader> ImageTransferHeader::Decode(std::span<const BYTE> bytes) {
+    if (bytes.size() != kSize)
+        return std::nullopt;
+    ImageTransferHeader header;
+    header.pictureLength = GetLittleEndian(bytes, 0, 4);
+    header.width = static_cast<WORD>(GetLittleEndian(bytes, 4, 2));
+    header.height = static_cast<WORD>(GetLittleEndian(bytes, 6, 2));
+    header.waveLength = GetLittleEndian(bytes, 8, 4);
+    return header;
+}
+
+// --- Life --------------------------------------------------------------------------------------
+
+CImage::CImage() : m_picture(NewPicture()), m_sound(NewSound()) {}
+
+CImage::~CImage() {
+    m_sound.reset();
+    m_picture.reset();
+}
+
+CDIB* CImage::EnsurePicture() {
+    if (!m_picture)
+        m_picture = NewPicture();
+    return m_picture.get();
+}
+
+BOOL CImage::Load(const std::filesystem::path& name) {
+    EnsurePicture();
+    if (!m_sound)
+        m_sound = NewSound();
+    if (!m_picture || !m_sound)
+        return FALSE;
+    if (!CDIB::IsWaveName(name)) {
+        if (!m_picture->Load(name))
+            return FALSE;
+        m_sound->Clear();
+        return TRUE;
+    }
+    if (!m_sound->Load(name))
+        return FALSE;
+    if (m_picture->Load(name))
+        return TRUE;
+    const BOOL loaded = m_picture->LoadResource(CDIB::kSoundPictureResource);
+    m_picture->SetFileName(name);
+    return loaded;
+}
+
+void CImage::CopyImageData(const CImage& source) {
+    auto picture = NewPicture();
+    if (!picture)
+        return;
+    m_imageFlags = source.m_imageFlags;
+    if (source.m_picture)
+        picture->CopyFrom(*source.m_picture);
+    DeleteWithUndo(m_picture.release());
+    m_picture = std::move(picture);
+}
+
+void CImage::CopyGeometry(const CImage& source) {
+    m_penWidth = source.m_penWidth;
+    m_color = source.m_color;
+    m_bounds = source.m_bounds;
+    m_frame = source.m_frame;
+}
+
+void CImage::KeepAspect() {
+    if (!m_picture)
+        return;
+    const std::int64_t w = m_picture->GetWidth();
+    const std::int64_t h = m_picture->GetHeight();
+    if (w <= 0 || h <= 0)
+        return;
+    const std::int32_t width = m_bounds.Width();
+    const std::int32_t height = m_bounds.Height();
+    const std::int64_t absWidth = width < 0 ? -std::int64_t{width} : width;
+    const std::int64_t absHeight = height < 0 ? -std::int64_t{height} : height;
+    // The products stay exact in 64 bits, and either quotient then fits its side.
+    if (absWidth * h > absHeight * w)
+        m_bounds.right = Wrap32Add(m_bounds.left, MulDiv32(height, static_cast<std::int32_t>(w),
+                                                           static_cast<std::int32_t>(h)));
+    else
+        m_bounds.bottom = Wrap32Add(m_bounds.top, MulDiv32(width, static_cast<std::int32_t>(h),
+                                                           static_cast<std::int32_t>(w)));
+    m_frame = m_bounds;
+}
+
+// --- Transfer ----------------------------------------------------------------------------------
+
+unsigned CImage::PictureCount() {
+    return m_picture ? m_picture->GetChunkCount() : 0;
+}
+
+unsigned CImage::SoundCount() {
+    return m_sound ? m_sound->GetChunkCount() : 0;
+}
+
+unsigned CImage::GetTransferCount() {
+    return std::max(PictureCount(), 1u) + SoundCount();
+}
+
+std::optional<CImage::TransferChunk> CImage::GetTransferChunk(unsigned n) {
+    if (!m_picture || !m_sound || n == 0)
+        return std::nullopt;
+    const unsigned pictureCount = std::max(PictureCount(), 1u);
+    const unsigned total = pictureCount + SoundCount();
+    if (n > total)
+        return std::nullopt;
+    TransferChunk chunk;
+    if (n == 1) {
+        const bool picture = m_picture->EnsureMemoryCopy() != FALSE;
+        const bool sound = m_sound->EnsureData() != FALSE;
+        if (!picture && !sound)
+            return std::nullopt;
+        ImageTransferHeader header;
+        header.pictureLength = static_cast<DWORD>(m_picture->HeldBytes().size());
+        header.width = m_picture->GetWidth();
+        header.height = m_picture->GetHeight();
+        header.waveLength = m_sound->GetLength();
+        chunk.header = header.Encode();
+        chunk.bytes = chunk.header;
+        return chunk;
+    }
+    if (n <= pictureCount) {
+        BYTE* at = m_picture->GetChunkPtr(n);
+        chunk.bytes = std::span<const BYTE>(at, at ? m_picture->GetChunkSize(n) : 0);
+    } else {
+        BYTE* at = m_sound->GetChunkPtr(n - pictureCount);
+        chunk.bytes = std::span<const BYTE>(at, at ? m_sound->GetChunkSize(n - pictureCount) : 0);
+    }
+    if (chunk.bytes.empty())
+        return std::nullopt;
+    return chunk;
+}
+
+BOOL CImage::PutTransferChunk(std::span<const BYTE> bytes, unsigned n) {
+    if (bytes.empty() || !m_picture || !m_sound || n == 0)
+        return FALSE;
+    const bool soundOnly = (m_imageFlags & FlagSoundOnly) != 0;
+    if (n == 1) {
+        const auto header = ImageTransferHeader::Decode(bytes);
+        if (!header)
+            return FALSE;
+        const std::uint64_t pieces = 1 + (soundOnly ? 0 : PieceCount(header->pictureLength)) +
+                                     PieceCount(header->waveLength);
+        if (pieces > kMaxTransferPieces)
+            return FALSE;
+        // Both blocks first: a shortage refuses the header before anything has changed.
+        std::optional<std::vector<BYTE>> picture;
+        if (!soundOnly && !(picture = AllocateBlock(header->pictureLength)))
+            return FALSE;
+        auto wave = AllocateBlock(header->waveLength);
+        if (!wave)
+            return FALSE;
+        if (picture) {
+            m_picture->SetSize(header->width, header->height);
+            m_picture->SetMemoryCopy(std::move(*picture));
+            m_picture->SetComplete(FALSE);
+        }
+        m_sound->SetData(std::move(*wave), header->waveLength);
+        m_sound->SetComplete(FALSE);
+        return TRUE;
+    }
+    // Pieces go only into what a header announced and that is still being received.
+    const auto fits = [&bytes](DWORD size) { return size != 0 && size == bytes.size(); };
+    if (soundOnly) {
+        if (m_sound->IsComplete() || !fits(m_sound->GetChunkSize(n - 1)))
+            return FALSE;
+        return m_sound->PutChunk(n - 1, bytes) != 0;
+    }
+    if (m_picture->IsComplete() || m_sound->IsComplete())
+        return FALSE;
+    const unsigned pictureCount = std::max(PictureCount(), 1u);
+    if (n > pictureCount + SoundCount())
+        return FALSE;
+    if (n <= pictureCount)
+        return fits(m_picture->GetChunkSize(n)) && m_picture->PutChunk(n, bytes) != 0;
+    return fits(m_sound->GetChunkSize(n - pictureCount)) &&
+           m_sound->PutChunk(n - pictureCount, bytes) != 0;
+}
+
+// --- Drawing -----------------------------------------------------------------------------------
+
+std::int16_t CImage::Draw(CDC* dc, CCoordMapper* mapper) {
+    if (!mapper->IsVisible(m_bounds))
+        return 0;
+    DrawBoxFeedback(*dc, *mapper);
+    if (dc->GetROP2() == R2_NOTXORPEN)
+        return 1;
+    // The top-left corner mapped and the sides as lengths, checked in wide arithmetic: a
+    // rectangle beyond the device range is not drawn into at all.
+    const auto corner = mapper->LogToDevWide(m_bounds.TopLeft());
+    const auto far = mapper->LogToDevWide(m_bounds.BottomRight());
+    if (!InDeviceRange(corner.x) || !InDeviceRange(corner.y) || !InDeviceRange(far.x) ||
+        !InDeviceRange(far.y))
+        return 1;
+    const RECT place = mapper->LogToDevRect(m_bounds, TRUE);
+    if (m_picture)
+        m_picture->Draw(dc, &place, FALSE);
+    if (m_sound && m_sound->HasData())
+        DrawSoundMark(*dc, {place.left, place.top});
+    return 1;
+}
+
+void CImage::DrawSoundMark(CDC& dc, POINT at) {
+    CDIB mark;
+    if (!mark.LoadResource(kSoundMarkResource))
+        return;
+    const RECT place{at.x, at.y, SaturateToShort(std::int64_t{at.x} + mark.GetWidth()),
+                     SaturateToShort(std::int64_t{at.y} + mark.GetHeight())};
+    mark.Draw(&dc, &place, FALSE);
+}
+
+// --- Overrides ---------------------------------------------------------------------------------
+
+std::int16_t CImage::HitTest(LPoint point, std::int32_t& distance, std::int16_t tolerance) {
+    if (HitTestFrame(m_bounds, point, distance, tolerance) != HitMiss)
+        return m_lastHit;
+    m_lastHit = HitTestBody(m_bounds, point, distance);
+    return m_lastHit;
+}
+
+void CImage::CountImages(std::int16_t& count, CRectObList*& lastImage, const LRect* filter,
+                         std::int16_t release) {
+    if (filter) {
+        LRect overlap;
+        if (!overlap.IntersectRect(m_bounds, *filter))
+            return;
+        ++count;
+    }
+    lastImage = this;
+    if (release && m_picture)
+        m_picture->UnloadImage();
+}
+
+std::int16_t CImage::IsImage() {
+    return 1;
+}
+
+std::int16_t CImage::IsRectangular() {
+    return 1;
+}
+
+std::int16_t CImage::KeepsProportions() {
+    return !m_bounds.IsRectEmpty() && (m_imageFlags & FlagKeepAspect) ? 1 : 0;
+}
+
+void CImage::SnapPointToGrid(LPoint& out, LPoint point) {
+    out = point;
+}
+
+void CImage::SnapMoveOffset(LSize& out, LSize offset) {
+    out = offset;
+}
+
+void CImage::CopyShape(const CShape& source) {
+    CopyBoxOf(source);
+}
+
+std::int16_t CImage::ApplyResize(const ResizeDescription&) {
+    EndTrack();
+    return 1;
+}
+
+std::int16_t CImage::AdjustProportions(LRect& rect) {
+    if (m_bounds.IsRectEmpty())
+        return 0;
+    rect = m_bounds;
+    if (!(m_imageFlags & FlagKeepAspect))
+        return 0;
+    KeepAspect();
+    return 1;
+}
+
+void CImage::BeginTrack(LPoint point) {
+    BeginBox(point, BoxTrack::Free);
+}
+
+void CImage::TrackTo(CDC* dc, CCoordMapperList* mappers, LPoint point) {
+    TrackBox(dc, mappers, point, BoxTrack::Free);
+}
+
+std::int16_t CImage::EndTrack() {
+    m_bounds.NormalizeRect();
+    if (m_bounds.IsRectEmpty())
+        return 0;
+    if (m_imageFlags & FlagKeepAspect)
+        KeepAspect();
+    return 1;
+}
