@@ -83,10 +83,17 @@ CVornApp::CVornApp(std::string commandLine, CProfileFile profile,
     m_fontTable = std::make_unique<CDocFontHandler>();
     m_previousApp = SetAppServices(this);
     m_previousParts = SetDocParts(&m_docParts);
+    if (!NetworkServicesInstalled()) // a test's own stay
+    {
+        SetNetworkServices(&m_network);
+        m_installedNetwork = true;
+    }
 }
 
 CVornApp::~CVornApp() {
     // Documents that outlive this (deleted by the templates of the base) ask nothing of it.
+    if (m_installedNetwork)
+        SetNetworkServices(nullptr);
     SetDocParts(m_previousParts);
     SetAppServices(m_previousApp);
     m_userName.Empty();

@@ -14,6 +14,7 @@
 #include "platform/ProfileFile.h"
 #include "platform/StringExt.h"
 #include "platform/qt/InstanceHandOver.h"
+#include "shell/TalkNetworkServices.h"
 #include "shell/WinApp.h"
 
 #include <array>
@@ -128,6 +129,8 @@ private:
     CAppServices* m_previousApp = nullptr;
     CDocPartsFactory m_docParts; // the doubles until the network and pen parts come
     CDocPartsFactory* m_previousParts = nullptr;
+    CTalkNetworkServices m_network{*this}; // the libraries, the station and its transports
+    bool m_installedNetwork = false;       // m_network is the installed network services
     CDocTemplate* m_docTemplate = nullptr;
     CDocTemplate* m_dataBaseTemplate = nullptr;
     std::array<HCURSOR, 16> m_cursors{};
