@@ -2,6 +2,7 @@
 // monitor's dispatch of a pen-move document packet (type 33, ten points) that arrives on the
 // parent talk and goes on to one child, next to one plain copy of the packet's bytes.
 #include "document/DocumentPacket.h"
+#include "net/NetPacket.h"
 #include "net/TalkMonitor.h"
 #include "platform/Diagnostics.h"
 #include "tests/support/NetStationHarness.h"
@@ -72,6 +73,17 @@ void BM_RelayPenMove(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RelayPenMove);
+
+// The reader's checks alone.
+void BM_ReadPenMove(benchmark::State& state) {
+    const std::vector<std::uint8_t> packet = PenMove();
+    for (auto _ : state) {
+        const NetPacketReader reader(packet.data(), packet.size());
+        benchmark::DoNotOptimize(reader.IsAccepted());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReadPenMove);
 
 void BM_CopyPenMove(benchmark::State& state) {
     const std::vector<std::uint8_t> packet = PenMove();

@@ -102,14 +102,8 @@ public:
     // Low byte used.
     BYTE GetCnid() const { return static_cast<BYTE>(m_cnid); }
     void SetCnid(BYTE cnid) { m_cnid = cnid; }
-    std::int16_t m_exchangeState = 2;
-    std::int16_t m_exchangeFlag = 0;
-    BYTE m_exchangeItem = 0;
     WORD GetInputSequence() const { return m_inputSequence; }
     WORD GetOutputSequence() const { return m_outputSequence; }
-
-    // Set once the talk showed "Alien Packet !!!": later alien packets are only traced.
-    bool m_alienShown = false;
 
     // The liveness record that TalkGuard holds.
     struct Life {
@@ -138,9 +132,22 @@ private:
     std::int16_t m_parent = 0;
     std::int16_t m_ready = 0;
     WORD m_cnid = 0;
-    WORD m_inputSequence = 0;
-    WORD m_outputSequence = 0;
 
+public:
+    // The chunk exchange's own fields.
+    std::int16_t m_exchangeState = 2;
+    std::int16_t m_exchangeFlag = 0;
+    BYTE m_exchangeItem = 0;
+
+private:
+    WORD m_inputSequence = 0;  // packets received that passed the sequence check
+    WORD m_outputSequence = 0; // packets sent
+
+public:
+    // Set once the talk showed "Alien Packet !!!": later alien packets are only traced.
+    bool m_alienShown = false;
+
+private:
     CNetStation& m_station;
     Life* m_life;
 };
