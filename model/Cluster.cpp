@@ -52,23 +52,25 @@ void Quantize(CStroke& stroke) {
         stroke.RecalcBounds();
 }
 
-// The scaling of one axis about anchor from an extent of from to one of to; an extent of 0
-// cannot be scaled and leaves the axis as it is.
-struct AxisScale {
-    std::int32_t anchor;
-    std::int32_t to;
+// The mapping of one axis from the extent [from, from + fromExtent) onto [to, to + toExtent);
+// an extent of 0 cannot be scaled and leaves the axis as it is. Scaling about an anchor maps
+// from the anchor to the anchor.
+struct AxisMap {
     std::int32_t from;
+    std::int32_t fromExtent;
+    std::int32_t to;
+    std::int32_t toExtent;
 
     std::int32_t operator()(std::int32_t value) const {
-        if (from == 0)
+        if (fromExtent == 0)
             return value;
-        return Wrap32Add(anchor, MulDiv32(Wrap32Sub(value, anchor), to, from));
+        return Wrap32Add(to, MulDiv32(Wrap32Sub(value, from), toExtent, fromExtent));
     }
 };
 
-struct PointScale {
-    AxisScale x;
-    AxisScale y;
+struct PointMap {
+    AxisMap x;
+    AxisMap y;
 
     LPoint operator()(LPoint point) const { return {x(point.x), y(point.y)}; }
     LRect operator()(const LRect& rect) const {
@@ -123,12 +125,12 @@ std::int16_t CCluster::AddStrokeCopy(const CStroke& stroke) {
     return AddStroke(copy);
 }
 
-void CCluster::AdoptContents(const CCluster& other) {
+void CCluster::AdoptContents(const CRectObList& other) {
     JournalRemoveAll(*this);
     JournalAddTailList(other, *this);
-    m_bounds = other.m_bounds;
-    m_frame = other.m_frame;
-    m_flags = other.m_flags;
+    m_bounds = other.GetBoundsRect();
+    m_frame = other.GetFrameRect();
+    m_flags = other.GetFlags();
 }
 
 void CCluster::TransferStrokes(CCluster& from, CCluster& to) {
@@ -286,8 +288,8 @@ std::int16_t CCluster::ScaleTo(const ResizeDescription& resize, CRectObList* ref
     const bool horizontal = (resize.flags & ResizeDescription::Horizontal) != 0;
     const bool leading = (resize.flags & ResizeDescription::LeadingEdge) != 0;
     const LPoint anchor = horizontal != leading ? from.TopLeft() : from.BottomRight();
-    const PointScale scale{{anchor.x, to.Width(), from.Width()},
-                           {anchor.y, to.Height(), from.Height()}};
+    const PointMap scale{{anchor.x, from.Width(), anchor.x, to.Width()},
+                         {anchor.y, from.Height(), anchor.y, to.Height()}};
 
     bool complete = reference != nullptr;
     if (reference) {
@@ -314,6 +316,28 @@ std::int16_t CCluster::ScaleTo(const ResizeDescription& resize, CRectObList* ref
 
     DrawThrough(resize.dc, resize.mappers);
     return 1;
+}
+
+void CCluster::Rescale(const LRect& from, const LRect& to) {
+    const PointMap map{{from.left, from.Width(), to.left, to.Width()},
+                       {from.top, from.Height(), to.top, to.Height()}};
+    std::vector<LPoint> points;
+    ForEachStroke(*this, [&](CStroke& stroke) {
+        points.clear();
+        for (int i = 0; i < stroke.GetPointCount(); ++i)
+            if (const POINT entry = stroke.GetOffsetAt(i); !CStroke::IsGapMark(entry))
+                points.push_back(map(stroke.OffsetToPoint(entry)));
+        stroke.SetOrigin(map(stroke.GetOrigin()));
+        std::size_t next = 0;
+        for (int i = 0; i < stroke.GetPointCount(); ++i)
+            if (!CStroke::IsGapMark(stroke.GetOffsetAt(i)))
+                stroke.SetPointAt(i, points[next++]);
+        if (stroke.GetBounds() != EmptyLRect)
+            stroke.SetBounds(map(stroke.GetBounds()));
+    });
+    if (m_bounds != EmptyLRect)
+        m_bounds = map(m_bounds);
+    m_frame = m_bounds;
 }
 
 std::int16_t CCluster::ApplyResize(const ResizeDescription&) {
@@ -530,7 +554,7 @@ std::int16_t CCluster::IsInkCluster() {
     return 1;
 }
 
-std::int16_t CCluster::AppendText(CString&, std::int16_t) {
+std::int16_t CCluster::AppendText(CString&, std::int16_t, std::int16_t) {
     return 1;
 }
 

@@ -34,10 +34,14 @@ public:
     std::int16_t AddStroke(CStroke* stroke);
     // AddStroke of a new copy of stroke. 0, changing nothing, when no stroke can be created.
     std::int16_t AddStrokeCopy(const CStroke& stroke);
-    // Unlinks this cluster's strokes, appends every stroke of other and copies its bounds,
-    // frame and flags. other still holds the strokes afterwards: its caller must Reset it
-    // before either cluster is destroyed, or the strokes would be destroyed twice.
-    void AdoptContents(const CCluster& other);
+    // Unlinks this cluster's strokes, appends every child of other and copies its bounds,
+    // frame and flags. other still holds the children afterwards: its caller must empty it
+    // before either list is destroyed, or the strokes would be destroyed twice.
+    void AdoptContents(const CRectObList& other);
+    // Maps every stroke point, the strokes' bounds and the cluster's bounds from the rectangle
+    // from onto the rectangle to (the document's resize of placed ink); the frame follows the
+    // bounds. An axis whose extent in from is 0 is left as it is.
+    void Rescale(const LRect& from, const LRect& to);
     // Moves every stroke of from to the tail of to, one at a time from the head.
     static void TransferStrokes(CCluster& from, CCluster& to);
     // The largest pen width of the strokes; 1 without strokes.
@@ -122,7 +126,8 @@ public:
     CRectObList* GetFirstLeafOnLine(std::int16_t line) override;
     CRectObList* GetLastLeafOnLine(std::int16_t line) override;
     std::int16_t IsInkCluster() override;
-    std::int16_t AppendText(CString& text, std::int16_t separator) override;
+    std::int16_t AppendText(CString& text, std::int16_t separator,
+                            std::int16_t placeholder = 0) override;
     std::int16_t ApplyFormat(CRectObList* source, CObList* hints) override;
     std::int16_t SetBold(std::int16_t on) override;
     std::int16_t SetItalic(std::int16_t on) override;

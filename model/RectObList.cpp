@@ -361,7 +361,7 @@ std::int16_t CRectObList::GetFontIndex() {
     return NoFont;
 }
 
-std::int16_t CRectObList::GetDefaultLine() {
+std::int16_t CRectObList::GetDefaultLine(std::int32_t*) {
     return NoLine;
 }
 
@@ -499,14 +499,15 @@ std::int16_t CRectObList::IsTextEmpty() {
     return 1;
 }
 
-std::int16_t CRectObList::AppendText(CString& text, std::int16_t separator) {
+std::int16_t CRectObList::AppendText(CString& text, std::int16_t separator,
+                                     std::int16_t placeholder) {
     std::int16_t answer = 0;
     std::int16_t nextSeparator = 0;
     for (CObject* object : *this) {
         CRectObList* child = AsList(object);
         if (!child)
             continue;
-        answer = child->AppendText(text, nextSeparator);
+        answer = child->AppendText(text, nextSeparator, placeholder);
         if (!answer)
             break;
         nextSeparator = separator;

@@ -291,7 +291,9 @@ public:
     // --- Format -------------------------------------------------------------------------------
 
     virtual std::int16_t GetFontIndex();
-    virtual std::int16_t GetDefaultLine();
+    // The line of the object's baseline; pageStart, when given, may receive the start of the
+    // page it lies on. NoLine in the base, which writes nothing.
+    virtual std::int16_t GetDefaultLine(std::int32_t* pageStart = nullptr);
     virtual std::int16_t GetFirstIndent(std::int16_t selector);
     virtual void SetFirstIndent(std::int16_t indent);
     virtual void ShiftFirstIndent(std::int16_t amount);
@@ -342,7 +344,9 @@ public:
     virtual std::int16_t IsTextEmpty();
     // The first child appends with separator 0, each further child with separator; stops at
     // the first child that answers 0. Answers the last answer, 0 for an empty list.
-    virtual std::int16_t AppendText(CString& text, std::int16_t separator);
+    // placeholder asks ink words to stand in as "..."; it is passed on unchanged.
+    virtual std::int16_t AppendText(CString& text, std::int16_t separator,
+                                    std::int16_t placeholder = 0);
     // Never reached on the base: fails an assertion and answers an empty string.
     virtual CString GetText();
     virtual std::int16_t IsInkCluster();

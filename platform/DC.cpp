@@ -209,6 +209,12 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC& source, int sourceX, 
                     {SaturateToShort(sourceX), SaturateToShort(sourceY)}, rop);
 }
 
+void CDC::InvertRect(const RECT& rect) {
+    if (rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
+    OnInvertRect(rect);
+}
+
 void CDC::DrawBitmap(const CDeviceBitmap& bitmap, int x, int y) {
     if (bitmap.width <= 0 || bitmap.height <= 0)
         return;

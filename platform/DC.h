@@ -7,8 +7,8 @@
 // Implementations draw (CQtDC) or record (CRecordingDC).
 #pragma once
 
-#include "platform/Font.h"
 #include "platform/DeviceBitmap.h"
+#include "platform/Font.h"
 #include "platform/GdiObjects.h"
 #include "platform/String.h"
 #include "platform/WinTypes.h"
@@ -106,6 +106,9 @@ public:
     void FillRect(const RECT& rect, const CBrush& brush);
     void FrameRect(const RECT& rect, const CBrush& brush); // one pixel wide, inside rect
     COLORREF SetPixel(int x, int y, COLORREF color);       // answers the colour set
+    // Inverts every pixel of [left, right) by [top, bottom), whatever the raster operation:
+    // inverting twice restores them. An empty rectangle changes nothing.
+    void InvertRect(const RECT& rect);
 
     int GetDeviceCaps(int index) const { return DeviceCaps(index); }
     BOOL IsPrinting() const { return Printing(); }
@@ -192,6 +195,8 @@ protected:
     virtual void OnFillRect(const RECT& rect, const LOGBRUSH& brush) = 0;
     virtual void OnFrameRect(const RECT& rect, const LOGBRUSH& brush) = 0;
     virtual void OnSetPixel(POINT point, COLORREF color) = 0;
+    // A rectangle of at least one pixel; contexts that show nothing ignore it.
+    virtual void OnInvertRect(const RECT& /*rect*/) {}
     virtual int DeviceCaps(int index) const = 0;
     virtual BOOL Printing() const { return FALSE; }
     // Bitmaps of at least one pixel, into targets of at least one pixel.

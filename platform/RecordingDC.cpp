@@ -113,6 +113,10 @@ void CRecordingDC::OnSetPixel(POINT point, COLORREF color) {
     m_calls.push_back("SetPixel " + Point(point) + " " + Color(color));
 }
 
+void CRecordingDC::OnInvertRect(const RECT& rect) {
+    m_calls.push_back("InvertRect " + Rect(rect));
+}
+
 void CRecordingDC::OnSelectFont(const CRealizedFont& font) {
     m_calls.push_back("Font " + DescribeLogFont(font.Requested()));
 }

@@ -1,6 +1,7 @@
 #include "platform/SystemMetrics.h"
 
 #include "platform/Diagnostics.h"
+#include "platform/PenExtension.h"
 
 #include <array>
 
@@ -22,6 +23,8 @@ int SlotOf(int index) {
 } // namespace
 
 int GetSystemMetrics(int index) {
+    if (index == SM_PENWINDOWS)
+        return PenExtensionModule();
     const int slot = SlotOf(index);
     if (slot < 0)
         return 0;

@@ -15,8 +15,9 @@ inline constexpr int COLOR_BTNFACE = 15;
 inline constexpr int COLOR_BTNSHADOW = 16;
 inline constexpr int COLOR_BTNHIGHLIGHT = 20;
 
-// The metric in pixels; 0 for an index the platform does not keep. Until the window layer
-// sets them (SetSystemMetric), the scroll-bar sizes are 17.
+// The metric in pixels; SM_PENWINDOWS (PenExtension.h) answers the pen extension's module. 0 for an
+// index the platform does not keep. Until the window layer sets them (SetSystemMetric), the
+// scroll-bar sizes are 17.
 int GetSystemMetrics(int index);
 // The window layer's value for a known index, taken from its style; an unknown index is
 // ignored.

@@ -12,7 +12,9 @@
 #include "platform/HandOverBlock.h"
 #include "platform/MemoryState.h"
 #include "platform/MessageBox.h"
+#include "platform/PenExtension.h"
 #include "platform/SchemeBrushCache.h"
+#include "platform/mirqual/MirqualRecognizer.h"
 #include "platform/qt/InstanceHandOver.h"
 #include "platform/qt/QtDC.h"
 #include "platform/qt/QtFontBackEnd.h"
@@ -83,6 +85,9 @@ CVornApp::CVornApp(std::string commandLine, CProfileFile profile,
     m_fontTable = std::make_unique<CDocFontHandler>();
     m_previousApp = SetAppServices(this);
     m_previousParts = SetDocParts(&m_docParts);
+    // The bridge loads at the first recognition, so a missing engine costs nothing until then.
+    m_recognizer = std::make_unique<CMirqualRecognizer>(CMirqualRecognizer::LibraryBesideProgram());
+    InstallPenExtension(m_recognizer.get());
     if (!NetworkServicesInstalled()) // a test's own stay
     {
         SetNetworkServices(&m_network);
@@ -95,6 +100,8 @@ CVornApp::~CVornApp() {
     if (m_installedNetwork)
         SetNetworkServices(nullptr);
     SetDocParts(m_previousParts);
+    RemovePenExtension();
+    m_recognizer.reset();
     SetAppServices(m_previousApp);
     m_userName.Empty();
     m_stationName.Empty();

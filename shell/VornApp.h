@@ -15,6 +15,7 @@
 #include "platform/StringExt.h"
 #include "platform/qt/InstanceHandOver.h"
 #include "shell/TalkNetworkServices.h"
+#include "shell/VornDocParts.h"
 #include "shell/WinApp.h"
 
 #include <array>
@@ -27,6 +28,7 @@ class CMainFrame;
 class CQtFontBackEnd;
 class CQtImagingKit;
 class CHandOverBlock;
+class CMirqualRecognizer;
 class CProfileFileStrings;
 
 class CVornApp : public CWinApp, public CAppServices {
@@ -127,7 +129,8 @@ private:
     std::unique_ptr<CDocFontHandler> m_fontTable;
     CObList m_documentList{10}; // CVornDoc*, not owned
     CAppServices* m_previousApp = nullptr;
-    CDocPartsFactory m_docParts; // the doubles until the network and pen parts come
+    CVornDocParts m_docParts;
+    std::unique_ptr<CMirqualRecognizer> m_recognizer; // what the pen extension asks
     CDocPartsFactory* m_previousParts = nullptr;
     CTalkNetworkServices m_network{*this}; // the libraries, the station and its transports
     bool m_installedNetwork = false;       // m_network is the installed network services

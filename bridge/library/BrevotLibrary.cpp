@@ -26,6 +26,9 @@ __attribute__((constructor)) void AttachLibrary() {
 __attribute__((destructor)) void DetachLibrary() {
     if (gAttached)
         Brevot::DllMain(gModule, Brevot::DLL_PROCESS_DETACH);
+    // As the debug heap reports its leaks at exit: blocks left at unload are named.
+    if (BridgePortLib::PlainBlocks().count + BridgePortLib::GuardedBlocks().count > 0)
+        BridgePortLib::QueryBlocks();
 }
 
 } // namespace

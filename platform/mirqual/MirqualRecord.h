@@ -4,6 +4,7 @@
 // documentation; nothing stores or sends these records.
 #pragma once
 
+#include "platform/SymbolValues.h"
 #include "platform/mirqual/RecPoint.h"
 
 #include <cstdint>
@@ -37,14 +38,6 @@ struct tagSYE {
     std::int16_t cl;        // confidence
     std::int16_t iSyc;      // index of the symbol's ink
 };
-
-// Symbol values.
-inline constexpr std::uint32_t SYV_NULL = 0;            // ends the list
-inline constexpr std::uint32_t SYV_UNKNOWN = 1;         // ink that was not recognised
-inline constexpr std::uint32_t SYV_BEGINOR = 16;        // begin of alternatives
-inline constexpr std::uint32_t SYV_ENDOR = 17;          // end of alternatives
-inline constexpr std::uint32_t SYV_OR = 18;             // next alternative
-inline constexpr std::uint32_t SYV_ANSI_BASE = 0x10000; // plus the character's unsigned byte
 
 // Capacity of the recognizer name in the record: the bytes up to the boxed-input flags.
 inline constexpr int kRecordNameSize = 387;

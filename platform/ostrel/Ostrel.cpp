@@ -1,9 +1,11 @@
-// The engine library stand-in: forwards every call to the installed engine.
+// The engine library: forwards every call to the installed engine, the Tesseract engine unless
+// another is installed.
 #include "platform/ostrel/OstrelInterface.h"
+#include "platform/ostrel/TesseractEngine.h"
 
 namespace {
 
-COstrelEngine* gEngine = nullptr;
+COstrelEngine* gEngine = &TesseractEngine(); // until a test installs another
 OstrelAllocate gAllocate = nullptr;
 OstrelFree gFree = nullptr;
 
@@ -22,6 +24,16 @@ void* OstrelAllocateBuffer(std::uint32_t size) {
 void OstrelFreeBuffer(void* address) {
     if (address != nullptr && gFree != nullptr)
         gFree(address);
+}
+
+void OstrelFreeRecInfoBuffers(rec_info_type* info) {
+    for (void** buffer :
+         {reinterpret_cast<void**>(&info->traceBuffer), reinterpret_cast<void**>(&info->control),
+          &info->workBuffer1, reinterpret_cast<void**>(&info->answers), &info->workBuffer3,
+          &info->workBuffer4, &info->workBuffer5}) {
+        OstrelFreeBuffer(*buffer);
+        *buffer = nullptr;
+    }
 }
 
 void OstrelSetAllocator(OstrelAllocate allocate, OstrelFree release) {

@@ -123,6 +123,9 @@ COstrelEngine* InstallOstrelEngine(COstrelEngine* engine);
 void* OstrelAllocateBuffer(std::uint32_t size);
 // Frees through it; a null address does nothing.
 void OstrelFreeBuffer(void* address);
+// Frees through it every buffer the rec info names (trace, control block, answers, work
+// buffers) and clears their addresses: what an engine's UnPrepareRecInfo releases.
+void OstrelFreeRecInfoBuffers(rec_info_type* info);
 
 extern "C" {
 // Calls imported by name.

@@ -12,12 +12,6 @@ T* Allocate(std::uint32_t size = sizeof(T)) {
     return static_cast<T*>(OstrelAllocateBuffer(size));
 }
 
-template <typename T>
-void Free(T*& buffer) {
-    OstrelFreeBuffer(buffer);
-    buffer = nullptr;
-}
-
 std::string CurrentDirectory() {
     char* path = ::getcwd(nullptr, 0);
     std::string text = path != nullptr ? path : "";
@@ -69,13 +63,7 @@ int CScriptedOstrelEngine::CloseRecognition(rec_info_type*) {
 int CScriptedOstrelEngine::UnPrepareRecInfo(rec_info_type* info) {
     int local = 0;
     Record("UnPrepareRecInfo()", &local);
-    Free(info->traceBuffer);
-    Free(info->control);
-    Free(info->workBuffer1);
-    Free(info->answers);
-    Free(info->workBuffer3);
-    Free(info->workBuffer4);
-    Free(info->workBuffer5);
+    OstrelFreeRecInfoBuffers(info);
     return 1;
 }
 

@@ -321,6 +321,13 @@ void CQtDC::OnFillRect(const RECT& rect, const LOGBRUSH& brush) {
     PaintUnmixed(PixelRect(rect), ToQBrush(brush));
 }
 
+void CQtDC::OnInvertRect(const RECT& rect) {
+    const auto mode = m_painter.compositionMode();
+    m_painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+    m_painter.fillRect(PixelRect(rect), Qt::black);
+    m_painter.setCompositionMode(mode);
+}
+
 void CQtDC::OnFrameRect(const RECT& rect, const LOGBRUSH& brush) {
     const QRect pixels = PixelRect(rect);
     if (pixels.isEmpty())

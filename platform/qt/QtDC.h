@@ -38,6 +38,7 @@ protected:
     void OnFillRect(const RECT& rect, const LOGBRUSH& brush) override;
     void OnFrameRect(const RECT& rect, const LOGBRUSH& brush) override;
     void OnSetPixel(POINT point, COLORREF color) override;
+    void OnInvertRect(const RECT& rect) override;
     int DeviceCaps(int index) const override;
     void OnDrawBitmap(const CDeviceBitmap& bitmap, POINT at) override;
     void OnStretchBitmap(const CDeviceBitmap& bitmap, const RECT& target) override;

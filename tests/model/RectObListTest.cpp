@@ -65,7 +65,7 @@ public:
     CRectObList* GetFirstLeafOnLine(std::int16_t) override { return m_content ? this : nullptr; }
     CRectObList* GetLastLeafOnLine(std::int16_t) override { return m_content ? this : nullptr; }
 
-    std::int16_t AppendText(CString& out, std::int16_t separator) override {
+    std::int16_t AppendText(CString& out, std::int16_t separator, std::int16_t) override {
         if (separator)
             out += static_cast<char>(separator);
         out += text;

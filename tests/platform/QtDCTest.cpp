@@ -2,6 +2,7 @@
 #include "platform/qt/QtDC.h"
 
 #include "platform/RecordingDC.h"
+#include "tests/support/PatternImage.h"
 
 #include <QImage>
 #include <algorithm>
@@ -202,3 +203,34 @@ TEST(CDCTest, DeviceCapsOfAnImage) {
 }
 
 } // namespace
+
+TEST(CQtDCTest, InvertRectInvertsEveryPixelAndTwiceRestoresThem) {
+    const QImage original = PatternImage();
+    QImage image = original;
+    const RECT rect{3, 4, 40, 30};
+    {
+        CQtDC dc(image);
+        dc.SetROP2(R2_NOTXORPEN); // inverting ignores the raster operation
+        dc.InvertRect(rect);
+        dc.InvertRect(RECT{10, 10, 10, 20}); // empty: nothing
+    }
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const bool inside =
+                x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+            const QRgb expected = inside ? ~original.pixel(x, y) : original.pixel(x, y);
+            ASSERT_EQ(image.pixel(x, y) & 0xffffff, expected & 0xffffff) << x << "," << y;
+        }
+    {
+        CQtDC dc(image);
+        dc.InvertRect(rect);
+    }
+    EXPECT_EQ(image, original);
+
+    CRecordingDC recording;
+    recording.InvertRect(rect);
+    recording.InvertRect(RECT{5, 5, 4, 9});
+    recording.InvertRect(rect);
+    EXPECT_EQ(recording.DrawingCalls(),
+              (std::vector<std::string>{"InvertRect 3,4,40,30", "InvertRect 3,4,40,30"}));
+}

@@ -1,6 +1,8 @@
+#include "document/VornDoc.h"
 #include "model/FontTable.h"
 #include "net/TimerClient.h"
 #include "platform/AppValues.h"
+#include "platform/PenExtension.h"
 #include "platform/Resources.h"
 #include "platform/WinSock.h"
 #include "platform/qt/QtMessageLayer.h"
@@ -65,6 +67,15 @@ TEST_F(CVornAppTest, ExitClosesTheDocumentsStillOpenOnce) {
     EXPECT_TRUE(app->GetDocumentList().IsEmpty());
     EXPECT_EQ(app->GetOpenDocumentCount(), 0);
     EXPECT_TRUE(Frame().IsToolBarReduced());
+}
+
+TEST_F(CVornAppTest, DocumentsRecogniseThroughThePenExtensionWhileTheApplicationLives) {
+    ASSERT_TRUE(Start(""));
+    ASSERT_EQ(app->GetDocumentList().GetCount(), 1);
+    auto* document = static_cast<CVornDoc*>(app->GetDocumentList().GetHead());
+    EXPECT_TRUE(document->GetRecognizer().IsPenSystemPresent());
+    Finish();
+    EXPECT_EQ(PenExtensionModule(), 0);
 }
 
 TEST_F(CVornAppTest, ClosingTheMainWindowThenExitingClosesEachDocumentOnce) {

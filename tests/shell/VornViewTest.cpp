@@ -2,15 +2,20 @@
 // feedback, its backing store, and a new document frame showing a page at its width.
 #include "shell/VornView.h"
 
+#include "document/ScopedCurrentDocument.h"
 #include "document/ViewHints.h"
 #include "document/VornDoc.h"
 #include "model/Cluster.h"
 #include "model/CoordMapper.h"
+#include "model/FontTable.h"
+#include "model/Logos.h"
+#include "model/ObjectLifetime.h"
 #include "model/RectHint.h"
 #include "model/Stroke.h"
 #include "model/UndoJournal.h"
 #include "platform/RecordingDC.h"
 #include "platform/SchemeColors.h"
+#include "platform/qt/QtFontBackEnd.h"
 #include "shell/PageAreaLayout.h"
 #include "shell/VornFrame.h"
 #include "tests/shell/ShellTestSupport.h"
@@ -522,6 +527,121 @@ TEST_F(CVornViewTest, FeedbackSentTwiceLeavesTheStoreAsItWas) {
         h.send();
         EXPECT_EQ(view->GetStore(), before);
     }
+}
+
+// --- Words on the page -------------------------------------------------------------------------
+
+// The program's font back-end and a font table, made before the document that takes the table.
+class WordFonts {
+protected:
+    WordFonts() {
+        EnsureQApplication();
+        m_savedTable = FontTable;
+        FontTable = &m_table;
+        LOGFONT font;
+        font.lfHeight = -300;
+        font.lfWeight = 400;
+        font.SetFaceName("Arial");
+        m_table.SetDefaultLogFont(font);
+    }
+    ~WordFonts() { FontTable = m_savedTable; }
+
+    CQtFontBackEnd m_fonts;
+    ScopedFontBackEnd m_installed{m_fonts};
+    CDocFontHandler m_table;
+
+private:
+    CDocFontHandler* m_savedTable;
+};
+
+class CVornViewWordsTest : protected WordFonts, public CVornViewTest {
+protected:
+    // A text word in the root list with its baseline on line (from the top margin) at x.
+    CLogos* AddTextWord(const char* text, std::int32_t x, std::int16_t line, COLORREF color,
+                        const char* face, std::int16_t weight) {
+        ScopedCurrentDocument current(document.get());
+        auto* word = new CLogos;
+        LOGFONT font;
+        font.lfHeight = -300;
+        font.lfWeight = weight;
+        font.SetFaceName(face);
+        word->SetLogFont(font);
+        word->SetText(text);
+        word->SetTextColor(color);
+        const std::int32_t baseLine = PageMetrics.top + line * PageMetrics.lineSpacing;
+        word->GetBoundsRect() = LRect(x, baseLine - 1, x + 1, baseLine);
+        word->SetBaseLineOffset(1);
+        EXPECT_EQ(word->RecalcLayout(nullptr, 0, 0), 1);
+        JournalAddTail(word, document->GetRootList());
+        return word;
+    }
+};
+
+// Whether the pixel is the colour exactly (the inside of a glyph or of a stroke).
+bool Is(const QImage& image, int x, int y, COLORREF color) {
+    return image.pixelColor(x, y) == QColor(GetRValue(color), GetGValue(color), GetBValue(color));
+}
+
+TEST_F(CVornViewWordsTest, ARootListOfWordsOnThePage) {
+    const COLORREF red = RGB(200, 0, 0);
+    const COLORREF green = RGB(0, 120, 0);
+    const COLORREF blue = RGB(0, 0, 255);
+    CLogos* plain = AddTextWord("Handwriting", 1500, 3, red, "Arial", 400);
+    CLogos* bold = AddTextWord("Typed", 5000, 3, green, "Times New Roman", 700);
+    CLogos* selected = AddTextWord("Selected", 1500, 6, red, "Arial", 400);
+    selected->SetSelected(TRUE);
+    // An ink word: the strokes of the cluster below, moved into a word.
+    CCluster* ink = AddCluster({{5000, 3900}, {6000, 3900}}, 30, blue);
+    auto* inkWord = new CLogos;
+    {
+        ScopedCurrentDocument current(document.get());
+        inkWord->AdoptContents(*ink);
+        ink->Reset();
+        JournalRemoveTail(document->GetRootList());
+        DeleteWithUndo(ink);
+        JournalAddTail(inkWord, document->GetRootList());
+    }
+    Open();
+    const QImage& store = view->GetStore();
+    store.save(QString::fromStdString(::testing::TempDir() + "tandrel-words-view.png"));
+
+    // At 10 units a pixel line 3 lies at y 225 and line 6 at 375.
+    struct Expected {
+        CLogos* word;
+        COLORREF color;
+        int baseLine;
+    };
+    for (const Expected& e : {Expected{plain, red, 225}, Expected{bold, green, 225}}) {
+        SCOPED_TRACE(e.word->Text().c_str());
+        const LRect& bounds = e.word->GetBoundsRect();
+        int lowest = -1;
+        int glyphPixels = 0;
+        for (int x = bounds.left / 10; x <= bounds.right / 10; ++x)
+            for (int y = bounds.top / 10 - 5; y < bounds.bottom / 10 + 10; ++y)
+                if (Is(store, x, y, e.color)) {
+                    lowest = std::max(lowest, y);
+                    ++glyphPixels;
+                }
+        EXPECT_GT(glyphPixels, 100);
+        // "Handwriting" has a descender: its lowest ink is below the line but within the cell.
+        EXPECT_GE(lowest, e.baseLine - 1);
+        EXPECT_LT(lowest, (bounds.bottom + 9) / 10);
+        // The stems stand on the line: most glyph pixels lie above it.
+        int onLine = 0;
+        for (int x = bounds.left / 10; x <= bounds.right / 10; ++x)
+            onLine += Is(store, x, e.baseLine - 1, e.color);
+        EXPECT_GT(onLine, 5);
+    }
+    // The selected word's cell is inverted: the paper inside it, away from its glyphs.
+    const QColor paper = Qt(SchemeColor(0, kSchemePaper));
+    const QColor inverted(255 - paper.red(), 255 - paper.green(), 255 - paper.blue());
+    const LRect& cell = selected->GetFrameRect();
+    EXPECT_EQ(store.pixelColor(cell.left / 10 + 2, cell.top / 10 + 3), inverted);
+    EXPECT_EQ(store.pixelColor(cell.right / 10 - 2, cell.bottom / 10 - 35), inverted);
+    EXPECT_EQ(store.pixelColor(cell.right / 10 + 20, cell.bottom / 10 - 20), paper);
+    // The ink word draws its strokes in their colour.
+    EXPECT_TRUE(Is(store, 550, 390, blue));
+    EXPECT_EQ(inkWord->IsTextEmpty(), 1);
 }
 
 // --- A new document in the program's frame -----------------------------------------------------
