@@ -48,6 +48,12 @@ public:
     // Opens a talk to host over transport (TransportTcp, TransportNetDde); progress and failure
     // show on the status bar.
     virtual void Connect(int transport, BYTE cnid, const CString& host) = 0;
+    // The transport opened the link of a talk of this document: it says so and sends
+    // NET_CONNECT.
+    virtual void OnTalkConnected(CTalk* talk) = 0;
+    // Timer 512 (no link) or 513 (no answer) of a talk of this document ran out, or its connect
+    // failed (512): the talk is closed and deleted, and the user told.
+    virtual void OnTalkTimeout(UINT id, CTalk* talk) = 0;
     // A peer accepted the document: it is saved to a temporary file and its transfer starts.
     virtual void AttachTalk(CTalk* talk) = 0;
     virtual void AddParticipant(BYTE cnid, const CString& userName) = 0;

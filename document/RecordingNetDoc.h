@@ -6,6 +6,7 @@
 
 #include "document/NetDoc.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,9 +35,25 @@ public:
     CString penHolderText;
     BOOL wheelAnswer = TRUE; // FALSE: the wheel refuses timers
 
-    int BroadcastPacket(CTalk*, const void*, DWORD) override {
+    // A copy of every broadcast packet with its source talk.
+    struct Broadcast {
+        CTalk* source;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Broadcast> broadcasts;
+    bool keepBroadcasts = true; // off: no copies (a benchmark's relay)
+    // When set, answers BroadcastPacket in place of broadcastAnswer (a test's own delivery).
+    std::function<int(CTalk*, const void*, DWORD)> onBroadcast;
+    // The cnids given to RemoveParticipant and the texts given to SetPenHolder, in order.
+    std::vector<BYTE> removedParticipants;
+    std::vector<std::string> penHolders;
+
+    int BroadcastPacket(CTalk* source, const void* packet, DWORD length) override {
         Log("BroadcastPacket");
-        return broadcastAnswer;
+        const auto* bytes = static_cast<const std::uint8_t*>(packet);
+        if (keepBroadcasts)
+            broadcasts.push_back({source, std::vector<std::uint8_t>(bytes, bytes + length)});
+        return onBroadcast ? onBroadcast(source, packet, length) : broadcastAnswer;
     }
     BYTE GetCnid() const override { return cnid; }
     void SetCnid(BYTE id) override {
@@ -46,11 +63,24 @@ public:
     CTalk* GetParentTalk() const override { return parentTalk; }
     CObList& GetTalkList() override { return m_talks; }
     BOOL HasParent() const override { return parentTalk != nullptr; }
-    int RemTalkFromDocList(CTalk*) override {
+    // As the contract says: 0 when the talk is not on the list, else takes it off.
+    int RemTalkFromDocList(CTalk* talk) override {
         Log("RemTalkFromDocList");
+        // The list holds talks as CObject*; a talk is opaque here, so compare addresses (its
+        // CObject base is its only base).
+        for (POSITION position = m_talks.GetHeadPosition(); position;) {
+            const POSITION at = position;
+            if (static_cast<const void*>(m_talks.GetNext(position)) == talk) {
+                m_talks.RemoveAt(at);
+                return 1;
+            }
+        }
         return 0;
     }
-    void RemoveParticipant(BYTE) override { Log("RemoveParticipant"); }
+    void RemoveParticipant(BYTE id) override {
+        Log("RemoveParticipant");
+        removedParticipants.push_back(id);
+    }
     void ResetSession(BYTE) override { Log("ResetSession"); }
     BOOL SetParentTalk(BYTE id, CTalk* talk) override {
         Log("SetParentTalk");
@@ -61,6 +91,8 @@ public:
         return setParentAnswer;
     }
     void Connect(int, BYTE, const CString&) override { Log("Connect"); }
+    void OnTalkConnected(CTalk*) override { Log("OnTalkConnected"); }
+    void OnTalkTimeout(UINT, CTalk*) override { Log("OnTalkTimeout"); }
     void AttachTalk(CTalk*) override { Log("AttachTalk"); }
     void AddParticipant(BYTE, const CString&) override { Log("AddParticipant"); }
     BYTE AddNode(const CString&) override {
@@ -83,7 +115,10 @@ public:
     void TakePen() override { Log("TakePen"); }
     void ReleasePen(BYTE) override { Log("ReleasePen"); }
     void SetPenFree() override { Log("SetPenFree"); }
-    void SetPenHolder(const CString&) override { Log("SetPenHolder"); }
+    void SetPenHolder(const CString& names) override {
+        Log("SetPenHolder");
+        penHolders.push_back(names.Std());
+    }
     void OnGetPen() override { Log("OnGetPen"); }
     void OnPenRequestTick() override { Log("OnPenRequestTick"); }
     void CancelPenRequest() override { Log("CancelPenRequest"); }

@@ -31,3 +31,9 @@ constexpr std::int16_t Wrap16Add(std::int16_t a, std::int16_t b) {
 constexpr std::int16_t Wrap16Sub(std::int16_t a, std::int16_t b) {
     return Wrap16(a - b);
 }
+
+// The next value of a 16-bit unsigned counter, 65535 going on to 0 (the packet sequence
+// counters of both ends of a link wrap alike).
+constexpr std::uint16_t WrapU16Next(std::uint16_t counter) {
+    return static_cast<std::uint16_t>(counter + 1u);
+}

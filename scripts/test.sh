@@ -32,22 +32,28 @@ for config in release sanitize; do
     fi
 done
 # The libFuzzer targets are built wherever clang and its libFuzzer runtime are installed, and
-# the archive reader's runs for a bounded number of inputs; see the README.
+# the archive reader and the talk monitor run for a bounded number of inputs; see the README.
 has_libfuzzer() {
     command -v clang++ >/dev/null || return 1
     local probe='extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }'
     echo "$probe" | clang++ -fsanitize=fuzzer -x c++ - -o /dev/null 2>/dev/null
 }
+# bounded_run <what> <target>: the target over a copy of its seeds (libFuzzer adds what it
+# finds to its corpus directory) for a bounded number of inputs.
+bounded_run() {
+    echo "== fuzz: $1, bounded run"
+    local corpus rc=0
+    corpus=$(mktemp -d)
+    cp "tests/fuzz/corpus/$2"/* "$corpus"/
+    "build/fuzz/fuzz/$2" -runs=20000 -malloc_limit_mb=64 "$corpus" || rc=1
+    rm -rf "$corpus"
+    return $rc
+}
 if has_libfuzzer; then
     echo "== fuzz: build"
     if scripts/build.sh fuzz; then
-        echo "== fuzz: archive reader, bounded run"
-        # libFuzzer adds what it finds to its corpus directory: give it a copy.
-        corpus=$(mktemp -d)
-        cp tests/fuzz/corpus/iso_archive_fuzz/* "$corpus"/
-        build/fuzz/fuzz/iso_archive_fuzz -runs=20000 -malloc_limit_mb=64 "$corpus" \
-            || status=1
-        rm -rf "$corpus"
+        bounded_run "archive reader" iso_archive_fuzz || status=1
+        bounded_run "talk monitor" talk_monitor_fuzz || status=1
     else
         status=1
     fi

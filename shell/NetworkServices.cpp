@@ -16,3 +16,7 @@ CNetworkServices* SetNetworkServices(CNetworkServices* services) {
     g_services = services ? services : &g_none;
     return previous;
 }
+
+bool NetworkServicesInstalled() {
+    return g_services != &g_none;
+}

@@ -1,6 +1,7 @@
 // What start-up, exit and the main frame ask of the network: the libraries loaded at start,
 // the transports started last and stopped first, and the socket notifications of the main
-// window. Until the network issues come, the do-nothing services stand in.
+// window. The application installs the program's (TalkNetworkServices.h); the do-nothing
+// services stand in until then.
 #pragma once
 
 #include "platform/WinTypes.h"
@@ -22,5 +23,8 @@ public:
 
 // The services in use; the do-nothing ones until others are installed.
 CNetworkServices& NetworkServices();
+// Whether services other than the do-nothing ones are installed (a test's stay in place when the
+// application starts).
+bool NetworkServicesInstalled();
 // Installs services and answers the ones they replace; null restores the do-nothing ones.
 CNetworkServices* SetNetworkServices(CNetworkServices* services);

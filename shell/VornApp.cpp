@@ -89,10 +89,17 @@ CVornApp::CVornApp(std::string commandLine, CProfileFile profile,
     // The bridge loads at the first recognition, so a missing engine costs nothing until then.
     m_recognizer = std::make_unique<CMirqualRecognizer>(CMirqualRecognizer::LibraryBesideProgram());
     InstallPenExtension(m_recognizer.get());
+    if (!NetworkServicesInstalled()) // a test's own stay
+    {
+        SetNetworkServices(&m_network);
+        m_installedNetwork = true;
+    }
 }
 
 CVornApp::~CVornApp() {
     // Documents that outlive this (deleted by the templates of the base) ask nothing of it.
+    if (m_installedNetwork)
+        SetNetworkServices(nullptr);
     SetDocParts(m_previousParts);
     RemovePenExtension();
     m_recognizer.reset();

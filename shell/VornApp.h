@@ -14,6 +14,7 @@
 #include "platform/ProfileFile.h"
 #include "platform/StringExt.h"
 #include "platform/qt/InstanceHandOver.h"
+#include "shell/TalkNetworkServices.h"
 #include "shell/VornDocParts.h"
 #include "shell/WinApp.h"
 
@@ -133,6 +134,8 @@ private:
     CVornDocParts m_docParts;
     std::unique_ptr<CMirqualRecognizer> m_recognizer; // what the pen extension asks
     CDocPartsFactory* m_previousParts = nullptr;
+    CTalkNetworkServices m_network{*this}; // the libraries, the station and its transports
+    bool m_installedNetwork = false;       // m_network is the installed network services
     CDocTemplate* m_docTemplate = nullptr;
     CDocTemplate* m_dataBaseTemplate = nullptr;
     std::array<HCURSOR, 16> m_cursors{};

@@ -5,6 +5,7 @@
 #include "platform/Diagnostics.h"
 #include "platform/ManualTimerClock.h"
 #include "platform/WrapArith.h"
+#include "tests/support/WheelWindow.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -15,19 +16,7 @@ namespace {
 
 constexpr DWORD kTick = CTimerWheel::kTickMs;
 
-// Stands in for the main frame: every WM_TIMER goes to the wheel.
-class MainWindow final : public CMessageWindow {
-public:
-    explicit MainWindow(CTimerWheel& wheel) : m_wheel(wheel) {}
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM) override {
-        if (message == WM_TIMER)
-            m_wheel.OnTick(wParam);
-        return 0;
-    }
-
-private:
-    CTimerWheel& m_wheel;
-};
+using MainWindow = CWheelWindow;
 
 // A wheel of its own on a manual clock, driven by its own main window.
 struct Rig {

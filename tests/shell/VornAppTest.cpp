@@ -4,8 +4,10 @@
 #include "platform/AppValues.h"
 #include "platform/PenExtension.h"
 #include "platform/Resources.h"
+#include "platform/WinSock.h"
 #include "platform/qt/QtMessageLayer.h"
 #include "shell/NetworkServices.h"
+#include "shell/TalkNetworkServices.h"
 #include "tests/shell/VornAppFixture.h"
 #include "tests/support/TestData.h"
 
@@ -179,6 +181,17 @@ TEST_F(CVornAppTest, NetworkComesUpLastAndGoesDownAtExit) {
     EXPECT_EQ(TestLog(), (std::vector<std::string>{
                              "load libraries", "start transports after the first document",
                              "socket 5 32", "stop transports", "free libraries"}));
+}
+
+TEST_F(CVornAppTest, TheProgramsNetworkLoadsTheSocketsAndStartsNoTransportYet) {
+    ASSERT_TRUE(Start("-e"));
+    auto* network = dynamic_cast<CTalkNetworkServices*>(&NetworkServices());
+    ASSERT_NE(network, nullptr);
+    EXPECT_TRUE(IsWinSockLoaded());
+    EXPECT_FALSE(network->GetStation().IsTcpUp());
+    EXPECT_FALSE(network->GetStation().IsNetDdeUp());
+    Finish();
+    EXPECT_FALSE(IsWinSockLoaded());
 }
 
 TEST_F(CVornAppTest, TimerWheelRunsOnTheMainWindowAndStopsWithTheApplication) {

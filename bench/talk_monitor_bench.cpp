@@ -1,0 +1,100 @@
+// The cost a relay station pays for every pen move of every writer: the packet reader and the
+// monitor's dispatch of a pen-move document packet (type 33, ten points) that arrives on the
+// parent talk and goes on to one child, next to one plain copy of the packet's bytes.
+#include "document/DocumentPacket.h"
+#include "net/NetPacket.h"
+#include "net/TalkMonitor.h"
+#include "platform/Diagnostics.h"
+#include "tests/support/NetStationHarness.h"
+
+#include <benchmark/benchmark.h>
+#include <cstring>
+
+namespace {
+
+std::vector<std::uint8_t> PenMove() {
+    std::vector<std::uint8_t> body{1, 0, 1, 0, 20, 0, 10, 0};
+    for (int i = 0; i < 20; ++i)
+        for (int b = 0; b < 4; ++b)
+            body.push_back(static_cast<std::uint8_t>((1000 + 13 * i) >> (8 * b)));
+    return MakePacket(33, 1, body);
+}
+
+// A child talk that takes packets as a transport's send buffer would, without keeping them.
+class CountingTalk final : public CTalk {
+public:
+    explicit CountingTalk(CNetStation& station) : CTalk(station, TalkKindTcp) {}
+    BOOL Connect(const CString&) override { return FALSE; }
+    CString GetPeerName(const CString& address) override { return address; }
+    int Disconnect() override { return 0; }
+    CString GetLocalName() override { return {}; }
+    CString GetDescription(DWORD) override { return {}; }
+    DWORD GetHandle() override { return 0; }
+    BOOL AcceptPeer(const CString&) override { return FALSE; }
+    BOOL SendData(const void* packet, UINT length) override {
+        std::memcpy(m_buffer, packet, length);
+        StampSequence(m_buffer, length);
+        return TRUE;
+    }
+    void SetHandle(DWORD) override {}
+    DWORD GetLinkId() override { return 0; }
+    BOOL IsIncomingHandle(UINT, DWORD) override { return FALSE; }
+    BOOL IsOutgoingHandle(UINT, DWORD) override { return FALSE; }
+
+private:
+    BYTE m_buffer[256];
+};
+
+void BM_RelayPenMove(benchmark::State& state) {
+    NetTestWorld world;
+    CDiagnosticCapture quiet;
+    TestStation station;
+    CVornDoc* document = station.MakeDocument(2);
+    document->m_acceptsPackets = 0; // relayed only: the replay is the document's own cost
+    CTestTalk* parent = station.AddTalk(document, 2, true);
+    auto* child = new CountingTalk(station.station);
+    child->SetReady(TRUE);
+    document->GetNetDoc().GetTalkList().AddTail(child);
+    auto& net = TestStation::Net(document);
+    net.logging = false;
+    net.keepBroadcasts = false;
+    // The broadcast rule without the double's copies: the child takes it.
+    net.onBroadcast = [child](CTalk*, const void* packet, DWORD length) {
+        return child->SendData(packet, length) ? 1 : 0;
+    };
+    std::vector<std::uint8_t> packet = PenMove();
+    TalkRef ref;
+    for (auto _ : state) {
+        LittleEndianWriter(packet).PutU16At(PacketSequenceOffset,
+                                            static_cast<WORD>(parent->GetInputSequence() + 1));
+        ref.talk = parent;
+        benchmark::DoNotOptimize(TalkMonitor(ref, packet.data(), packet.size()));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RelayPenMove);
+
+// The reader's checks alone.
+void BM_ReadPenMove(benchmark::State& state) {
+    const std::vector<std::uint8_t> packet = PenMove();
+    for (auto _ : state) {
+        const NetPacketReader reader(packet.data(), packet.size());
+        benchmark::DoNotOptimize(reader.IsAccepted());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReadPenMove);
+
+void BM_CopyPenMove(benchmark::State& state) {
+    const std::vector<std::uint8_t> packet = PenMove();
+    BYTE buffer[256];
+    for (auto _ : state) {
+        std::memcpy(buffer, packet.data(), packet.size());
+        benchmark::DoNotOptimize(buffer);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CopyPenMove);
+
+} // namespace

@@ -1,0 +1,48 @@
+// An application for the network's tests: real lists of documents and pending talks, names
+// kept as set, every status text and time-out recorded. Message boxes go to the platform's
+// service, where a test's CRecordingMessageBox records and answers them.
+#pragma once
+
+#include "net/NetAppServices.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CRecordingNetAppServices final : public CNetAppServices {
+public:
+    struct Timeout {
+        UINT id;
+        CTalk* talk;
+    };
+
+    const CObList& GetDocumentList() const override { return m_documents; }
+    CObList& Documents() { return m_documents; }
+    CObList& GetPendingTalks() override { return m_pending; }
+    // Recorded; then onConnectTimeout runs (a test's close of the talk), when set.
+    void OnConnectTimeout(UINT id, CTalk* talk) override {
+        timeouts.push_back({id, talk});
+        if (onConnectTimeout)
+            onConnectTimeout(id, talk);
+    }
+    void SetStationName(const CString& name) override { m_stationName = name; }
+    CString GetStationName() const override { return m_stationName; }
+    void SetHostStrings(const CString& hostName, const CString& address) override {
+        m_hostName = hostName;
+        m_address = address;
+    }
+    CString GetHostName() const override { return m_hostName; }
+    CString GetHostAddress() const override { return m_address; }
+    void SetStatusText(std::string_view text) override { statusTexts.emplace_back(text); }
+
+    std::vector<Timeout> timeouts;
+    std::function<void(UINT, CTalk*)> onConnectTimeout;
+    std::vector<std::string> statusTexts;
+
+private:
+    CObList m_documents{10};
+    CObList m_pending{10};
+    CString m_stationName;
+    CString m_hostName;
+    CString m_address;
+};

@@ -1,0 +1,121 @@
+#include "net/TalkHandlers.h"
+
+#include "document/VornDoc.h"
+#include "net/NetAppServices.h"
+#include "net/NetPacket.h"
+#include "net/NetStation.h"
+#include "net/Talk.h"
+#include "platform/Diagnostics.h"
+
+namespace {
+
+// The joining and admission handlers come with that part of the network; until then a packet
+// that reaches one is traced and the talk kept.
+int NotHandledYet(const char* name) {
+    TRACE("%s : not handled yet\n", name);
+    return 1;
+}
+
+} // namespace
+
+int CTalkHandlers::OnNetConnect(TalkRef&, const NetPacketReader&) {
+    return NotHandledYet("NET_CONNECT");
+}
+
+int CTalkHandlers::OnNetAnsConnect(TalkRef&, const NetPacketReader&) {
+    return NotHandledYet("NET_ANS_CONNECT");
+}
+
+int CTalkHandlers::OnNetCreateDoc(CTalk*, const NetPacketReader&) {
+    return NotHandledYet("NET_CREATE_DOC");
+}
+
+int CTalkHandlers::OnNetAnsCreateDoc(CTalk*, const NetPacketReader&) {
+    return NotHandledYet("NET_ANS_CREATE_DOC");
+}
+
+int CTalkHandlers::OnNetOpenDoc(CTalk*, const NetPacketReader&) {
+    return NotHandledYet("NET_OPEN_DOC");
+}
+
+int CTalkHandlers::OnNetAnsOpenDoc(CTalk*, const NetPacketReader&) {
+    return NotHandledYet("NET_ANS_OPEN_DOC");
+}
+
+bool CTalkHandlers::IsCnidBehindTalk(CTalk* talk, BYTE cnid) {
+    return cnid == talk->GetCnid();
+}
+
+void CTalkHandlers::OnOwnerRequest(CTalk*, const NetPacketReader& packet) {
+    TRACE("Owner request %d : not handled yet\n", packet.Type());
+}
+
+void CTalkHandlers::OnAddressedAnswer(CTalk*, const NetPacketReader&) {
+    NotHandledYet("NET_ANS_NODE");
+}
+
+void CTalkHandlers::OnPenRequest(CTalk*, BYTE cnid) {
+    TRACE("NET_REQ_PEN from %d : not handled yet\n", cnid);
+}
+
+void CTalkHandlers::OnPenRelease(CTalk* talk, BYTE cnid) {
+    talk->GetDocument()->GetNetDoc().ReleasePen(cnid);
+}
+
+void CTalkHandlers::OnPenGranted(CTalk* talk) {
+    talk->GetDocument()->GetNetDoc().TakePen();
+}
+
+void CTalkHandlers::OnTransferPacket(CTalk* talk, const NetPacketReader& packet) {
+    CNetDoc& net = talk->GetDocument()->GetNetDoc();
+    switch (packet.Type()) {
+    case NET_FILE_BEGIN:
+        net.CreateReceiveFile(talk);
+        return;
+    case NET_FILE_DATA:
+        net.WriteReceiveFile(talk, packet.Data().data(), packet.Data().size());
+        return;
+    case NET_FILE_END:
+        net.LoadReceivedFile(talk);
+        return;
+    case NET_FILE_READY:
+        net.OnRemoteTmpFile(talk, TRUE);
+        return;
+    case NET_FILE_FAIL:
+        net.OnRemoteTmpFile(talk, FALSE);
+        return;
+    case NET_FILE_ACK:
+        net.SendNextFileChunk(talk);
+        return;
+    case NET_FILE_LOADED:
+        net.OnParentNetFileCloseOk(talk);
+        return;
+    default:
+        ASSERT(false);
+    }
+}
+
+void CTalkHandlers::OnExchangePacket(CTalk* talk, const NetPacketReader& packet) {
+    CNetDoc& net = talk->GetDocument()->GetNetDoc();
+    if (packet.Type() == NET_EXCH_ACK) {
+        net.OnExchangeAck(talk, packet.Cnid(), 0);
+        return;
+    }
+    net.OnExchangeItem(talk, packet.Cnid(), packet.Data().data(), packet.Data().size(),
+                       packet.Type(), packet.U8At(8));
+}
+
+void CTalkHandlers::ApplyDocumentPacket(CVornDoc&, const NetPacketReader& packet, CTalk*) {
+    TRACE("Document packet %d : not replayed yet\n", packet.Type());
+}
+
+void CTalkHandlers::CloseTalk(CTalk* talk, DWORD, const char* reason) {
+    TRACE("CloseTalk : %s\n", reason ? reason : "");
+    talk->Disconnect();
+    CObList& pending = talk->GetStation().App().GetPendingTalks();
+    if (POSITION position = pending.Find(talk))
+        pending.RemoveAt(position);
+    else if (CVornDoc* document = talk->GetDocument())
+        document->GetNetDoc().RemTalkFromDocList(talk);
+    delete talk;
+}

@@ -1,0 +1,17 @@
+// The start-up and shut-down of the two transports. The TCP transport and the network-DDE
+// transport give these their bodies; until then neither comes up (each answers FALSE and
+// does nothing), so no command that opens a connection is enabled.
+#pragma once
+
+#include "platform/WinTypes.h"
+#include "platform/WindowHandle.h"
+
+class CNetStation;
+
+// Starts the network-DDE transport; answers whether it came up.
+BOOL NddeStartup(CNetStation& station);
+void NddeShutdown(CNetStation& station);
+// Starts the TCP transport on the main window, which takes its socket notifications; answers
+// whether it came up.
+BOOL TcpStartup(CNetStation& station, HWND mainWindow);
+void TcpShutdown(CNetStation& station);

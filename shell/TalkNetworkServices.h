@@ -1,0 +1,51 @@
+// The network services of the program: the sockets and network-DDE libraries, the program's
+// one station over the application, and its transports started last and stopped first.
+#pragma once
+
+#include "net/NetAppServices.h"
+#include "net/NetStation.h"
+#include "net/TalkHandlers.h"
+#include "shell/NetworkServices.h"
+
+class CVornApp;
+
+// What the network asks of the application, answered from CVornApp.
+class CAppNetServices final : public CNetAppServices {
+public:
+    CAppNetServices(CVornApp& app, CNetStation& station) : m_app(app), m_station(station) {}
+
+    const CObList& GetDocumentList() const override;
+    CObList& GetPendingTalks() override;
+    // Closes the talk; the status text and the box say the connection failed.
+    void OnConnectTimeout(UINT id, CTalk* talk) override;
+    void SetStationName(const CString& name) override;
+    CString GetStationName() const override;
+    void SetHostStrings(const CString& hostName, const CString& address) override;
+    CString GetHostName() const override { return m_hostName; }
+    CString GetHostAddress() const override { return m_address; }
+    void SetStatusText(std::string_view text) override;
+
+private:
+    CVornApp& m_app;
+    CNetStation& m_station;
+    CString m_hostName;
+    CString m_address;
+};
+
+class CTalkNetworkServices final : public CNetworkServices {
+public:
+    explicit CTalkNetworkServices(CVornApp& app) : m_appServices(app, m_station) {}
+
+    // The sockets library, then the network-DDE library; neither missing is an error.
+    void LoadLibraries() override;
+    void StartTransports(HWND mainWindow) override;
+    void StopTransports() override;
+    void FreeLibraries() override;
+
+    CNetStation& GetStation() { return m_station; }
+
+private:
+    CTalkHandlers m_handlers;
+    CAppNetServices m_appServices;
+    CNetStation m_station{m_appServices, m_handlers};
+};
