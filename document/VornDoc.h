@@ -251,6 +251,8 @@ private:
     void XferTransferState(CIsoArchive& archive);
     // After the root list is loaded: the document's default font becomes the shared table's.
     void AdoptLoadedDefaultFont();
+    // Empties the paper picture before a load.
+    void ClearBackground();
     // The save of both passes and the end mark into file; throws what fails.
     void WriteDocument(CFile& file, const char* name);
 

@@ -4,6 +4,7 @@
 #include "document/IsoArchive.h"
 #include "document/ScopedCurrentDocument.h"
 #include "document/VornDoc.h"
+#include "imagelib/Image.h"
 #include "model/FontTable.h"
 #include "model/UndoJournal.h"
 #include "platform/ArchiveException.h"
@@ -101,6 +102,9 @@ void CVornDoc::SerializeIso(CIsoArchive& archive) {
         MakeCurrent(); // every list change and page snap of the load refers to this page
     m_rootList.SerializeIso(archive);
     if (loading)
+        ClearBackground(); // a file of an older writer holds none: the page shows none
+    m_background->SerializeIso(archive);
+    if (loading)
         AdoptLoadedDefaultFont();
     archive.EndObject();
     if (!loading)
@@ -191,6 +195,15 @@ void CVornDoc::SerializeGuide(CObjectArchive& archive, WritingGuide& guide) {
         .XferWord(guide.boxesDown)
         .XferWord(guide.middleHeight);
     archive.EndObject();
+}
+
+void CVornDoc::ClearBackground() {
+    if (CDIB* picture = m_background->GetPicture()) {
+        picture->Clear();
+        picture->SetFileName({});
+    }
+    if (CSound* sound = m_background->GetSound())
+        sound->Clear();
 }
 
 void CVornDoc::AdoptLoadedDefaultFont() {

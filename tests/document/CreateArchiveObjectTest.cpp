@@ -17,16 +17,18 @@ TEST(CreateArchiveObjectTest, MakesTheClassesBuiltAndNoneForTheOthers) {
         {ArchiveClass::RectObList, "CRectObList"},
         {ArchiveClass::Stroke, "CStroke"},
         {ArchiveClass::Dib, "CDIB"},
-        {ArchiveClass::Doc, nullptr},
-        {ArchiveClass::Abzatz, nullptr},
-        {ArchiveClass::Diagram, nullptr},
-        {ArchiveClass::Ellipse, nullptr},
+        {ArchiveClass::Abzatz, nullptr}, // until text blocks are built
+        {ArchiveClass::Diagram, "CDiagram"},
+        {ArchiveClass::Ellipse, "CEllipse"},
+        {ArchiveClass::Line, "CLine"},
+        {ArchiveClass::Logos, "CLogos"},
+        {ArchiveClass::Rectangle, "CRectangle"}, // also what a stored tracker becomes
+        {ArchiveClass::Shape, "CShape"},
+        {ArchiveClass::Image, "CImage"},
+        {ArchiveClass::Doc, nullptr}, // members and the document: never list elements
+        {ArchiveClass::Caret, nullptr},
+        {ArchiveClass::DocText, nullptr},
         {ArchiveClass::Guide, nullptr},
-        {ArchiveClass::Line, nullptr},
-        {ArchiveClass::Logos, nullptr},
-        {ArchiveClass::Rectangle, nullptr},
-        {ArchiveClass::Shape, nullptr},
-        {ArchiveClass::Image, nullptr},
         {0x44, nullptr}, // unused codes, and codes no list element has
         {0x00, nullptr},
         {0xC9, nullptr},
