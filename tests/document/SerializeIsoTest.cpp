@@ -3,11 +3,18 @@
 #include "document/IsoArchive.h"
 #include "document/VornDoc.h"
 #include "imagelib/DIB.h"
+#include "imagelib/Image.h"
 #include "imagelib/Sound.h"
 #include "model/Cluster.h"
+#include "model/Diagram.h"
+#include "model/Ellipse.h"
+#include "model/Line.h"
+#include "model/Logos.h"
 #include "model/ObjectLifetime.h"
 #include "model/RectObList.h"
+#include "model/Rectangle.h"
 #include "model/Stroke.h"
+#include "model/Tracker.h"
 #include "model/UndoJournal.h"
 #include "platform/Diagnostics.h"
 #include "platform/MemFile.h"
@@ -104,6 +111,25 @@ TEST(SerializeIsoTest, SchemasOfTheStoredClasses) {
     CDIB dib;
     CSound sound;
     WritingGuide guide;
+    CLogos word;
+    CDiagram drawing;
+    CRectangle rectangle;
+    CTracker tracker;
+    CEllipse ellipse;
+    CLine line;
+    CImage image;
+    CVornDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    const auto store = [](CObject& object) {
+        return StoreArchive([&](CIsoArchive& archive) {
+            if (auto* stored = dynamic_cast<CVornDoc*>(&object))
+                stored->SerializeIso(archive);
+            else
+                static_cast<CRectObList&>(object).SerializeIso(archive);
+        });
+    };
+    const Bytes imageArchive = store(image);
+    const Bytes trackerArchive = store(tracker);
     struct Case {
         const char* tag;
         Bytes archive;
@@ -118,6 +144,15 @@ TEST(SerializeIsoTest, SchemasOfTheStoredClasses) {
         {"SOUND", StoreMediaArchive(dib, sound), "81 C4 C4 B0 C9 "},
         {"GUIDE", StoreArchive([&](CIsoArchive& a) { CVornDoc::SerializeGuide(a, guide); }),
          "C4 C4 C2 C2 C2 C2 C2 C2 C2 C9 "},
+        {"LOGOS", store(word), "43 C2 C2 C2 C2 C4 81 C2 C2 C9 "},
+        {"DIAGRAM", store(drawing), "4D C2 C9 "},
+        {"SHAPE", store(rectangle), "4D C8 C0 C4 C9 "},
+        {"RECTANGLE", store(rectangle), "4E C9 "},
+        {"RECTANGLE", trackerArchive, "4E C9 "}, // a tracker is stored as a rectangle
+        {"ELLIPSE", store(ellipse), "4E C9 "},
+        {"LINE", store(line), "4E C6 C6 C9 "},
+        {"IMAGE", imageArchive, "4C C0 52 51 C9 "},
+        {"DOC", store(doc), "C0 C4 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 4D 50 C9 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.schema);

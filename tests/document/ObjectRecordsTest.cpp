@@ -1,0 +1,313 @@
+// The records of every kind of object in a document: a document of every kind through its
+// file and back, the edge cases of the records and what they refuse.
+#include "VornDocFixture.h"
+#include "document/IsoArchive.h"
+#include "imagelib/Image.h"
+#include "model/Cluster.h"
+#include "model/Diagram.h"
+#include "model/Ellipse.h"
+#include "model/Line.h"
+#include "model/Logos.h"
+#include "model/ObjectLifetime.h"
+#include "model/Rectangle.h"
+#include "model/UndoJournal.h"
+#include "platform/ArchiveException.h"
+#include "platform/FakeImagingKit.h"
+#include "platform/MemFile.h"
+#include "platform/MessageBox.h"
+#include "tests/support/ArchiveFuzzInput.h"
+#include "tests/support/ObjectTreeDump.h"
+#include "tests/support/TempDir.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+Bytes Raw(int width, int height, BYTE shade = 0x80) {
+    return CFakeImagingKit::MakeRaw(IMAGE_BMP, 24, width, height, shade);
+}
+
+Bytes Pattern(std::size_t size, BYTE first) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<BYTE>(first + i * 7);
+    return bytes;
+}
+
+void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+template <class Shape>
+Shape* NewShape(const LRect& bounds, std::int16_t pen, COLORREF color) {
+    auto* shape = new Shape;
+    shape->GetBoundsRect() = bounds;
+    shape->SetFrameRect(bounds);
+    shape->SetPenWidth(pen);
+    shape->SetColor(color);
+    return shape;
+}
+
+// Loads bytes with read inside a loading archive over a memory file; answers the load flags,
+// or throws what the archive throws.
+WORD LoadBytes(const Bytes& bytes, const std::function<void(CIsoArchive&)>& read,
+               CArchiveDocument* document = nullptr) {
+    CMemFile file;
+    file.Write(bytes.data(), bytes.size());
+    file.SeekToBegin();
+    CIsoArchive archive(file, document);
+    EXPECT_TRUE(archive.Open(CIsoArchive::modeLoad, CIsoArchive::MemoryFileName));
+    read(archive);
+    EXPECT_TRUE(archive.CheckEndMark());
+    return archive.GetLoadFlags();
+}
+
+void DeleteChildren(CRectObList& list) {
+    while (list.GetCount() > 0)
+        DeleteWithUndo(JournalRemoveHead(list));
+}
+
+class SerializeIsoRecordsTest : public VornDocFixture {
+protected:
+    SerializeIsoRecordsTest() { EnsureInkCodecTables(); }
+
+    // A document holding every kind: a drawing with a cluster, a rectangle, an ellipse, a
+    // line, a picture with a sound and a placed picture that is not kept; a cluster at the
+    // top; a kept paper picture.
+    std::unique_ptr<CVornDoc> FilledDocument() {
+        auto document = MakeDocument();
+        EXPECT_TRUE(document->OnNewDocument());
+        document->MakeCurrent();
+        CRectObList& root = document->GetRootList();
+        auto* drawing = new CDiagram;
+        JournalAddTail(NewInkCluster({1000, 1200}, 2, 4), *drawing);
+        JournalAddTail(NewShape<CRectangle>({900, 1100, 2500, 2000}, 3, RGB(255, 0, 0)), *drawing);
+        JournalAddTail(NewShape<CEllipse>({1000, 2100, 1800, 2600}, 30, RGB(0, 9, 0)), *drawing);
+        auto* line = NewShape<CLine>({1200, 2700, 2200, 3000}, 2, RGB(0, 0, 7));
+        line->SetPoints({0, 300}, {1000, 0});
+        JournalAddTail(line, *drawing);
+        auto* picture = NewShape<CImage>({2600, 1100, 3600, 1600}, 1, 0);
+        picture->GetPicture()->SetMemoryCopy(Raw(20, 10));
+        picture->GetSound()->SetData(Pattern(5000, 3), 5000);
+        picture->GetSound()->SetFileName("voice.wav"); // not stored
+        JournalAddTail(picture, *drawing);
+        auto* placed = NewShape<CImage>({2600, 1700, 3000, 1900}, 1, 0);
+        WriteFile(m_dir.Path() / "placed.bmp", Raw(8, 4, 0x33));
+        EXPECT_TRUE(placed->Load(m_dir.Path() / "placed.bmp"));
+        placed->SetImageFlags(CImage::FlagKeepAspect); // not kept: stored by its name
+        JournalAddTail(placed, *drawing);
+        drawing->SetLeadingSpace(250);
+        drawing->RecalcBounds();
+        JournalAddTail(drawing, root);
+        JournalAddTail(NewInkCluster({300, 4000}, 3, 5), root);
+        root.RecalcBounds();
+        CImage& background = document->GetBackground();
+        background.GetPicture()->SetMemoryCopy(Raw(30, 20, 0x55));
+        background.GetBoundsRect() = {0, 0, 30000, 20000};
+        return document;
+    }
+
+    static std::string Dump(CVornDoc& document) {
+        return DumpObjectTree(document.GetRootList()) + DumpObjectTree(document.GetBackground());
+    }
+
+    CFakeImagingKit m_kit;
+    ScopedImagingKit m_installed{m_kit};
+    TempDir m_dir;
+    CRecordingMessageBox m_boxes;
+};
+
+TEST_F(SerializeIsoRecordsTest, DocumentOfEveryKindComesBackFromItsFile) {
+    const int fontsBefore = m_fonts.GetCount();
+    const std::string path = m_dir.File("every.qvx");
+    std::string saved;
+    {
+        auto document = FilledDocument();
+        saved = Dump(*document);
+        ASSERT_TRUE(document->OnSaveDocument(path.c_str()));
+        EXPECT_EQ(m_fonts.GetCount(), fontsBefore);
+        document->DeleteContents();
+    }
+    EXPECT_NE(saved.find("CImage"), std::string::npos);
+    auto loaded = MakeDocument();
+    ASSERT_TRUE(loaded->OnOpenDocument(path.c_str())) << m_boxes.Boxes().size();
+    // The sound's name is not stored; everything else comes back.
+    EXPECT_EQ(Dump(*loaded), saved);
+    EXPECT_TRUE(loaded->GetBackground().GetSound()->GetFileName().empty());
+    loaded->DeleteContents();
+    loaded.reset();
+    EXPECT_EQ(m_fonts.GetCount(), fontsBefore);
+}
+
+TEST_F(SerializeIsoRecordsTest, PictureNotKeptIsReadAgainOnlyFromARegularFileOfTheOwnStation) {
+    // Stored by its name without data; loading reads the named file again, unless the name is
+    // no regular file or came from a peer: the picture is then empty and nameless.
+    const std::filesystem::path file = m_dir.Path() / "kept.bmp";
+    WriteFile(file, Raw(6, 5));
+    const std::filesystem::path fifo = m_dir.Path() / "fifo.bmp";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path directory = m_dir.Path() / "folder.bmp";
+    std::filesystem::create_directory(directory);
+    struct Case {
+        std::filesystem::path name;
+        bool transfer;
+        bool reloaded;
+    };
+    const Case cases[] = {
+        {file, false, true},
+        {file, true, false},
+        {fifo, false, false},
+        {directory, false, false},
+        {m_dir.Path() / "gone.bmp", false, false},
+    };
+    auto document = MakeDocument();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.string());
+        SCOPED_TRACE(c.transfer);
+        CImage stored;
+        stored.SetImageFlags(0);
+        stored.GetPicture()->SetFileName(c.name);
+        stored.GetPicture()->SetMemoryCopy(Raw(6, 5));
+        document->m_transferFlag = c.transfer ? 1 : 0;
+        const Bytes bytes = StoreArchive(
+            [&](CIsoArchive& archive) { stored.SerializeIso(archive); }, document.get());
+        const int opens = m_kit.Calls(CFakeImagingKit::Op::Probe);
+        CImage loaded;
+        EXPECT_EQ(LoadBytes(
+                      bytes, [&](CIsoArchive& a) { loaded.SerializeIso(a); }, document.get()),
+                  0);
+        document->m_transferFlag = 0;
+        EXPECT_EQ(loaded.GetPicture()->HasHeldImage(), c.reloaded);
+        EXPECT_EQ(loaded.GetPicture()->GetFileName().empty(), !c.reloaded);
+        // A name that is no regular file, or a peer's, never reaches the imaging kit.
+        if (!c.reloaded) {
+            EXPECT_EQ(m_kit.Calls(CFakeImagingKit::Op::Probe), opens);
+        }
+    }
+}
+
+TEST_F(SerializeIsoRecordsTest, EdgeCasesOfTheRecords) {
+    auto document = MakeDocument();
+    document->MakeCurrent();
+    // A pen wider than 255 keeps its low byte; a sound comes back without its name.
+    CRectObList top;
+    auto* drawing = new CDiagram;
+    JournalAddTail(NewShape<CRectangle>({0, 0, 10, 10}, 300, 0), *drawing);
+    auto* image = NewShape<CImage>({0, 0, 10, 10}, 1, 0);
+    image->GetPicture()->SetMemoryCopy(Raw(2, 2));
+    image->GetSound()->SetFileName("voice.wav");
+    image->GetSound()->SetData(Pattern(10, 1), 10);
+    JournalAddTail(image, *drawing);
+    JournalAddTail(drawing, top);
+    const Bytes bytes = StoreListArchive(top, false);
+    CRectObList loaded;
+    EXPECT_EQ(LoadBytes(bytes, [&](CIsoArchive& a) { loaded.SerializeIso(a); }), 0);
+    ASSERT_EQ(loaded.GetCount(), 1);
+    auto* loadedDrawing = CRectObList::AsList(loaded.GetHead());
+    ASSERT_EQ(loadedDrawing->GetCount(), 2);
+    const auto* loadedShape = dynamic_cast<CShape*>(loadedDrawing->GetHead());
+    ASSERT_NE(loadedShape, nullptr);
+    EXPECT_EQ(loadedShape->GetPenWidth(), 300 & 0xFF);
+    auto* loadedImage = dynamic_cast<CImage*>(loadedDrawing->GetTail());
+    ASSERT_NE(loadedImage, nullptr);
+    EXPECT_TRUE(loadedImage->GetSound()->GetFileName().empty());
+    EXPECT_EQ(loadedImage->GetSound()->GetLength(), 10U);
+    DeleteChildren(loaded);
+    DeleteChildren(top);
+}
+
+TEST_F(SerializeIsoRecordsTest, ElementsNoContainerTakesAreReadPastWithoutLeaks) {
+    // A plain list, a shape holding an element, and records of the members (caret and text
+    // manager) in a list: each is read past, the rest loads.
+    auto document = MakeDocument();
+    document->MakeCurrent();
+    class CMemberRecord final : public CRectObList {
+    public:
+        explicit CMemberRecord(BYTE code) : m_code(code) {}
+        void SerializeIso(CObjectArchive& archive) override {
+            archive.BeginObject(m_code, m_code == ArchiveClass::Caret ? "CARET" : "DOCTEXT");
+            std::int32_t x = 5;
+            archive.XferLong(x);
+            archive.EndObject();
+        }
+        BYTE m_code;
+    };
+    CRectObList top;
+    auto* plain = new CRectObList;
+    JournalAddTail(NewInkCluster({0, 0}, 1, 3), *plain);
+    JournalAddTail(plain, top);
+    auto* drawing = new CDiagram;
+    auto* shape = NewShape<CRectangle>({0, 0, 10, 10}, 1, 0);
+    JournalAddTail(NewInkCluster({0, 0}, 1, 3), *shape);
+    JournalAddTail(shape, *drawing);
+    JournalAddTail(drawing, top);
+    JournalAddTail(new CMemberRecord(ArchiveClass::Caret), top);
+    JournalAddTail(new CMemberRecord(ArchiveClass::DocText), top);
+    JournalAddTail(NewInkCluster({0, 0}, 1, 3), top);
+    const Bytes bytes = StoreListArchive(top, false);
+    CRectObList loaded;
+    EXPECT_EQ(LoadBytes(bytes, [&](CIsoArchive& a) { loaded.SerializeIso(a); }),
+              CIsoArchive::LoadOtherFields);
+    ASSERT_EQ(loaded.GetCount(), 2);
+    auto* loadedDrawing = dynamic_cast<CDiagram*>(loaded.GetHead());
+    ASSERT_NE(loadedDrawing, nullptr);
+    ASSERT_EQ(loadedDrawing->GetCount(), 1);
+    EXPECT_EQ(CRectObList::AsList(loadedDrawing->GetHead())->GetCount(), 0);
+    EXPECT_NE(dynamic_cast<CCluster*>(loaded.GetTail()), nullptr);
+    DeleteChildren(loaded);
+    DeleteChildren(*plain); // neither a plain list nor a shape deletes its children
+    DeleteChildren(*shape);
+    DeleteChildren(top);
+}
+
+TEST_F(SerializeIsoRecordsTest, WordWithATextBeyondTheCaretsReachIsCorrupt) {
+    // The program cuts texts to what a caret index reaches; a longer one comes from damage.
+    class CLongWord final : public CRectObList {
+    public:
+        explicit CLongWord(int length) : m_text(std::string(std::size_t(length), 'a')) {}
+        void SerializeIso(CObjectArchive& archive) override {
+            archive.BeginObject(ArchiveClass::Logos, "LOGOS");
+            CCluster cluster;
+            cluster.SerializeIso(archive);
+            std::int16_t word = 0;
+            COLORREF color = 0;
+            archive.XferWord(word).XferWord(word).XferWord(word).XferWord(word);
+            archive.XferLong(color).XferString(m_text);
+            std::int16_t font = -1;
+            archive.XferWord(word).XferWord(font);
+            archive.EndObject();
+        }
+        CString m_text;
+    };
+    auto document = MakeDocument();
+    document->MakeCurrent();
+    for (int length : {CLogos::MaxTextLength, CLogos::MaxTextLength + 1, 65535}) {
+        SCOPED_TRACE(length);
+        CLongWord stored(length);
+        const Bytes bytes =
+            StoreArchive([&](CIsoArchive& archive) { stored.SerializeIso(archive); });
+        CLogos loaded;
+        if (length <= CLogos::MaxTextLength) {
+            EXPECT_EQ(LoadBytes(bytes, [&](CIsoArchive& a) { loaded.SerializeIso(a); }), 0);
+            EXPECT_EQ(loaded.Text().GetLength(), length);
+            EXPECT_EQ(loaded.GetPositions().size(), std::size_t(length) + 1);
+            continue;
+        }
+        try {
+            LoadBytes(bytes, [&](CIsoArchive& a) { loaded.SerializeIso(a); });
+            ADD_FAILURE() << "loaded";
+        } catch (const CArchiveException& error) {
+            EXPECT_EQ(error.GetCause(), CArchiveException::corrupt);
+        }
+    }
+}
+
+} // namespace
