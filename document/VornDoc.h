@@ -8,6 +8,7 @@
 #pragma once
 
 #include "document/ArchiveDocument.h"
+#include "document/DocTextManager.h"
 #include "document/NetDoc.h"
 #include "document/PageSetup.h"
 #include "document/PenRecognizer.h"
@@ -202,6 +203,7 @@ public:
     // --- Members ------------------------------------------------------------------------------
 
     CImage& GetBackground() { return *m_background; }
+    CDocTextManager& GetTextManager() { return m_textManager; }
     // The picture or sound being placed or sent; null when none.
     CImage* GetCurrentMedia() const { return m_currentMedia; }
     void SetCurrentMedia(CImage* object) { m_currentMedia = object; }
@@ -283,6 +285,7 @@ public:
 private:
     PageSetup m_pageSetup;
     std::unique_ptr<CImage> m_background; // the paper picture, owned
+    CDocTextManager m_textManager{this};
 
 public:
     // The page band whose picture was drawn last: in document units and in device pixels.

@@ -110,6 +110,8 @@ public:
     void SetFontIndex(std::int16_t index) override;
     // The number of the LOGFONT in FontTable becomes the word's, with exactly one reference.
     void SetLogFont(const LOGFONT& font) override;
+    // Releases the font number: the word has no font until one is set.
+    void SetNoFont() { TakeFontNumber(NoFont); }
     // Each applies a copy of the stored LOGFONT with the weight, or the style byte, changed;
     // 1, or 0 when the word has no usable font.
     std::int16_t SetBold(std::int16_t weight) override;

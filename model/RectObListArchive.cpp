@@ -103,7 +103,7 @@ void CLogos::XferFontNumber(CObjectArchive& archive) {
     const LRect bounds = m_bounds;
     const LRect frame = m_frame;
     // The stored leading space is a distance already: no blanks of the old font to keep.
-    TakeFontNumber(NoFont);
+    SetNoFont();
     SetFontIndex(static_cast<std::int16_t>(number));
     m_bounds = bounds;
     m_frame = frame;

@@ -1,6 +1,7 @@
 // The records of every kind of object in a document: a document of every kind through its
 // file and back, the edge cases of the records and what they refuse.
 #include "VornDocFixture.h"
+#include "document/DocTextManager.h"
 #include "document/IsoArchive.h"
 #include "imagelib/Image.h"
 #include "model/Cluster.h"
@@ -21,6 +22,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -44,16 +46,6 @@ void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
-}
-
-template <class Shape>
-Shape* NewShape(const LRect& bounds, std::int16_t pen, COLORREF color) {
-    auto* shape = new Shape;
-    shape->GetBoundsRect() = bounds;
-    shape->SetFrameRect(bounds);
-    shape->SetPenWidth(pen);
-    shape->SetColor(color);
-    return shape;
 }
 
 // Loads bytes with read inside a loading archive over a memory file; answers the load flags,
@@ -115,8 +107,43 @@ protected:
         return document;
     }
 
+    static CImage* FindPlaced(CVornDoc& document) {
+        for (CObject* child : *CRectObList::AsList(document.GetRootList().GetHead()))
+            if (auto* image = dynamic_cast<CImage*>(child);
+                image && !(image->GetImageFlags() & CImage::FlagStoreImage))
+                return image;
+        return nullptr;
+    }
+
     static std::string Dump(CVornDoc& document) {
         return DumpObjectTree(document.GetRootList()) + DumpObjectTree(document.GetBackground());
+    }
+
+    // The text manager's typing state; its font by its LOGFONT.
+    static std::string DumpTextManager(const CDocTextManager& manager) {
+        std::ostringstream out;
+        out << "colour " << manager.GetColorFlag() << ' ' << manager.GetCurrentColor() << " font "
+            << manager.GetFlags() << " keys " << manager.GetShift() << manager.GetCtrl()
+            << " overwrite " << manager.GetOverwrite() << " explicit '"
+            << manager.GetExplicitFont().FaceName() << "' " << manager.GetExplicitFont().lfHeight;
+        object_tree_dump::DumpLogFont(manager.GetFontNumber(), out);
+        return out.str();
+    }
+
+    // The document in transfer form, as a peer's copy receives it.
+    Bytes StoreTransfer(CVornDoc& document) {
+        document.m_transferFlag = 1;
+        const Bytes bytes =
+            StoreArchive([&](CIsoArchive& archive) { document.SerializeIso(archive); }, &document);
+        document.m_transferFlag = 0;
+        return bytes;
+    }
+    WORD LoadTransfer(CVornDoc& document, const Bytes& bytes) {
+        document.m_transferFlag = 1;
+        const WORD flags = LoadBytes(
+            bytes, [&](CIsoArchive& archive) { document.SerializeIso(archive); }, &document);
+        document.m_transferFlag = 0;
+        return flags;
     }
 
     CFakeImagingKit m_kit;
@@ -145,6 +172,149 @@ TEST_F(SerializeIsoRecordsTest, DocumentOfEveryKindComesBackFromItsFile) {
     loaded->DeleteContents();
     loaded.reset();
     EXPECT_EQ(m_fonts.GetCount(), fontsBefore);
+}
+
+TEST_F(SerializeIsoRecordsTest, DocumentOfEveryKindComesBackFromAPeersTransfer) {
+    const int fontsBefore = m_fonts.GetCount();
+    Bytes bytes;
+    std::string saved;
+    std::string typing;
+    {
+        auto document = FilledDocument();
+        LOGFONT font;
+        font.lfHeight = -420;
+        font.lfWeight = 700;
+        font.SetFaceName("Times New Roman");
+        const COLORREF red = RGB(200, 0, 0);
+        document->GetTextManager().SetCurrentFont(1, &font);
+        document->GetTextManager().SetCurrentColor(1, &red);
+        document->GetTextManager().SetOverwrite(1);
+        typing = DumpTextManager(document->GetTextManager());
+        bytes = StoreTransfer(*document);
+        // A picture that is not kept is read from its file again, which a peer's copy never
+        // does: it arrives empty.
+        CImage* placed = FindPlaced(*document);
+        ASSERT_NE(placed, nullptr);
+        placed->GetPicture()->Clear();
+        placed->GetPicture()->SetFileName({});
+        saved = Dump(*document);
+        document->DeleteContents();
+    }
+    EXPECT_EQ(m_fonts.GetCount(), fontsBefore);
+    {
+        auto copy = MakeDocument();
+        EXPECT_EQ(LoadTransfer(*copy, bytes), 0);
+        EXPECT_EQ(Dump(*copy), saved);
+        EXPECT_EQ(DumpTextManager(copy->GetTextManager()), typing);
+        EXPECT_EQ(copy->GetTextManager().GetDocument(), copy.get());
+        copy->DeleteContents();
+    }
+    EXPECT_EQ(m_fonts.GetCount(), fontsBefore);
+}
+
+TEST_F(SerializeIsoRecordsTest, FormsOfTheDocumentRecordAreNotInterchangeable) {
+    // A transfer read as a file, and a file read as a transfer, are refused or loaded with
+    // flags; neither takes geometry from the other form's bytes.
+    auto document = FilledDocument();
+    const Bytes transfer = StoreTransfer(*document);
+    const Bytes file = StoreArchive([&](CIsoArchive& archive) { document->SerializeIso(archive); },
+                                    document.get());
+
+    for (bool asTransfer : {false, true}) {
+        SCOPED_TRACE(asTransfer);
+        auto copy = MakeDocument();
+        copy->m_transferFlag = asTransfer ? 1 : 0;
+        const Bytes& bytes = asTransfer ? file : transfer;
+        CMemFile memory;
+        memory.Write(bytes.data(), bytes.size());
+        memory.SeekToBegin();
+        bool clean = false;
+        try {
+            CIsoArchive archive(memory, copy.get());
+            ASSERT_TRUE(archive.Open(CIsoArchive::modeLoad, CIsoArchive::MemoryFileName));
+            copy->SerializeIso(archive);
+            clean = archive.CheckEndMark() && archive.GetLoadFlags() == 0;
+        } catch (const CArchiveException&) {
+            copy->DeleteContents();
+        }
+        copy->m_transferFlag = 0;
+        EXPECT_FALSE(clean);
+        EXPECT_EQ(copy->GetRootList().GetCount(), 0);
+        copy->DeleteContents();
+    }
+    document->DeleteContents();
+}
+
+TEST_F(SerializeIsoRecordsTest, TextManagerRecordRefusesFontBlocksOfAnotherLength) {
+    enum WordFont { number, missing, otherType };
+    const auto write = [](std::size_t blockSize, WordFont wordFont) {
+        return StoreArchive([=](CIsoArchive& archive) {
+            archive.BeginObject(ArchiveClass::DocText, "DOCTEXT");
+            std::int16_t one = 1;
+            std::int16_t zero = 0;
+            COLORREF color = RGB(1, 2, 3);
+            archive.XferByte(one).XferByte(one).XferByte(zero).XferByte(zero);
+            archive.XferWord(zero).XferLong(color);
+            LOGFONT font;
+            font.lfHeight = -500;
+            font.SetFaceName("Arial");
+            const LogFontBytes stored = WriteLogFont(font);
+            std::vector<BYTE> block(stored.begin(), stored.end());
+            block.resize(blockSize);
+            archive.XferBlock(block);
+            archive.BeginObject(ArchiveClass::Logos, "LOGOS");
+            CCluster cluster;
+            cluster.SerializeIso(archive);
+            CString text;
+            archive.XferWord(zero).XferWord(zero).XferWord(zero).XferWord(zero);
+            archive.XferLong(color).XferString(text).XferWord(zero);
+            if (archive.IsFirstPass())
+                archive.GetFontTable().AddLogFont(font);
+            if (wordFont == number)
+                archive.XferWord(zero);
+            else if (wordFont == otherType)
+                archive.XferString(text);
+            archive.EndObject();
+            archive.EndObject();
+        });
+    };
+    auto document = MakeDocument();
+    const int fontsBefore = m_fonts.GetCount();
+    struct Case {
+        std::size_t blockSize;
+        WordFont wordFont;
+        bool corrupt;
+        WORD flags;
+        std::int16_t fontFlag;
+    };
+    const Case cases[] = {
+        {50, number, false, 0, 1},
+        {49, number, true, 0, 0},
+        {51, number, true, 0, 0},
+        {0, number, true, 0, 0},
+        {50, missing, false, CIsoArchive::LoadMissingFields, 0},
+        {50, otherType, false, CIsoArchive::LoadOtherFields, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blockSize);
+        SCOPED_TRACE(int{c.wordFont});
+        const Bytes bytes = write(c.blockSize, c.wordFont);
+        {
+            CDocTextManager manager(document.get());
+            try {
+                EXPECT_EQ(LoadBytes(bytes, [&](CIsoArchive& a) { manager.SerializeIso(a); }),
+                          c.flags);
+                EXPECT_FALSE(c.corrupt);
+                EXPECT_EQ(manager.GetFlags(), c.fontFlag);
+                EXPECT_EQ(manager.GetFontNumber() >= 0, c.fontFlag != 0);
+                EXPECT_EQ(manager.GetExplicitFont().lfHeight, -500);
+            } catch (const CArchiveException& error) {
+                EXPECT_TRUE(c.corrupt);
+                EXPECT_EQ(error.GetCause(), CArchiveException::corrupt);
+            }
+        }
+        EXPECT_EQ(m_fonts.GetCount(), fontsBefore);
+    }
 }
 
 TEST_F(SerializeIsoRecordsTest, PictureNotKeptIsReadAgainOnlyFromARegularFileOfTheOwnStation) {

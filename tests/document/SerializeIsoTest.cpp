@@ -1,5 +1,6 @@
 // The records of the stored classes: each class's schema as the class dictionary holds it,
 // what the ink, picture and sound records carry, and how far a loaded stroke may reach.
+#include "document/DocTextManager.h"
 #include "document/IsoArchive.h"
 #include "document/VornDoc.h"
 #include "imagelib/DIB.h"
@@ -120,6 +121,7 @@ TEST(SerializeIsoTest, SchemasOfTheStoredClasses) {
     CImage image;
     CVornDoc doc;
     doc.m_bAutoDelete = FALSE;
+    CDocTextManager manager(&doc);
     const auto store = [](CObject& object) {
         return StoreArchive([&](CIsoArchive& archive) {
             if (auto* stored = dynamic_cast<CVornDoc*>(&object))
@@ -153,6 +155,8 @@ TEST(SerializeIsoTest, SchemasOfTheStoredClasses) {
         {"LINE", store(line), "4E C6 C6 C9 "},
         {"IMAGE", imageArchive, "4C C0 52 51 C9 "},
         {"DOC", store(doc), "C0 C4 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 4D 50 C9 "},
+        {"DOCTEXT", StoreArchive([&](CIsoArchive& a) { manager.SerializeIso(a); }),
+         "C0 C0 C0 C0 C2 C4 A0 4B C9 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.schema);

@@ -1,15 +1,21 @@
 #include "tests/support/ArchiveFuzzInput.h"
 
+#include "document/ArchiveDocument.h"
 #include "document/IsoArchive.h"
 #include "document/VornDoc.h"
 #include "imagelib/DIB.h"
+#include "imagelib/Image.h"
 #include "imagelib/Sound.h"
 #include "model/Cluster.h"
+#include "model/Diagram.h"
 #include "model/DocFontHandler.h"
+#include "model/Ellipse.h"
 #include "model/FontTable.h"
 #include "model/InkCodecTables.h"
+#include "model/Line.h"
 #include "model/ObjectLifetime.h"
 #include "model/RectObList.h"
+#include "model/Rectangle.h"
 #include "model/Stroke.h"
 #include "model/UndoJournal.h"
 #include "platform/ArchiveException.h"
@@ -47,6 +53,24 @@ void DeleteChildren(CRectObList& list) {
 std::vector<BYTE> WithSelector(BYTE selector, std::vector<BYTE> archive) {
     archive.insert(archive.begin(), selector);
     return archive;
+}
+
+// The document of a peer's transfer: names in its pictures are never opened.
+class CTransferArchiveDocument final : public CArchiveDocument {
+public:
+    BOOL GetTransferFlag() const override { return TRUE; }
+    void ReportSaveLoadException(const std::string&, const CFileException&, BOOL) override {}
+};
+
+// A picture of 300 bytes and a sound of 40.
+void FillMedia(CDIB& dib, CSound& sound) {
+    dib.SetFileName("photo.bmp");
+    std::vector<BYTE> picture(300);
+    for (std::size_t i = 0; i < picture.size(); ++i)
+        picture[i] = static_cast<BYTE>(i * 7);
+    dib.SetMemoryCopy(picture);
+    sound.SetFileName("voice.wav");
+    sound.SetData(std::vector<BYTE>(40, 0x80), 40);
 }
 
 LOGFONT FuzzDefaultFont() {
@@ -165,6 +189,25 @@ CCluster* NewInkCluster(LPoint origin, int count, int points) {
     return cluster;
 }
 
+CDiagram* NewFullDrawing(LPoint origin) {
+    auto* drawing = new CDiagram;
+    const auto at = [&](std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
+        return LRect(origin.x + l, origin.y + t, origin.x + r, origin.y + b);
+    };
+    JournalAddTail(NewInkCluster({origin.x + 10, origin.y + 10}, 2, 4), *drawing);
+    JournalAddTail(NewShape<CRectangle>(at(0, 0, 900, 600), 3, RGB(255, 0, 0)), *drawing);
+    JournalAddTail(NewShape<CEllipse>(at(100, 700, 800, 1000), 300, RGB(0, 9, 0)), *drawing);
+    auto* line = NewShape<CLine>(at(0, 1100, 1000, 1400), 2, RGB(0, 0, 7));
+    line->SetPoints({0, 300}, {1000, 0});
+    JournalAddTail(line, *drawing);
+    auto* image = NewShape<CImage>(at(1000, 0, 1600, 400), 1, 0);
+    FillMedia(*image->GetPicture(), *image->GetSound());
+    JournalAddTail(image, *drawing);
+    drawing->SetLeadingSpace(250);
+    drawing->RecalcBounds();
+    return drawing;
+}
+
 std::vector<LPoint> PointsAtTheEncodersMaximum() {
     EnsureInkCodecTables();
     std::vector<LPoint> points{{0, 0}};
@@ -209,15 +252,21 @@ std::vector<std::vector<BYTE>> ArchiveFuzzSeeds() {
     DeleteChildren(top);
 
     CDIB dib;
-    dib.SetFileName("photo.bmp");
-    std::vector<BYTE> picture(300);
-    for (std::size_t i = 0; i < picture.size(); ++i)
-        picture[i] = static_cast<BYTE>(i * 7);
-    dib.SetMemoryCopy(picture);
     CSound sound;
-    sound.SetFileName("voice.wav");
-    sound.SetData(std::vector<BYTE>(40, 0x80), 40);
+    FillMedia(dib, sound);
     seeds.push_back(WithSelector(kFuzzMedia, StoreMediaArchive(dib, sound)));
+
+    // A picture with a sound as its own record, and drawings of every shape on the clipboard.
+    CImage image;
+    FillMedia(*image.GetPicture(), *image.GetSound());
+    image.GetBoundsRect() = {0, 0, 640, 480};
+    seeds.push_back(WithSelector(
+        kFuzzImage, StoreArchive([&](CIsoArchive& archive) { image.SerializeIso(archive); })));
+    JournalAddTail(NewFullDrawing({0, 0}), top);
+    JournalAddTail(NewFullDrawing({5000, 90000}), top);
+    top.RecalcBounds();
+    seeds.push_back(WithSelector(kFuzzClipboard, StoreListArchive(top, true)));
+    DeleteChildren(top);
 
     // Documents: a file of ink on a page of its own, and the transfer form with the tools,
     // the view state and the guides.
@@ -234,6 +283,11 @@ std::vector<std::vector<BYTE>> ArchiveFuzzSeeds() {
     const auto storeDocument = [&] {
         return StoreArchive([&](CIsoArchive& archive) { doc.SerializeIso(archive); }, &doc);
     };
+    seeds.push_back(WithSelector(kFuzzDocument, storeDocument()));
+    // Every kind, with a kept paper picture.
+    JournalAddTail(NewFullDrawing({400, 3000}), doc.GetRootList());
+    doc.GetRootList().RecalcBounds();
+    FillMedia(*doc.GetBackground().GetPicture(), *doc.GetBackground().GetSound());
     seeds.push_back(WithSelector(kFuzzDocument, storeDocument()));
     doc.m_tool = 9;
     doc.m_previousTool = 2;
@@ -284,11 +338,17 @@ ArchiveFuzzResult LoadArchiveFuzzInput(std::span<const BYTE> input) {
     CRectObList list;
     CDIB dib;
     CSound sound;
+    CImage image;
+    // As a peer's: an IMAGE record then opens no file that the input names.
+    CTransferArchiveDocument peer;
+    CArchiveDocument* const owner = (selector & kFuzzImage) ? &peer : nullptr;
     ArchiveFuzzResult result{ArchiveFuzzResult::loaded, {}, true};
     {
         ScopedClipFlag flag((selector & kFuzzClipboard) != 0);
-        result = LoadThroughArchive(file, nullptr, [&](CIsoArchive& archive) {
-            if (selector & kFuzzMedia)
+        result = LoadThroughArchive(file, owner, [&](CIsoArchive& archive) {
+            if (selector & kFuzzImage)
+                image.SerializeIso(archive);
+            else if (selector & kFuzzMedia)
                 XferMediaRecord(archive, dib, sound);
             else
                 list.SerializeIso(archive);
@@ -297,7 +357,8 @@ ArchiveFuzzResult LoadArchiveFuzzInput(std::span<const BYTE> input) {
             DeleteChildren(list);
             dib.Clear();
             sound.Clear();
-            if (list.GetCount() > 0 || dib.HasHeldImage() || sound.HasData()) {
+            if (list.GetCount() > 0 || dib.HasHeldImage() || sound.HasData() ||
+                image.GetCount() > 0) {
                 result.consistent = false;
                 result.detail += "; objects left after the error";
             }
