@@ -109,6 +109,9 @@ public:
     // Inverts every pixel of [left, right) by [top, bottom), whatever the raster operation:
     // inverting twice restores them. An empty rectangle changes nothing.
     void InvertRect(const RECT& rect);
+    // A dotted one-pixel frame inside rect, drawn by inverting: drawing it twice restores
+    // every pixel. An empty rectangle changes nothing.
+    void DrawFocusRect(const RECT& rect);
 
     int GetDeviceCaps(int index) const { return DeviceCaps(index); }
     BOOL IsPrinting() const { return Printing(); }
@@ -197,6 +200,7 @@ protected:
     virtual void OnSetPixel(POINT point, COLORREF color) = 0;
     // A rectangle of at least one pixel; contexts that show nothing ignore it.
     virtual void OnInvertRect(const RECT& /*rect*/) {}
+    virtual void OnDrawFocusRect(const RECT& /*rect*/) {}
     virtual int DeviceCaps(int index) const = 0;
     virtual BOOL Printing() const { return FALSE; }
     // Bitmaps of at least one pixel, into targets of at least one pixel.

@@ -117,6 +117,10 @@ void CRecordingDC::OnInvertRect(const RECT& rect) {
     m_calls.push_back("InvertRect " + Rect(rect));
 }
 
+void CRecordingDC::OnDrawFocusRect(const RECT& rect) {
+    m_calls.push_back("DrawFocusRect " + Rect(rect));
+}
+
 void CRecordingDC::OnSelectFont(const CRealizedFont& font) {
     m_calls.push_back("Font " + DescribeLogFont(font.Requested()));
 }

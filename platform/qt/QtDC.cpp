@@ -328,6 +328,33 @@ void CQtDC::OnInvertRect(const RECT& rect) {
     m_painter.setCompositionMode(mode);
 }
 
+void CQtDC::OnDrawFocusRect(const RECT& rect) {
+    const QRect pixels = PixelRect(rect);
+    if (pixels.isEmpty())
+        return;
+    // Every other pixel along the border, each visited once, inverted.
+    const auto mode = m_painter.compositionMode();
+    m_painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+    long step = 0;
+    auto dot = [&](int x, int y) {
+        if (step++ % 2 == 0)
+            m_painter.fillRect(QRect(x, y, 1, 1), Qt::black);
+    };
+    const int left = pixels.left(), right = pixels.right();
+    const int top = pixels.top(), bottom = pixels.bottom();
+    for (int x = left; x <= right; ++x)
+        dot(x, top);
+    for (int y = top + 1; y <= bottom; ++y)
+        dot(right, y);
+    if (bottom > top)
+        for (int x = right - 1; x >= left; --x)
+            dot(x, bottom);
+    if (right > left)
+        for (int y = bottom - 1; y > top; --y)
+            dot(left, y);
+    m_painter.setCompositionMode(mode);
+}
+
 void CQtDC::OnFrameRect(const RECT& rect, const LOGBRUSH& brush) {
     const QRect pixels = PixelRect(rect);
     if (pixels.isEmpty())

@@ -39,6 +39,7 @@ protected:
     void OnFrameRect(const RECT& rect, const LOGBRUSH& brush) override;
     void OnSetPixel(POINT point, COLORREF color) override;
     void OnInvertRect(const RECT& rect) override;
+    void OnDrawFocusRect(const RECT& rect) override;
     int DeviceCaps(int index) const override;
     void OnDrawBitmap(const CDeviceBitmap& bitmap, POINT at) override;
     void OnStretchBitmap(const CDeviceBitmap& bitmap, const RECT& target) override;
