@@ -1,6 +1,5 @@
 // Text blocks: run marks, the editing gestures and the placement helpers.
 #include "model/Abzatz.h"
-
 #include "tests/model/AbzatzFixture.h"
 #include "tests/model/ObjectTrees.h"
 
@@ -98,8 +97,8 @@ TEST_F(CAbzatzGestureTest, RunEndsPairTheTwoPiecesOfASplitWord) {
         bool collected;
     };
     for (const Case& c : {Case{19, 1, true}, Case{20, 1, false}, Case{19, 2, false}}) {
-        auto block = Block({Word("aa", 2000), Word("aa", 2200 + c.gap, c.secondLine)}, 2000,
-                           6000, 1, false);
+        auto block =
+            Block({Word("aa", 2000), Word("aa", 2200 + c.gap, c.secondLine)}, 2000, 6000, 1, false);
         At(*block, 0)->SetFlags(CRectObList::FlagRunStart);
         block->SetFlags(CRectObList::FlagRunStart);
         CRectObList words, pieces, parents;
