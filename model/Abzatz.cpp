@@ -54,8 +54,10 @@ bool Overlaps(const LRect& a, const LRect& b) {
     return overlap.IntersectRect(a, b) != FALSE;
 }
 
+// Only CLogos answers IsWord: a virtual call is much cheaper than a cast on the walks that
+// visit every child of a long block.
 CLogos* AsWord(CRectObList* child) {
-    return dynamic_cast<CLogos*>(child);
+    return child && child->IsWord() ? static_cast<CLogos*>(child) : nullptr;
 }
 
 // A plain cluster counts as an ink word of blank width 1.
