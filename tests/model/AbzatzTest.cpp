@@ -7,6 +7,7 @@
 #include "platform/RecordingDC.h"
 #include "platform/SolidSchemeBrushes.h"
 #include "tests/model/AbzatzFixture.h"
+#include "tests/model/ObjectTrees.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -477,6 +478,64 @@ TEST_F(CAbzatzGuidesTest, ResizeFeedbackDrawsFocusRectangles) {
     EXPECT_EQ(focus, 2);
     EXPECT_NE(block->GetFrameRect(), frame);
     mappers.RemoveAll();
+}
+
+} // namespace
+
+namespace {
+
+// A plain ink cluster flows as an ink word of blank width 1 whose baseline is its bounds' bottom.
+TEST_F(CAbzatzTest, APlainClusterFlowsAsAnInkWord) {
+    auto* cluster = new CCluster;
+    cluster->AddStroke(MakeStroke({{2600, 900}, {2700, 1000}}));
+    auto block = Block({Word("aa", 2000), Word("aa", 2250)}, 2000, 6000, 1, false);
+    block->AddTail(cluster);
+    block->AddTail(Word("aa", 2800));
+    block->SetInkWordGap(30);
+    block->Reflow(block->GetFirstItem(), nullptr, 1, 1, 0, 0);
+    EXPECT_EQ(cluster->GetBoundsRect().left, 2450 + 30);
+    EXPECT_EQ(cluster->GetBoundsRect().bottom, BaseLine(1));
+    EXPECT_EQ(CAbzatz::LineOf(*cluster), 1);
+    EXPECT_EQ(At(*block, 3)->GetBoundsRect().left, 2580 + kBlank);
+}
+
+// What files and peers may hand a block: nothing crashes, loops or leaves the page grid.
+TEST_F(CAbzatzTest, DamagedFieldsAreLaidOutSafely) {
+    struct Case {
+        std::int16_t left, right, pitch, firstIndent;
+        WORD alignment;
+        std::int32_t firstLine;
+    };
+    const Case cases[] = {
+        {6000, 2000, 1, 0, 1, 1},         {2000, 6000, -7, 0, 2, 1},
+        {2000, 6000, 32767, 0, 4, 1},     {2000, 6000, 1, 32000, 1, 1},
+        {2000, 6000, 1, -32000, 1, 1},    {2000, 6000, 1, 0, 0x8000, 30000},
+        {-32767, 32766, 1, 0, 6, -30000}, {2000, 2001, 1, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<CLogos*> words;
+        for (int i = 0; i < 12; ++i)
+            words.push_back(Word("aaa", 2000 + 350 * i, c.firstLine,
+                                 static_cast<std::int16_t>(i % 3 * 30000 % 32767)));
+        auto block = Block(words, c.left, c.right, c.alignment, false);
+        block->SetLinePitch(c.pitch);
+        block->SetFirstIndent(c.firstIndent);
+        CObList hints;
+        block->Reflow(block->GetFirstItem(), &hints, 1, 1, 1, 0);
+        block->Reflow(At(*block, 5), &hints, 1, 0, 1, 0);
+        block->DetectLinePitch(1);
+        EXPECT_GE(block->GetLinePitch(), 1);
+        LPoint ref;
+        block->GetRefPoint(ref);
+        DeleteHints(hints);
+    }
+    PageMetrics.lineSpacing = 1;
+    PageMetrics.height = 0;
+    auto block = Block(Words({"aa", "aa", "aa"}), 2000, 2300);
+    CObList hints;
+    block->DrawGuides(nullptr, nullptr, 0, &hints, nullptr);
+    EXPECT_FALSE(hints.IsEmpty());
+    DeleteHints(hints);
 }
 
 } // namespace
