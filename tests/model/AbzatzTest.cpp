@@ -106,22 +106,8 @@ TEST_F(CAbzatzTest, ApplyResizeAnswersWhetherTheLayoutMustChange) {
     };
     const Case cases[] = {
         {"left edge moved", {2000, 0, 6000, 0}, {2500, 0, 6000, 0}, 1, 1, 2500, 6000, 2600},
-        {"inside the old rectangle",
-         {1000, 0, 7000, 0},
-         {2000, 0, 6000, 0},
-         1,
-         0,
-         2000,
-         6000,
-         2100},
-        {"vertical, on the old edge",
-         {2000, 0, 6000, 0},
-         {2000, 0, 6000, 0},
-         0,
-         1,
-         2000,
-         6000,
-         2100},
+        {"inside the old", {1000, 0, 7000, 0}, {2000, 0, 6000, 0}, 1, 0, 2000, 6000, 2100},
+        {"vertical, edges", {2000, 0, 6000, 0}, {2000, 0, 6000, 0}, 0, 1, 2000, 6000, 2100},
         {"first line kept", {1000, 0, 7000, 0}, {2500, 0, 6000, 0}, 1 | 8, 0, 2000, 6000, 2100},
     };
     for (const Case& c : cases) {
@@ -536,6 +522,39 @@ TEST_F(CAbzatzTest, DamagedFieldsAreLaidOutSafely) {
     block->DrawGuides(nullptr, nullptr, 0, &hints, nullptr);
     EXPECT_FALSE(hints.IsEmpty());
     DeleteHints(hints);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CAbzatzTest, MovingKeepsTheFirstLineOnARuledLine) {
+    struct Case {
+        std::int16_t tolerance;
+        std::int32_t line, dy;
+    };
+    for (const Case& c : {Case{0, 2, 500}, Case{200, 1, 0}}) {
+        auto block = Block(Words({"aa", "aa"}));
+        LSize offset{100, 130};
+        CObList hints;
+        block->OffsetWithHints(offset, &hints, nullptr, c.tolerance, nullptr);
+        EXPECT_EQ(offset, (LSize{100, c.dy})) << c.tolerance;
+        EXPECT_EQ(Dump(*block),
+                  "" + std::to_string(c.line) + ":2100/50 " + std::to_string(c.line) + ":2350/50");
+        EXPECT_EQ(block->GetLeftIndent(), 2100);
+        EXPECT_EQ(hints.GetCount(), 4);
+        DeleteHints(hints);
+    }
+}
+
+TEST_F(CAbzatzTest, TheRelativeReferencePutsTheFirstLineOneLineBelowTheOther) {
+    auto above = Block(Words({"aa"}));
+    auto below = Block({Word("aa", 2000, 5)});
+    LPoint offset;
+    below->GetRelRefPoint(offset, above.get());
+    EXPECT_EQ(offset, (LPoint{0, BaseLine(2) - BaseLine(5)}));
+    below->GetRelRefPoint(offset, nullptr);
+    EXPECT_EQ(offset, (LPoint{0, 0}));
 }
 
 } // namespace
