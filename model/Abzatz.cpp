@@ -134,7 +134,6 @@ CAbzatz::CAbzatz() = default;
 CAbzatz::~CAbzatz() {
     while (GetCount() > 0)
         DeleteWithUndo(JournalRemoveHead(*this));
-    DiscardHints(m_alignHints);
     DiscardHints(m_hints);
 }
 
@@ -1171,11 +1170,10 @@ void CAbzatz::AlignLinesWithHints(std::int16_t sign, CObList* hints, POSITION po
         position = at;
     }
     if (sign == -1) {
-        DiscardHints(m_alignHints);
+        m_alignRects.clear();
         for (POSITION at = position; at;)
             if (CRectObList* child = AsList(GetNext(at)))
-                m_alignHints.AddTail(
-                    new RectHint(child->GetBoundsRect(), child->GetRedrawMargin()));
+                m_alignRects.push_back(child->GetBoundsRect());
     }
     bool firstLine = true;
     for (POSITION at = position; at;) {
@@ -1192,26 +1190,20 @@ void CAbzatz::AlignLinesWithHints(std::int16_t sign, CObList* hints, POSITION po
     line.RemoveAll();
     if (sign != 1)
         return;
-    POSITION remembered = m_alignHints.GetHeadPosition();
-    for (POSITION at = position; at && remembered;) {
+    // Every child that moved since: its old and its new bounds.
+    std::size_t index = 0;
+    for (POSITION at = position; at && index < m_alignRects.size();) {
         CRectObList* child = AsList(GetNext(at));
         if (!child)
             continue;
-        const POSITION current = remembered;
-        auto* hint = static_cast<RectHint*>(m_alignHints.GetNext(remembered));
-        if (hint->m_rect == child->GetBoundsRect()) {
-            m_alignHints.RemoveAt(current);
-            delete hint;
-        } else {
-            m_alignHints.InsertAfter(
-                current, new RectHint(child->GetBoundsRect(), child->GetRedrawMargin()));
+        const LRect& before = m_alignRects[index++];
+        if (hints && before != child->GetBoundsRect()) {
+            const std::int16_t margin = child->GetRedrawMargin();
+            AddHint(hints, before, margin);
+            AddHint(hints, child->GetBoundsRect(), margin);
         }
     }
-    if (hints)
-        hints->AddTail(m_alignHints);
-    else
-        DiscardHints(m_alignHints);
-    m_alignHints.RemoveAll();
+    m_alignRects.clear();
 }
 
 // --- Reflow ------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "model/RectObList.h"
 
 #include <cstdint>
+#include <vector>
 
 // Children stand in reading order: by line, and left to right within a line. A text line of
 // the block is a maximal run of consecutive children on one line number.
@@ -270,8 +271,8 @@ private:
     std::int16_t m_spacingAfter = 0;
     WORD m_alignment = AlignLeft;
 
-    // The bounds remembered by AlignLinesWithHints between its two calls.
-    CObList m_alignHints;
+    // The children's bounds remembered by AlignLinesWithHints between its two calls, in order.
+    std::vector<LRect> m_alignRects;
     // The hints a reflow collects before handing them on.
     CObList m_hints;
 };
