@@ -1233,7 +1233,8 @@ std::int16_t CAbzatz::Reflow(CRectObList* word, CObList* hints, std::int16_t for
 std::int16_t CAbzatz::FlowFrom(CRectObList* word, std::int16_t fromWord) {
     const POSITION head = GetHeadPosition();
     // Read before the run start clears the marks: the removed run began the block.
-    const bool firstEndsRun = AsList(GetHead())->TestFlags(FlagRunEnd) != 0;
+    const CRectObList* firstChild = GetFirstItem();
+    const bool firstEndsRun = firstChild && firstChild->TestFlags(FlagRunEnd) != 0;
     const POSITION wordPosition = FindFromTail(word);
     std::int16_t startsRun = 0;
     POSITION start = TakeRunStart(wordPosition, startsRun);
@@ -1252,6 +1253,8 @@ std::int16_t CAbzatz::FlowFrom(CRectObList* word, std::int16_t fromWord) {
         flowStart = NextPosition(*this, start);
     }
     CRectObList* p = ChildAt(*this, pPosition);
+    if (!w0 || !p)
+        return 0;
 
     AlignLinesWithHints(-1, &m_hints, pPosition, 1);
 
