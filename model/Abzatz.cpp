@@ -21,7 +21,6 @@ IMPLEMENT_DYNCREATE(CAbzatz, CRectObList)
 
 namespace {
 
-constexpr LRect AllSides{1, 1, 1, 1};
 // A resize flag that keeps the first line where it is.
 constexpr WORD ResizeKeepsFirstLine = 0x08;
 // Words closer than this on one line are the two pieces of a word a selection split.
@@ -591,13 +590,14 @@ void CAbzatz::DrawGuides(CDC* dc, CCoordMapper* mapper, std::int16_t scheme, COb
             }
         }
     }
-    for (; y <= last; step()) {
+    while (y <= last) {
         const LRect line{Clamp32(left), Clamp32(y), Clamp32(right), Clamp32(y)};
         if (hints)
             hints->AddTail(
                 new RectHint(LRect{columns.left, line.top, columns.right, line.bottom}, 0));
         if (brush && left <= right && mapper->IsVisible(line) != FALSE)
             mapper->FillLogRect(*dc, line, *brush);
+        step();
     }
 }
 
