@@ -2,6 +2,7 @@
 
 #include "imagelib/DIB.h"
 #include "imagelib/Image.h"
+#include "model/Abzatz.h"
 #include "model/Cluster.h"
 #include "model/Diagram.h"
 #include "model/Ellipse.h"
@@ -27,7 +28,8 @@ struct ArchiveClassEntry {
 // The stored classes whose objects this program makes. The caret, the text manager and the
 // guide are members, never elements, and have no entry; a tracker is stored as a rectangle
 // and made as one.
-const std::array<ArchiveClassEntry, 11> kArchiveClasses = {{
+const std::array<ArchiveClassEntry, 12> kArchiveClasses = {{
+    {ArchiveClass::Abzatz, RUNTIME_CLASS(CAbzatz)},
     {ArchiveClass::Cluster, RUNTIME_CLASS(CCluster)},
     {ArchiveClass::Diagram, RUNTIME_CLASS(CDiagram)},
     {ArchiveClass::Ellipse, RUNTIME_CLASS(CEllipse)},

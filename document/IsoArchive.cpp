@@ -4,6 +4,7 @@
 #include "document/CreateArchiveObject.h"
 #include "imagelib/DIB.h"
 #include "imagelib/Sound.h"
+#include "model/Abzatz.h"
 #include "model/Cluster.h"
 #include "model/Diagram.h"
 #include "model/RectObList.h"
@@ -733,7 +734,7 @@ bool CIsoArchive::CanHold(const CRectObList& list, BYTE code) {
         return code == Stroke;
     if (dynamic_cast<const CShape*>(&list)) // shapes and pictures
         return false;
-    if (std::strcmp(list.GetRuntimeClass()->m_lpszClassName, "CAbzatz") == 0)
+    if (dynamic_cast<const CAbzatz*>(&list))
         return code == Logos || code == Cluster;
     if (dynamic_cast<const CDiagram*>(&list))
         return code == Abzatz || code == Cluster || code == Diagram || code == Ellipse ||

@@ -1,5 +1,6 @@
 // The archive records of the object family, apart from the classes themselves so that every
 // record sits beside the ones it nests.
+#include "model/Abzatz.h"
 #include "model/Cluster.h"
 #include "model/Diagram.h"
 #include "model/DocFontHandler.h"
@@ -57,6 +58,14 @@ void CLogos::SerializeIso(CObjectArchive& archive) {
     if (archive.IsLoading() && !IsInk())
         m_bounds = m_frame;
     XferFontNumber(archive);
+    if (archive.IsLoading() && !IsInk()) {
+        // The frame is the line cell, taller than the text: a text word is laid out again on
+        // its stored line, so that its baseline offset measures from the text's own top and
+        // the text stays on its ruled line. Without a usable font it keeps the frame.
+        const LRect frame = m_frame;
+        RecalcLayout(nullptr, 0, 0);
+        m_frame = frame;
+    }
     archive.EndObject();
 }
 
@@ -113,6 +122,22 @@ void CLogos::XferFontNumber(CObjectArchive& archive) {
         fonts.Release(archiveDefault);
     if (archiveDefault == archiveNumber)
         FontTable->SetDefaultFont(number);
+}
+
+// --- Text blocks --------------------------------------------------------------------------
+
+void CAbzatz::SerializeIso(CObjectArchive& archive) {
+    archive.BeginObject(ArchiveClass::Abzatz, "ABZATZ");
+    CRectObList::SerializeIso(archive);
+    archive.XferWord(m_inkWordGap)
+        .XferWord(m_leftIndent)
+        .XferWord(m_rightIndent)
+        .XferWord(m_linePitch)
+        .XferWord(m_firstIndent)
+        .XferWord(m_spaceBefore)
+        .XferWord(m_alignment)
+        .XferWord(m_spacingAfter);
+    archive.EndObject();
 }
 
 // --- Drawings and shapes --------------------------------------------------------------------

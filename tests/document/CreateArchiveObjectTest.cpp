@@ -17,7 +17,7 @@ TEST(CreateArchiveObjectTest, MakesTheClassesBuiltAndNoneForTheOthers) {
         {ArchiveClass::RectObList, "CRectObList"},
         {ArchiveClass::Stroke, "CStroke"},
         {ArchiveClass::Dib, "CDIB"},
-        {ArchiveClass::Abzatz, nullptr}, // until text blocks are built
+        {ArchiveClass::Abzatz, "CAbzatz"},
         {ArchiveClass::Diagram, "CDiagram"},
         {ArchiveClass::Ellipse, "CEllipse"},
         {ArchiveClass::Line, "CLine"},

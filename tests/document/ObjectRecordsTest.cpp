@@ -4,6 +4,7 @@
 #include "document/DocTextManager.h"
 #include "document/IsoArchive.h"
 #include "imagelib/Image.h"
+#include "model/Abzatz.h"
 #include "model/Cluster.h"
 #include "model/Diagram.h"
 #include "model/Ellipse.h"
@@ -100,11 +101,45 @@ protected:
         drawing->RecalcBounds();
         JournalAddTail(drawing, root);
         JournalAddTail(NewInkCluster({300, 4000}, 3, 5), root);
+        JournalAddTail(NewTextBlock(), root);
         root.RecalcBounds();
         CImage& background = document->GetBackground();
         background.GetPicture()->SetMemoryCopy(Raw(30, 20, 0x55));
         background.GetBoundsRect() = {0, 0, 30000, 20000};
         return document;
+    }
+
+    // A text block of a recognised word in a font of its own and an ink word in the default
+    // font, with every field set.
+    static CAbzatz* NewTextBlock() {
+        auto* block = new CAbzatz;
+        auto* text = new CLogos;
+        LOGFONT font;
+        font.lfHeight = -400;
+        font.lfWeight = 700;
+        font.lfItalic = 1;
+        font.SetFaceName("Arial");
+        text->SetLogFont(font);
+        text->SetText("Tandrel");
+        text->SetTextColor(RGB(0, 0, 200));
+        text->GetBoundsRect() = LRect(1000, 5249, 1001, 5250);
+        text->SetBaseLineOffset(1);
+        text->RecalcLayout(nullptr, 0, 0);
+        text->SetLeadingSpace(text->GetSpaceWidth());
+        auto* ink = new CLogos;
+        const LPoint points[] = {{3000, 5100}, {3100, 5240}, {3250, 5120}};
+        ink->AddStroke(NewCompressedStroke(points, 2, RGB(0, 0, 255)));
+        ink->SetBaseLineOffset(120);
+        ink->SetXHeight(60);
+        JournalAddTail(text, *block);
+        JournalAddTail(ink, *block);
+        block->SetIndentsUnsnapped(800, 7000);
+        block->SetLinePitch(2);
+        block->SetAlignmentWord(CAbzatz::AlignCentre);
+        block->SetInkWordGap(40);
+        block->SetLeadingSpace(500);
+        block->RecalcBounds();
+        return block;
     }
 
     static CImage* FindPlaced(CVornDoc& document) {
@@ -159,16 +194,24 @@ TEST_F(SerializeIsoRecordsTest, DocumentOfEveryKindComesBackFromItsFile) {
     {
         auto document = FilledDocument();
         saved = Dump(*document);
+        const int held = m_fonts.GetCount();
         ASSERT_TRUE(document->OnSaveDocument(path.c_str()));
-        EXPECT_EQ(m_fonts.GetCount(), fontsBefore);
+        EXPECT_EQ(m_fonts.GetCount(), held);
         document->DeleteContents();
     }
     EXPECT_NE(saved.find("CImage"), std::string::npos);
+    // The ink word's font is the shared default, so it is the file's default font: opening
+    // the file makes it the default again.
+    LOGFONT other;
+    other.lfHeight = -250;
+    other.SetFaceName("Other");
+    m_fonts.SetDefaultLogFont(other);
     auto loaded = MakeDocument();
     ASSERT_TRUE(loaded->OnOpenDocument(path.c_str())) << m_boxes.Boxes().size();
     // The sound's name is not stored; everything else comes back.
     EXPECT_EQ(Dump(*loaded), saved);
     EXPECT_TRUE(loaded->GetBackground().GetSound()->GetFileName().empty());
+    EXPECT_EQ(m_fonts.GetLogFont(m_fonts.GetDefaultFont())->FaceName(), "Courier New");
     loaded->DeleteContents();
     loaded.reset();
     EXPECT_EQ(m_fonts.GetCount(), fontsBefore);
@@ -210,6 +253,23 @@ TEST_F(SerializeIsoRecordsTest, DocumentOfEveryKindComesBackFromAPeersTransfer) 
         copy->DeleteContents();
     }
     EXPECT_EQ(m_fonts.GetCount(), fontsBefore);
+}
+
+TEST_F(SerializeIsoRecordsTest, BlocksAndDrawingsComeBackFromTheClipboard) {
+    auto document = FilledDocument();
+    CRectObList& root = document->GetRootList();
+    const std::string saved = DumpObjectTree(root);
+    const int held = m_fonts.GetCount();
+    const Bytes bytes = StoreListArchive(root, true);
+    EXPECT_EQ(m_fonts.GetCount(), held);
+    CRectObList pasted;
+    ClipArchiveFlag = 1;
+    EXPECT_EQ(LoadBytes(bytes, [&](CIsoArchive& a) { pasted.SerializeIso(a); }), 0);
+    ClipArchiveFlag = 0;
+    EXPECT_EQ(DumpObjectTree(pasted), saved);
+    DeleteChildren(pasted);
+    EXPECT_EQ(m_fonts.GetCount(), held);
+    document->DeleteContents();
 }
 
 TEST_F(SerializeIsoRecordsTest, FormsOfTheDocumentRecordAreNotInterchangeable) {

@@ -6,6 +6,7 @@
 #include "imagelib/DIB.h"
 #include "imagelib/Image.h"
 #include "imagelib/Sound.h"
+#include "model/Abzatz.h"
 #include "model/Cluster.h"
 #include "model/Diagram.h"
 #include "model/Ellipse.h"
@@ -114,6 +115,7 @@ TEST(SerializeIsoTest, SchemasOfTheStoredClasses) {
     WritingGuide guide;
     CLogos word;
     CDiagram drawing;
+    CAbzatz block;
     CRectangle rectangle;
     CTracker tracker;
     CEllipse ellipse;
@@ -148,6 +150,7 @@ TEST(SerializeIsoTest, SchemasOfTheStoredClasses) {
          "C4 C4 C2 C2 C2 C2 C2 C2 C2 C9 "},
         {"LOGOS", store(word), "43 C2 C2 C2 C2 C4 81 C2 C2 C9 "},
         {"DIAGRAM", store(drawing), "4D C2 C9 "},
+        {"ABZATZ", store(block), "4D C2 C2 C2 C2 C2 C2 C2 C2 C9 "},
         {"SHAPE", store(rectangle), "4D C8 C0 C4 C9 "},
         {"RECTANGLE", store(rectangle), "4E C9 "},
         {"RECTANGLE", trackerArchive, "4E C9 "}, // a tracker is stored as a rectangle

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "imagelib/Image.h"
+#include "model/Abzatz.h"
 #include "model/Diagram.h"
 #include "model/FontTable.h"
 #include "model/Line.h"
@@ -56,6 +57,11 @@ inline void DumpFields(const CRectObList& list, std::ostringstream& out) {
             << " ink baseline " << word->GetInkBaseLine() << " x-height " << word->GetXHeight()
             << " leading " << object.GetLeadingSpace();
         DumpLogFont(object.GetFontIndex(), out);
+    } else if (const auto* block = dynamic_cast<const CAbzatz*>(&list)) {
+        out << " gap " << block->GetInkWordGap() << " indents " << block->GetLeftIndent() << ' '
+            << block->GetRightIndent() << ' ' << block->GetStoredFirstIndent() << " pitch "
+            << block->GetLinePitch() << " align " << block->GetAlignment() << " leading "
+            << object.GetLeadingSpace() << " after " << block->GetSpacingAfter();
     } else if (dynamic_cast<const CDiagram*>(&list)) {
         out << " leading " << object.GetLeadingSpace();
     } else if (const auto* shape = dynamic_cast<const CShape*>(&list)) {
