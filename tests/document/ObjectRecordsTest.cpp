@@ -101,45 +101,12 @@ protected:
         drawing->RecalcBounds();
         JournalAddTail(drawing, root);
         JournalAddTail(NewInkCluster({300, 4000}, 3, 5), root);
-        JournalAddTail(NewTextBlock(), root);
+        JournalAddTail(NewTextBlock({1000, 5250}), root);
         root.RecalcBounds();
         CImage& background = document->GetBackground();
         background.GetPicture()->SetMemoryCopy(Raw(30, 20, 0x55));
         background.GetBoundsRect() = {0, 0, 30000, 20000};
         return document;
-    }
-
-    // A text block of a recognised word in a font of its own and an ink word in the default
-    // font, with every field set.
-    static CAbzatz* NewTextBlock() {
-        auto* block = new CAbzatz;
-        auto* text = new CLogos;
-        LOGFONT font;
-        font.lfHeight = -400;
-        font.lfWeight = 700;
-        font.lfItalic = 1;
-        font.SetFaceName("Arial");
-        text->SetLogFont(font);
-        text->SetText("Tandrel");
-        text->SetTextColor(RGB(0, 0, 200));
-        text->GetBoundsRect() = LRect(1000, 5249, 1001, 5250);
-        text->SetBaseLineOffset(1);
-        text->RecalcLayout(nullptr, 0, 0);
-        text->SetLeadingSpace(text->GetSpaceWidth());
-        auto* ink = new CLogos;
-        const LPoint points[] = {{3000, 5100}, {3100, 5240}, {3250, 5120}};
-        ink->AddStroke(NewCompressedStroke(points, 2, RGB(0, 0, 255)));
-        ink->SetBaseLineOffset(120);
-        ink->SetXHeight(60);
-        JournalAddTail(text, *block);
-        JournalAddTail(ink, *block);
-        block->SetIndentsUnsnapped(800, 7000);
-        block->SetLinePitch(2);
-        block->SetAlignmentWord(CAbzatz::AlignCentre);
-        block->SetInkWordGap(40);
-        block->SetLeadingSpace(500);
-        block->RecalcBounds();
-        return block;
     }
 
     static CImage* FindPlaced(CVornDoc& document) {

@@ -6,6 +6,7 @@
 #include "imagelib/DIB.h"
 #include "imagelib/Image.h"
 #include "imagelib/Sound.h"
+#include "model/Abzatz.h"
 #include "model/Cluster.h"
 #include "model/Diagram.h"
 #include "model/DocFontHandler.h"
@@ -13,12 +14,14 @@
 #include "model/FontTable.h"
 #include "model/InkCodecTables.h"
 #include "model/Line.h"
+#include "model/Logos.h"
 #include "model/ObjectLifetime.h"
 #include "model/RectObList.h"
 #include "model/Rectangle.h"
 #include "model/Stroke.h"
 #include "model/UndoJournal.h"
 #include "platform/ArchiveException.h"
+#include "platform/FakeFontBackEnd.h"
 #include "platform/FileException.h"
 #include "platform/LogFont.h"
 #include "platform/MemFile.h"
@@ -189,6 +192,39 @@ CCluster* NewInkCluster(LPoint origin, int count, int points) {
     return cluster;
 }
 
+CAbzatz* NewTextBlock(LPoint origin) {
+    auto* block = new CAbzatz;
+    auto* text = new CLogos;
+    LOGFONT font;
+    font.lfHeight = -400;
+    font.lfWeight = 700;
+    font.lfItalic = 1;
+    font.SetFaceName("Arial");
+    text->SetLogFont(font);
+    text->SetText("Tandrel");
+    text->SetTextColor(RGB(0, 0, 200));
+    text->GetBoundsRect() = LRect(origin.x, origin.y - 1, origin.x + 1, origin.y);
+    text->SetBaseLineOffset(1);
+    text->RecalcLayout(nullptr, 0, 0);
+    text->SetLeadingSpace(text->GetSpaceWidth());
+    auto* ink = new CLogos;
+    const LPoint points[] = {{origin.x + 2000, origin.y - 150},
+                             {origin.x + 2100, origin.y - 10},
+                             {origin.x + 2250, origin.y - 130}};
+    ink->AddStroke(NewCompressedStroke(points, 2, RGB(0, 0, 255)));
+    ink->SetBaseLineOffset(120);
+    ink->SetXHeight(60);
+    JournalAddTail(text, *block);
+    JournalAddTail(ink, *block);
+    block->SetIndentsUnsnapped(static_cast<std::int16_t>(origin.x - 200), 7000);
+    block->SetLinePitch(2);
+    block->SetAlignmentWord(CAbzatz::AlignCentre);
+    block->SetInkWordGap(40);
+    block->SetLeadingSpace(500);
+    block->RecalcBounds();
+    return block;
+}
+
 CDiagram* NewFullDrawing(LPoint origin) {
     auto* drawing = new CDiagram;
     const auto at = [&](std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
@@ -225,7 +261,28 @@ std::vector<LPoint> PointsAtTheEncodersMaximum() {
     return points;
 }
 
+namespace {
+std::vector<std::vector<BYTE>> WriteSeeds();
+} // namespace
+
 std::vector<std::vector<BYTE>> ArchiveFuzzSeeds() {
+    // Words need a font table, and width tables a back-end that measures.
+    CFakeFontBackEnd backEnd;
+    ScopedFontBackEnd installed(backEnd);
+    CDocFontHandler ownTable;
+    CDocFontHandler* const previousTable = FontTable;
+    if (!FontTable) {
+        ownTable.SetDefaultLogFont(FuzzDefaultFont());
+        FontTable = &ownTable;
+    }
+    std::vector<std::vector<BYTE>> seeds = WriteSeeds();
+    FontTable = previousTable;
+    return seeds;
+}
+
+namespace {
+
+std::vector<std::vector<BYTE>> WriteSeeds() {
     CFakeDocument document;
     CRectObList top;
     top.SetFrameRect({-5, 70000, 0x7FFFFFFF, -40000});
@@ -262,7 +319,8 @@ std::vector<std::vector<BYTE>> ArchiveFuzzSeeds() {
     image.GetBoundsRect() = {0, 0, 640, 480};
     seeds.push_back(WithSelector(
         kFuzzImage, StoreArchive([&](CIsoArchive& archive) { image.SerializeIso(archive); })));
-    JournalAddTail(NewFullDrawing({0, 0}), top);
+    JournalAddTail(NewTextBlock({1000, 1250}), top);
+    JournalAddTail(NewFullDrawing({0, 2000}), top);
     JournalAddTail(NewFullDrawing({5000, 90000}), top);
     top.RecalcBounds();
     seeds.push_back(WithSelector(kFuzzClipboard, StoreListArchive(top, true)));
@@ -286,6 +344,7 @@ std::vector<std::vector<BYTE>> ArchiveFuzzSeeds() {
     seeds.push_back(WithSelector(kFuzzDocument, storeDocument()));
     // Every kind, with a kept paper picture.
     JournalAddTail(NewFullDrawing({400, 3000}), doc.GetRootList());
+    JournalAddTail(NewTextBlock({1000, 6750}), doc.GetRootList());
     doc.GetRootList().RecalcBounds();
     FillMedia(*doc.GetBackground().GetPicture(), *doc.GetBackground().GetSound());
     seeds.push_back(WithSelector(kFuzzDocument, storeDocument()));
@@ -301,6 +360,8 @@ std::vector<std::vector<BYTE>> ArchiveFuzzSeeds() {
     doc.DeleteContents();
     return seeds;
 }
+
+} // namespace
 
 ArchiveFuzzResult LoadArchiveFuzzInput(std::span<const BYTE> input) {
     if (input.empty())

@@ -17,6 +17,7 @@ class CRectObList;
 class CDIB;
 class CSound;
 class CStroke;
+class CAbzatz;
 class CCluster;
 class CDiagram;
 
@@ -63,6 +64,11 @@ Shape* NewShape(const LRect& bounds, std::int16_t pen, COLORREF color) {
     shape->SetColor(color);
     return shape;
 }
+
+// A new text block at origin (the first baseline) of a recognised word in a bold italic
+// Arial of its own and an ink word in the default font, with every field of the block set.
+// The shared font table must be there.
+CAbzatz* NewTextBlock(LPoint origin);
 
 // A new drawing of every kind of shape, a cluster and a picture with a sound, at origin.
 CDiagram* NewFullDrawing(LPoint origin);
