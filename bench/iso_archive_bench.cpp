@@ -108,12 +108,8 @@ void SaveInk(benchmark::State& state) {
 }
 BENCHMARK(SaveInk)->Unit(benchmark::kMillisecond);
 
-void LoadInk(benchmark::State& state) {
-    CFakeDocument document;
-    CRectObList top;
-    FillWithInk(top);
-    const std::vector<BYTE> bytes = StoreListArchive(top, false);
-    DeleteChildren(top);
+// Loads bytes, an object list's archive, once per iteration; emptying the list is not timed.
+void LoadListArchives(benchmark::State& state, const std::vector<BYTE>& bytes) {
     CMemFile file;
     file.Write(bytes.data(), bytes.size());
     for (auto _ : state) {
@@ -128,6 +124,15 @@ void LoadInk(benchmark::State& state) {
         DeleteChildren(loaded);
         state.ResumeTiming();
     }
+}
+
+void LoadInk(benchmark::State& state) {
+    CFakeDocument document;
+    CRectObList top;
+    FillWithInk(top);
+    const std::vector<BYTE> bytes = StoreListArchive(top, false);
+    DeleteChildren(top);
+    LoadListArchives(state, bytes);
     state.counters["per_1000_strokes"] = PerThousandStrokes();
     state.counters["file_bytes"] = static_cast<double>(bytes.size());
 }
@@ -411,20 +416,7 @@ void LoadWordsInFiftyFonts(benchmark::State& state) {
         JournalAddTail(NewBenchBlock(b, false), top);
     const std::vector<BYTE> bytes = StoreListArchive(top, false);
     DeleteChildren(top);
-    CMemFile file;
-    file.Write(bytes.data(), bytes.size());
-    for (auto _ : state) {
-        file.SeekToBegin();
-        CRectObList loaded;
-        {
-            CIsoArchive archive(file, nullptr);
-            archive.Open(CIsoArchive::modeLoad, CIsoArchive::MemoryFileName);
-            loaded.SerializeIso(archive);
-        }
-        state.PauseTiming();
-        DeleteChildren(loaded);
-        state.ResumeTiming();
-    }
+    LoadListArchives(state, bytes);
     state.counters["per_1000_words"] = benchmark::Counter(
         10.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
