@@ -363,39 +363,10 @@ std::vector<std::vector<BYTE>> WriteSeeds() {
 
 } // namespace
 
-ArchiveFuzzResult LoadArchiveFuzzInput(std::span<const BYTE> input) {
-    if (input.empty())
-        return {ArchiveFuzzResult::notArchive, "no selector", true};
-    EnsureInkCodecTables();
-    const BYTE selector = input[0];
-    const auto archiveBytes = input.subspan(1);
-    CFakeDocument document;
-    CRecordingMessageBox boxes;
-    CMemFile file;
-    if (!archiveBytes.empty())
-        file.Write(archiveBytes.data(), archiveBytes.size());
-    file.SeekToBegin();
+namespace {
 
-    if (selector & (kFuzzDocument | kFuzzTransfer)) {
-        // Documents take the shared table's default font and give it back: without the
-        // program's table, one of the input's own.
-        CDocFontHandler ownTable;
-        CDocFontHandler* const table = FontTable ? FontTable : &ownTable;
-        if (table == &ownTable)
-            ownTable.SetDefaultLogFont(FuzzDefaultFont());
-        const int tableFontsBefore = table->GetCount();
-        CDocFontHandler* const previous = FontTable;
-        FontTable = table;
-        ArchiveFuzzResult result = LoadDocument(file, (selector & kFuzzTransfer) != 0);
-        FontTable = previous;
-        if (table->GetCount() != tableFontsBefore) {
-            result.consistent = false;
-            result.detail += "; font table counts changed";
-        }
-        return result;
-    }
-
-    const int fontsBefore = FontTable ? FontTable->GetCount() : 0;
+// A top record that is not a document: an object list, a media record or an IMAGE record.
+ArchiveFuzzResult LoadTopRecord(CMemFile& file, BYTE selector) {
     CRectObList list;
     CDIB dib;
     CSound sound;
@@ -430,7 +401,41 @@ ArchiveFuzzResult LoadArchiveFuzzInput(std::span<const BYTE> input) {
         result.consistent = false;
         result.detail += "; ClipArchiveFlag left set";
     }
-    if ((FontTable ? FontTable->GetCount() : 0) != fontsBefore) {
+    return result;
+}
+
+} // namespace
+
+ArchiveFuzzResult LoadArchiveFuzzInput(std::span<const BYTE> input) {
+    if (input.empty())
+        return {ArchiveFuzzResult::notArchive, "no selector", true};
+    EnsureInkCodecTables();
+    const BYTE selector = input[0];
+    const auto archiveBytes = input.subspan(1);
+    CFakeDocument document;
+    CRecordingMessageBox boxes;
+    CMemFile file;
+    if (!archiveBytes.empty())
+        file.Write(archiveBytes.data(), archiveBytes.size());
+    file.SeekToBegin();
+
+    // Words take their fonts from the shared table and lay out through a back-end that
+    // measures: without the program's table, one of the input's own. Every reference a load
+    // takes must be given back.
+    CFakeFontBackEnd backEnd;
+    ScopedFontBackEnd installed(backEnd);
+    CDocFontHandler ownTable;
+    CDocFontHandler* const table = FontTable ? FontTable : &ownTable;
+    if (table == &ownTable)
+        ownTable.SetDefaultLogFont(FuzzDefaultFont());
+    const int tableFontsBefore = table->GetCount();
+    CDocFontHandler* const previous = FontTable;
+    FontTable = table;
+    ArchiveFuzzResult result = (selector & (kFuzzDocument | kFuzzTransfer))
+                                   ? LoadDocument(file, (selector & kFuzzTransfer) != 0)
+                                   : LoadTopRecord(file, selector);
+    FontTable = previous;
+    if (table->GetCount() != tableFontsBefore) {
         result.consistent = false;
         result.detail += "; font table counts changed";
     }
