@@ -79,8 +79,19 @@ void CRecordingTalkHandlers::ApplyDocumentPacket(CVornDoc&, const NetPacketReade
 }
 
 void CRecordingTalkHandlers::CloseTalk(CTalk* talk, DWORD handle, const char* reason) {
+    closeReasons.emplace_back(reason ? reason : "");
     Record("CloseTalk", talk, 0, talk->GetCnid());
     CTalkHandlers::CloseTalk(talk, handle, reason);
+}
+
+void CRecordingTalkHandlers::DisconnectHandler(CNetStation& station, UINT kind, DWORD handle) {
+    TalkRef ref;
+    ref.handle = handle;
+    FindDocTalkByIncomingHandle(station, kind, ref);
+    if (!ref.talk)
+        FindPendingTalkByIncomingHandle(station, kind, ref);
+    Record("DisconnectHandler", ref.talk, 0, ref.talk ? ref.talk->GetCnid() : 0);
+    CTalkHandlers::DisconnectHandler(station, kind, handle);
 }
 
 std::vector<std::string> CRecordingTalkHandlers::Names() const {

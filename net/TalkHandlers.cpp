@@ -111,6 +111,23 @@ void CTalkHandlers::ApplyDocumentPacket(CVornDoc&, const NetPacketReader& packet
 
 void CTalkHandlers::CloseTalk(CTalk* talk, DWORD, const char* reason) {
     TRACE("CloseTalk : %s\n", reason ? reason : "");
+    DetachAndDelete(talk);
+}
+
+void CTalkHandlers::DisconnectHandler(CNetStation& station, UINT kind, DWORD handle) {
+    TalkRef ref;
+    ref.handle = handle;
+    FindDocTalkByIncomingHandle(station, kind, ref);
+    if (!ref.talk)
+        FindPendingTalkByIncomingHandle(station, kind, ref);
+    if (!ref.talk) {
+        TRACE("DisconnectHandler() - FAILED !\n");
+        return;
+    }
+    DetachAndDelete(ref.talk);
+}
+
+void CTalkHandlers::DetachAndDelete(CTalk* talk) {
     talk->Disconnect();
     CObList& pending = talk->GetStation().App().GetPendingTalks();
     if (POSITION position = pending.Find(talk))
