@@ -206,6 +206,8 @@ public:
 // Installs an implementation and answers the one it replaces; null restores the built-in one.
 // Installing frees nothing: free the library first.
 CWinSockLibrary* SetWinSockLibrary(CWinSockLibrary* library);
+// Whether an implementation other than the built-in one is installed.
+bool IsWinSockLibraryInstalled();
 
 // Loads the installed library unless it is loaded already (a second load loads nothing);
 // answers whether it is loaded now.
