@@ -66,7 +66,7 @@ BOOL CTcpTransport::Startup(HWND mainWindow) {
     winsock::sockaddr_in any;
     any.sin_family = winsock::AF_INET;
     any.sin_port = winsock::htons(m_listenPort);
-    any.sin_addr.s_addr = winsock::INADDR_ANY;
+    any.sin_addr.s_addr = m_listenAddress;
     const winsock::sockaddr name = winsock::AsSockaddr(any);
     if (winsock::bind(m_listenSocket, &name, sizeof name) != 0)
         return fail("bind() failed", false);

@@ -37,6 +37,8 @@ public:
         m_connectPort = connectPort;
     }
     WORD GetListenPort() const { return m_listenPort; }
+    // The address listened on, in network order: any address unless set.
+    void SetListenAddress(winsock::u_long address) { m_listenAddress = address; }
     WORD GetConnectPort() const { return m_connectPort; }
 
     // Brings the sockets library up and listens; TRUE when the transport is up.
@@ -80,6 +82,7 @@ private:
     CNetStation& m_station;
     WORD m_listenPort = TcpDefaultPort;
     WORD m_connectPort = TcpDefaultPort;
+    winsock::u_long m_listenAddress = winsock::INADDR_ANY;
     winsock::SOCKET m_listenSocket = winsock::INVALID_SOCKET;
     HWND m_mainWindow;
     int m_nesting = 0;                        // packets being handled by the monitor

@@ -78,6 +78,8 @@ void CTalkNetworkServices::LoadLibraries() {
 void CTalkNetworkServices::StartTransports(HWND mainWindow) {
     m_station.Tcp().SetPorts(PortFromEnvironment("TANDREL_TCP_PORT"),
                              PortFromEnvironment("TANDREL_TCP_PEER_PORT"));
+    if (const char* address = std::getenv("TANDREL_TCP_LISTEN"); address && *address)
+        m_station.Tcp().SetListenAddress(winsock::inet_addr(address));
     InitTalkTransports(m_station, mainWindow);
 }
 

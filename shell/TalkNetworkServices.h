@@ -44,8 +44,9 @@ public:
     // network-DDE library; neither missing is an error.
     void LoadLibraries() override;
     // The TCP transport listens on the port that TANDREL_TCP_PORT names and connects to the
-    // one that TANDREL_TCP_PEER_PORT names (1878 both by default): two stations on one
-    // machine for trying things out.
+    // one that TANDREL_TCP_PEER_PORT names (1878 both by default), and TANDREL_TCP_LISTEN
+    // can name the one address it listens on (every address by default): two stations on one
+    // machine for trying things out, and tests that stay on the loopback address.
     void StartTransports(HWND mainWindow) override;
     void StopTransports() override;
     void FreeLibraries() override;
