@@ -71,26 +71,6 @@ void operator delete[](void* block, std::size_t) noexcept {
 
 namespace {
 
-std::vector<std::uint8_t> PenMove() {
-    std::vector<std::uint8_t> body{1, 0, 1, 0, 20, 0, 10, 0};
-    for (int i = 0; i < 20; ++i)
-        for (int b = 0; b < 4; ++b)
-            body.push_back(static_cast<std::uint8_t>((1000 + 13 * i) >> (8 * b)));
-    return MakePacket(33, 1, body);
-}
-
-WORD FreeLoopbackPort() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
-
 void ReportPercentiles(benchmark::State& state, std::vector<double>& microseconds) {
     if (microseconds.empty())
         return;
@@ -147,7 +127,7 @@ void BM_StationRoundTrip(benchmark::State& state) {
         talkB->SetReady(TRUE);
         talkB->SetParent(TRUE);
         documentB->GetNetDoc().GetTalkList().AddTail(talkB);
-        const auto packet = PenMove();
+        const auto packet = PenMovePacket();
         bool answered = false;
         b.handlers.during["ApplyDocumentPacket"] = [&](CTalk*) {
             talkB->SendData(packet.data(), static_cast<UINT>(packet.size()));
@@ -196,7 +176,7 @@ void BM_RawRoundTrip(benchmark::State& state) {
     const int on = 1;
     ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    const auto packet = PenMove();
+    const auto packet = PenMovePacket();
     std::vector<std::uint8_t> buffer(packet.size());
     auto receive = [&](int socket) {
         std::size_t got = 0;

@@ -18,19 +18,6 @@
 
 namespace {
 
-// A port nobody uses at the moment: the kernel's choice for a socket bound to port 0.
-WORD FreeLoopbackPort() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
-
 class TcpLoopbackTest : public ::testing::Test {
 protected:
     TcpLoopbackTest()

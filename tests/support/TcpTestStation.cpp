@@ -3,6 +3,10 @@
 #include "document/DocumentPacket.h"
 #include "net/NetPacket.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 LRESULT CSocketWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != WM_SOCKET_MESSAGE)
         return CMessageWindow::WindowProc(message, wParam, lParam);
@@ -52,4 +56,16 @@ std::vector<std::uint8_t> SequencedPacket(WORD type, BYTE cnid, std::size_t leng
         for (std::size_t i = 12; i + 1 < length; ++i)
             packet[i] = static_cast<std::uint8_t>('a' + i % 26);
     return packet;
+}
+
+WORD FreeLoopbackPort() {
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
 }

@@ -40,6 +40,10 @@ private:
     bool m_started = false;
 };
 
+// A loopback port that nobody listens on just now: the kernel's choice for a socket bound to
+// port 0.
+WORD FreeLoopbackPort();
+
 // A packet of the given type and cnid with a body of bodySize bytes (NET_CONNECT: a link id
 // and a text that ends in its NUL), with its sequence number set.
 std::vector<std::uint8_t> SequencedPacket(WORD type, BYTE cnid, std::size_t length, WORD sequence);
