@@ -404,12 +404,18 @@ void CTalkTCP::ReadErrorHandler(CTalkTCP* talk, winsock::SOCKET socket, DWORD ev
     }
     if (transport.CloseIncoming(socket, text))
         return;
-    const TalkGuard guard(talk);
-    station.Handlers().DisconnectHandler(station, TalkKindTcp, socket);
-    if (CTalk* left = guard.Get()) {
-        left->Disconnect();
-        delete left;
+    TalkRef ref;
+    ref.handle = socket;
+    FindDocTalkByIncomingHandle(station, TalkKindTcp, ref);
+    if (!ref.talk)
+        FindPendingTalkByIncomingHandle(station, TalkKindTcp, ref);
+    if (ref.talk) {
+        station.Handlers().DisconnectHandler(station, TalkKindTcp, socket);
+        return;
     }
+    // On no list: nobody else can delete it.
+    talk->Disconnect();
+    delete talk;
 }
 
 // --- Notifications ----------------------------------------------------------------------------

@@ -295,8 +295,10 @@ int CFakeWinSock::recv(SOCKET s, char* buf, int len, int) {
     if (!end)
         return Fail(WSAENOTSOCK, SOCKET_ERROR);
     end->readPosted = false;
-    if (int error = Scripted("recv"))
+    if (int error = Scripted("recv")) {
+        NotifyRead(s); // armed again, as by any recv
         return Fail(error, SOCKET_ERROR);
+    }
     if (end->inbound.empty()) {
         if (end->closeError)
             return Fail(end->closeError, SOCKET_ERROR);

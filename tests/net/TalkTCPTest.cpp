@@ -233,6 +233,45 @@ TEST_F(CTalkTCPTest, PeerCloseDropsTheNewLinkAndResetReachesTheCloseOfARegistere
     EXPECT_TRUE(node.app.GetPendingTalks().IsEmpty());
 }
 
+struct ReadErrorCase {
+    const char* name;
+    int error;
+    bool registered; // on the pending list (else a new link's talk)
+    bool dropped;
+    int disconnects; // DisconnectHandler calls
+};
+
+class CTalkTCPReadErrorTest : public CTalkTCPTest,
+                              public ::testing::WithParamInterface<ReadErrorCase> {};
+
+TEST_P(CTalkTCPReadErrorTest, WouldBlockWaitsInProgressTriesAgainTheRestDrops) {
+    const ReadErrorCase& c = GetParam();
+    const SOCKET end = Link();
+    if (c.registered) {
+        node.app.GetPendingTalks().AddTail(talk);
+        fake.Write(end, SequencedPacket(NET_CONNECT, 0, 20, 1));
+        queue.DeliverAll();
+    }
+    const TalkGuard guard(talk);
+    fake.FailNext("recv", c.error);
+    fake.Write(end, SequencedPacket(NET_CONNECT, 1, 20, c.registered ? 2 : 1));
+    queue.DeliverAll();
+    EXPECT_EQ(!guard.IsAlive(), c.dropped);
+    EXPECT_EQ(node.handlers.Count("DisconnectHandler"), c.disconnects);
+    if (!c.dropped) {
+        EXPECT_EQ(Handed().back(), 1); // read when it came again
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, CTalkTCPReadErrorTest,
+    ::testing::Values(ReadErrorCase{"WouldBlock", winsock::WSAEWOULDBLOCK, false, false, 0},
+                      ReadErrorCase{"InProgress", winsock::WSAEINPROGRESS, false, false, 0},
+                      ReadErrorCase{"ResetOfANewLink", winsock::WSAECONNRESET, false, true, 0},
+                      ReadErrorCase{"ResetOfARegisteredLink", winsock::WSAECONNRESET, true, true,
+                                    1}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 // --- Faults -----------------------------------------------------------------------------------
 
 TEST_F(CTalkTCPTest, NestedReadsOfTwoSocketsBothReachTheMonitor) {
