@@ -7,6 +7,7 @@
 #include "document/ScreenCapture.h"
 #include "document/ViewHints.h"
 #include "document/ViewServices.h"
+#include "model/Abzatz.h"
 #include "model/FontTable.h"
 #include "model/MulDiv32.h"
 #include "model/ObjectLifetime.h"
@@ -39,6 +40,10 @@ CVornDoc::CVornDoc()
         m_defaultFont = m_fontTable->RefDefaultFont();
 
     SetUpTools(!AppServices().IsCreatingForPeer());
+    {
+        const CAbzatz prototype;
+        m_abzatzTemplate = CRectObList::AsList(CreateObjectLike(&prototype));
+    }
 
     m_pageSetup = PageSetup{};
     m_pageSetup.footer = static_cast<std::int16_t>(m_pageSetup.top / 2);
@@ -124,6 +129,8 @@ CVornDoc::~CVornDoc() {
     m_selection.RemoveAll();
     m_detachedTail.RemoveAll();
     m_rulerList.RemoveAll();
+    DeleteWithUndo(m_abzatzTemplate);
+    m_abzatzTemplate = nullptr;
     if (m_fontTable && m_defaultFont >= 0 && m_fontTable == FontTable)
         m_fontTable->Release(m_defaultFont);
     m_defaultFont = -1;

@@ -220,6 +220,8 @@ public:
     CPenRecognizer& GetRecognizer() { return *m_recognizer; }
     CWordGroupCluster& GetCollector() { return *m_collector; }
     int GetDefaultFont() const { return m_defaultFont; }
+    // The text block whose format new text blocks copy; null only when it could not be made.
+    CRectObList* GetAbzatzTemplate() const { return m_abzatzTemplate; }
 
     // The placement save area of the picture and sound tool.
     struct PlacementSave {
@@ -333,6 +335,7 @@ public:
     CObject* m_selectionAnchor = nullptr;
     BYTE m_strokeEndsOnSelection = 0;
     CRectObList* m_currentTextBlock = nullptr;
+    CRectObList* m_abzatzTemplate = nullptr; // owned
     LRect m_currentBlockRect = EmptyLRect;
     CObject* m_duplicate = nullptr;
     CObject* m_wordUnderCorrection = nullptr;

@@ -170,7 +170,11 @@ void CVornDoc::DrawPaper(CDC& dc, const CCoordMapper& mapper, std::vector<LRect>
         }
     }
 
-    // The current text block's guides come with the text blocks.
+    // The current text block's writing guides, only when painting.
+    if (m_currentTextBlock && !lines)
+        m_currentTextBlock->DrawGuides(&dc, const_cast<CCoordMapper*>(&mapper),
+                                       static_cast<std::int16_t>(ClampScheme(page.colorScheme)),
+                                       nullptr, nullptr);
 
     if (paint && grid) {
         const std::int64_t top = pictureBottom != 0 ? pictureBottom : visible.top;

@@ -682,6 +682,13 @@ std::int16_t CLogos::GetLeadingSpace() {
     return m_leadingSpace;
 }
 
+void CLogos::StoreLeadingSpace(std::int16_t space) {
+    if (m_journaled)
+        RecordUndo(m_leadingSpace);
+    m_leadingSpace =
+        space == Unset16 ? Unset16 : std::clamp<std::int16_t>(space, 0, MaxLeadingSpace);
+}
+
 std::int16_t CLogos::GetLeadingBlanks() {
     return BlanksIn(GetSpaceWidth());
 }

@@ -199,6 +199,10 @@ public:
     void SetLeadingSpace(std::int16_t space) override;
     // Unset16 for none.
     std::int16_t GetLeadingSpace() override;
+    // Stores space as it is (held to 0..MaxLeadingSpace; Unset16 stores none), not rounded to
+    // blank widths and whatever FlagLeadingSpaceFixed says: a text block that squeezed a line
+    // stores what it placed.
+    void StoreLeadingSpace(std::int16_t space);
     // The leading space in whole blanks; 0 when none is set.
     std::int16_t GetLeadingBlanks();
     std::int16_t GetFirstCharIndex() override;

@@ -215,6 +215,12 @@ void CDC::InvertRect(const RECT& rect) {
     OnInvertRect(rect);
 }
 
+void CDC::DrawFocusRect(const RECT& rect) {
+    if (rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
+    OnDrawFocusRect(rect);
+}
+
 void CDC::DrawBitmap(const CDeviceBitmap& bitmap, int x, int y) {
     if (bitmap.width <= 0 || bitmap.height <= 0)
         return;

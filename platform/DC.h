@@ -109,9 +109,9 @@ public:
     // Inverts every pixel of [left, right) by [top, bottom), whatever the raster operation:
     // inverting twice restores them. An empty rectangle changes nothing.
     void InvertRect(const RECT& rect);
-    // A dotted frame one pixel wide inside rect, drawn by inverting every other pixel:
-    // drawing it twice restores every pixel.
-    void DrawFocusRect(const RECT& rect) { OnDrawFocusRect(rect); }
+    // A dotted one-pixel frame inside rect, drawn by inverting: drawing it twice restores
+    // every pixel. An empty rectangle changes nothing.
+    void DrawFocusRect(const RECT& rect);
 
     int GetDeviceCaps(int index) const { return DeviceCaps(index); }
     BOOL IsPrinting() const { return Printing(); }
@@ -200,7 +200,7 @@ protected:
     virtual void OnSetPixel(POINT point, COLORREF color) = 0;
     // A rectangle of at least one pixel; contexts that show nothing ignore it.
     virtual void OnInvertRect(const RECT& /*rect*/) {}
-    virtual void OnDrawFocusRect(const RECT&) {}
+    virtual void OnDrawFocusRect(const RECT& /*rect*/) {}
     virtual int DeviceCaps(int index) const = 0;
     virtual BOOL Printing() const { return FALSE; }
     // Bitmaps of at least one pixel, into targets of at least one pixel.

@@ -117,6 +117,10 @@ void CRecordingDC::OnInvertRect(const RECT& rect) {
     m_calls.push_back("InvertRect " + Rect(rect));
 }
 
+void CRecordingDC::OnDrawFocusRect(const RECT& rect) {
+    m_calls.push_back("DrawFocusRect " + Rect(rect));
+}
+
 void CRecordingDC::OnSelectFont(const CRealizedFont& font) {
     m_calls.push_back("Font " + DescribeLogFont(font.Requested()));
 }
@@ -180,10 +184,6 @@ int CRecordingDC::DeviceCaps(int index) const {
     default:
         return 0;
     }
-}
-
-void CRecordingDC::OnDrawFocusRect(const RECT& rect) {
-    m_calls.push_back("FocusRect " + Rect(rect));
 }
 
 void CRecordingDC::OnDrawBitmap(const CDeviceBitmap& bitmap, POINT at) {

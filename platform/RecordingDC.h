@@ -6,6 +6,7 @@
 //   ExtTextOut 10,20 clipped,opaque 0,0,50,30 "ab" advances 5,6
 //   BitBlt 10,20 30x40 from 0,0 rop 0x00990066
 //   InvertRect 0,0,50,30
+//   DrawFocusRect 0,0,50,30
 // A memory surface is a recording context of its own, with its size in its first line
 // ("Surface 30x40").
 #pragma once

@@ -1,4 +1,5 @@
 #include "VornDocFixture.h"
+#include "model/Abzatz.h"
 #include "model/CoordMapper.h"
 #include "platform/RecordingDC.h"
 #include "platform/qt/QtDC.h"
@@ -160,3 +161,19 @@ TEST_F(CVornDocDrawPaperTest, LooksLikePaperInAnImage) {
 }
 
 } // namespace
+
+TEST_F(CVornDocDrawPaperTest, TheCurrentTextBlockDrawsItsGuidesOnlyWhenPainting) {
+    auto document = MakeDocument();
+    ASSERT_NE(document->GetAbzatzTemplate(), nullptr);
+    EXPECT_STREQ(document->GetAbzatzTemplate()->GetRuntimeClass()->m_lpszClassName, "CAbzatz");
+    CAbzatz block;
+    block.SetIndentsUnsnapped(2000, 6000);
+    block.GetFrameRect() = {2000, 1250, 6000, 2250};
+    document->m_currentTextBlock = &block;
+    const std::vector<std::string> calls = Draw(*document, *OneToOne());
+    EXPECT_EQ(Count(calls, "FillRect 2000,"), 3);
+    EXPECT_EQ(Count(calls, "FillRect 2000,1750,6001,1751"), 1);
+    std::vector<LRect> lines;
+    EXPECT_TRUE(Draw(*document, *OneToOne(), &lines).empty());
+    document->m_currentTextBlock = nullptr;
+}

@@ -256,8 +256,8 @@ TEST_F(CDiagramTest, FrameHitsMovesAndFocusFeedback) {
     drawing.RedrawChanged({100, 0}, &dc, &mappers);
     EXPECT_TRUE(dc.Calls().empty());
     drawing.RedrawChanged({200, 260}, &dc, &mappers);
-    EXPECT_EQ(dc.Calls(),
-              (std::vector<std::string>{"FocusRect 25,100,875,325", "FocusRect 25,100,900,350"}));
+    EXPECT_EQ(dc.Calls(), (std::vector<std::string>{"DrawFocusRect 25,100,875,325",
+                                                    "DrawFocusRect 25,100,900,350"}));
 }
 
 TEST_F(CDiagramTest, FocusRectanglesDrawnTwiceRestoreThePicture) {

@@ -234,3 +234,40 @@ TEST(CQtDCTest, InvertRectInvertsEveryPixelAndTwiceRestoresThem) {
     EXPECT_EQ(recording.DrawingCalls(),
               (std::vector<std::string>{"InvertRect 3,4,40,30", "InvertRect 3,4,40,30"}));
 }
+
+TEST(CQtDCTest, FocusRectDotsTheBorderAndTwiceRestoresIt) {
+    const QImage original = PatternImage();
+    QImage image = original;
+    const RECT rect{3, 4, 40, 30};
+    {
+        CQtDC dc(image);
+        dc.DrawFocusRect(rect);
+        dc.DrawFocusRect(RECT{10, 10, 10, 20}); // empty: nothing
+    }
+    int inverted = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const bool border =
+                x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom &&
+                (x == rect.left || x == rect.right - 1 || y == rect.top || y == rect.bottom - 1);
+            const bool changed =
+                (image.pixel(x, y) & 0xffffff) != (original.pixel(x, y) & 0xffffff);
+            ASSERT_TRUE(!changed || border) << x << "," << y;
+            if (changed) {
+                ASSERT_EQ(image.pixel(x, y) & 0xffffff, ~original.pixel(x, y) & 0xffffff);
+            }
+            inverted += changed ? 1 : 0;
+        }
+    // Every other pixel of the 37 by 26 border.
+    EXPECT_EQ(inverted, (2 * 37 + 2 * 24) / 2);
+    {
+        CQtDC dc(image);
+        dc.DrawFocusRect(rect);
+    }
+    EXPECT_EQ(image, original);
+
+    CRecordingDC recording;
+    recording.DrawFocusRect(rect);
+    recording.DrawFocusRect(RECT{5, 5, 4, 9});
+    EXPECT_EQ(recording.DrawingCalls(), (std::vector<std::string>{"DrawFocusRect 3,4,40,30"}));
+}

@@ -5,6 +5,7 @@
 #include "document/ScopedCurrentDocument.h"
 #include "document/ViewHints.h"
 #include "document/VornDoc.h"
+#include "model/Abzatz.h"
 #include "model/Cluster.h"
 #include "model/CoordMapper.h"
 #include "model/FontTable.h"
@@ -642,6 +643,92 @@ TEST_F(CVornViewWordsTest, ARootListOfWordsOnThePage) {
     // The ink word draws its strokes in their colour.
     EXPECT_TRUE(Is(store, 550, 390, blue));
     EXPECT_EQ(inkWord->IsTextEmpty(), 1);
+}
+
+// Two text blocks of about thirty words in two fonts: one left aligned between 2000 and 6000,
+// the current text block, and one right aligned.
+TEST_F(CVornViewWordsTest, TextBlocksOnTheirLinesBetweenTheirIndents) {
+    const COLORREF red = RGB(200, 0, 0);
+    const COLORREF green = RGB(0, 120, 0);
+    const char* const texts[] = {"Pen", "and",     "paper", "notes", "flow", "between",
+                                 "the", "indents", "of",    "their", "block"};
+    auto makeBlock = [&](std::int16_t left, std::int16_t right, WORD alignment, std::int16_t line,
+                         COLORREF color, const char* face) {
+        ScopedCurrentDocument current(document.get());
+        auto* block = new CAbzatz;
+        block->SetIndentsUnsnapped(left, right);
+        block->SetAlignmentWord(alignment);
+        const std::int32_t baseLine = PageMetrics.top + line * PageMetrics.lineSpacing;
+        for (int i = 0; i < 30; ++i) {
+            auto* word = new CLogos;
+            LOGFONT font;
+            font.lfHeight = -300;
+            font.lfWeight = 400;
+            font.SetFaceName(face);
+            word->SetLogFont(font);
+            word->SetText(texts[i % 11]);
+            word->SetTextColor(color);
+            word->GetBoundsRect() = LRect(left, baseLine - 1, left + 1, baseLine);
+            word->SetBaseLineOffset(1);
+            EXPECT_EQ(word->RecalcLayout(nullptr, 0, 0), 1);
+            block->AddTail(word);
+        }
+        block->RecalcBounds();
+        block->Reflow(block->GetFirstItem(), nullptr, 1, 1, 0, 0);
+        JournalAddTail(block, document->GetRootList());
+        return block;
+    };
+    CAbzatz* left = makeBlock(2000, 6000, CAbzatz::AlignLeft, 3, red, "Arial");
+    CAbzatz* right = makeBlock(1500, 7500, CAbzatz::AlignRight, 13, green, "Times New Roman");
+    CRectObList& root = document->GetRootList();
+    root.GetBoundsRect() = root.GetFrameRect() = LRect(0, 0, 8500, 11000);
+    document->m_currentTextBlock = left;
+    Open();
+    const QImage& store = view->GetStore();
+    store.save(QString::fromStdString(::testing::TempDir() + "tandrel-text-blocks-view.png"));
+
+    // Words on ruled lines, and the right-aligned lines ending at their indent.
+    for (CAbzatz* block : {left, right}) {
+        CLogos* previous = nullptr;
+        for (CObject* object : *block) {
+            auto* word = static_cast<CLogos*>(object);
+            const std::int32_t baseLine = word->GetBoundsRect().top + word->GetBaseLineOffset();
+            EXPECT_EQ((baseLine - PageMetrics.top) % PageMetrics.lineSpacing, 0);
+            if (block == right && previous && previous->GetLine() != word->GetLine()) {
+                EXPECT_EQ(previous->GetBoundsRect().right, 7500);
+            }
+            previous = word;
+        }
+        EXPECT_GT(block->GetFrameRect().bottom - block->GetFrameRect().top, 2 * 500);
+    }
+    // No glyph pixel right of the left block's right indent, and glyphs near the right block's.
+    const LRect& frame = left->GetFrameRect();
+    int pastIndent = 0;
+    for (int y = frame.top / 10; y <= frame.bottom / 10 + 5; ++y)
+        for (int x = 601; x < 850; ++x)
+            pastIndent += Is(store, x, y, red);
+    EXPECT_EQ(pastIndent, 0);
+    const LRect& rightFrame = right->GetFrameRect();
+    int nearIndent = 0, beyond = 0;
+    for (int y = rightFrame.top / 10; y <= rightFrame.bottom / 10; ++y) {
+        for (int x = 740; x <= 750; ++x)
+            nearIndent += Is(store, x, y, green);
+        for (int x = 752; x < 850; ++x)
+            beyond += Is(store, x, y, green);
+    }
+    EXPECT_GT(nearIndent, 20);
+    EXPECT_EQ(beyond, 0);
+    // The current block's guides cover the ruled line above its first line inside the column,
+    // drawn with the paper's element; beside the column the dotted ruled line shows.
+    const int guide = frame.top / 10;
+    const QColor ruled = Qt(SchemeColor(0, kSchemeRuledLine));
+    int inside = 0, outside = 0;
+    for (int x = 205; x < 595; ++x)
+        inside += store.pixelColor(x, guide) == ruled;
+    for (int x = 610; x < 830; ++x)
+        outside += store.pixelColor(x, guide) == ruled;
+    EXPECT_EQ(inside, 0);
+    EXPECT_GT(outside, 20);
 }
 
 // --- A new document in the program's frame -----------------------------------------------------
