@@ -7,6 +7,7 @@
 #include "platform/PosixWinSock.h"
 #include "platform/RecordingMessageQueue.h"
 #include "platform/SocketReadiness.h"
+#include "tests/support/SocketPump.h"
 #include "tests/support/TcpTestStation.h"
 
 #include <chrono>
@@ -37,17 +38,8 @@ protected:
         SetWinSockLibrary(m_previous);
     }
 
-    // Delivers notifications until done answers true; false after five seconds.
     bool PumpUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < deadline) {
-            queue.DeliverAll();
-            if (done())
-                return true;
-            readiness.Pump(5);
-        }
-        queue.DeliverAll();
-        return done();
+        return PumpSocketsUntil(queue, readiness, done);
     }
 
     // B's talk connected to A, and A's talk of that link registered on A's pending list.

@@ -1,4 +1,4 @@
-#include "tests/support/FuzzMutation.h"
+#include "tests/support/FuzzSeeds.h"
 #include "tests/support/TcpReceiveFuzzInput.h"
 
 #include <cstdlib>
@@ -38,22 +38,7 @@ TEST(TcpReceiveFuzzTest, MutatedStreamsKeepOrDropTheLinkAndLeaveTheOthers) {
 
 // TANDREL_WRITE_FUZZ_CORPUS=1 writes the seeds out; otherwise the committed corpus must be them.
 TEST(TcpReceiveFuzzTest, TheCommittedCorpusIsTheSeeds) {
-    const std::vector<Bytes> seeds = TcpReceiveFuzzSeeds();
-    const bool write = std::getenv("TANDREL_WRITE_FUZZ_CORPUS") != nullptr;
-    if (write)
-        std::filesystem::create_directories(kCorpus);
-    for (std::size_t i = 0; i < seeds.size(); ++i) {
-        const std::filesystem::path path = kCorpus / ("seed-" + std::to_string(i));
-        if (write) {
-            std::ofstream out(path, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(seeds[i].data()),
-                      static_cast<std::streamsize>(seeds[i].size()));
-            continue;
-        }
-        std::ifstream in(path, std::ios::binary);
-        const Bytes stored(std::istreambuf_iterator<char>(in), {});
-        EXPECT_EQ(stored, seeds[i]) << path;
-    }
+    ExpectCorpusIsSeeds(kCorpus, TcpReceiveFuzzSeeds());
 }
 
 } // namespace

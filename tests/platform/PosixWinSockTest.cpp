@@ -3,6 +3,7 @@
 #include "platform/MessageWindow.h"
 #include "platform/RecordingMessageQueue.h"
 #include "platform/SocketReadiness.h"
+#include "tests/support/SocketPump.h"
 
 #include <chrono>
 #include <cstring>
@@ -53,16 +54,8 @@ protected:
         SetWinSockLibrary(m_previous);
     }
 
-    // Delivers and waits until done, for at most five seconds.
     bool PumpUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < deadline) {
-            queue.DeliverAll();
-            if (done())
-                return true;
-            readiness.Pump(5);
-        }
-        return false;
+        return PumpSocketsUntil(queue, readiness, done);
     }
     // A little more of the loop, for what must not come.
     void Settle() {

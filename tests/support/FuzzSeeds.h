@@ -1,10 +1,16 @@
-// The mutation that the fuzz tests apply to their seeds, as libFuzzer would.
+// What the fuzz tests do with their targets' seeds: mutate them as libFuzzer would, and keep
+// the committed corpus equal to them.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 // One mutation of a fuzz input: bytes flipped, set to edge values, cut, doubled or inserted,
@@ -46,4 +52,25 @@ inline std::vector<std::uint8_t> MutateFuzzInput(std::vector<std::uint8_t> input
         }
     }
     return input;
+}
+
+// With TANDREL_WRITE_FUZZ_CORPUS set, writes the seeds into corpus as seed-0, seed-1, ...;
+// otherwise expects the committed files there to be the seeds.
+inline void ExpectCorpusIsSeeds(const std::filesystem::path& corpus,
+                                const std::vector<std::vector<std::uint8_t>>& seeds) {
+    const bool write = std::getenv("TANDREL_WRITE_FUZZ_CORPUS") != nullptr;
+    if (write)
+        std::filesystem::create_directories(corpus);
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+        const std::filesystem::path path = corpus / ("seed-" + std::to_string(i));
+        if (write) {
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(seeds[i].data()),
+                      static_cast<std::streamsize>(seeds[i].size()));
+            continue;
+        }
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<std::uint8_t> stored(std::istreambuf_iterator<char>(in), {});
+        EXPECT_EQ(stored, seeds[i]) << path;
+    }
 }
