@@ -85,12 +85,8 @@ void CRecordingTalkHandlers::CloseTalk(CTalk* talk, DWORD handle, const char* re
 }
 
 void CRecordingTalkHandlers::DisconnectHandler(CNetStation& station, UINT kind, DWORD handle) {
-    TalkRef ref;
-    ref.handle = handle;
-    FindDocTalkByIncomingHandle(station, kind, ref);
-    if (!ref.talk)
-        FindPendingTalkByIncomingHandle(station, kind, ref);
-    Record("DisconnectHandler", ref.talk, 0, ref.talk ? ref.talk->GetCnid() : 0);
+    CTalk* talk = FindTalkByIncomingHandle(station, kind, handle);
+    Record("DisconnectHandler", talk, 0, talk ? talk->GetCnid() : 0);
     CTalkHandlers::DisconnectHandler(station, kind, handle);
 }
 

@@ -115,16 +115,12 @@ void CTalkHandlers::CloseTalk(CTalk* talk, DWORD, const char* reason) {
 }
 
 void CTalkHandlers::DisconnectHandler(CNetStation& station, UINT kind, DWORD handle) {
-    TalkRef ref;
-    ref.handle = handle;
-    FindDocTalkByIncomingHandle(station, kind, ref);
-    if (!ref.talk)
-        FindPendingTalkByIncomingHandle(station, kind, ref);
-    if (!ref.talk) {
+    CTalk* talk = FindTalkByIncomingHandle(station, kind, handle);
+    if (!talk) {
         TRACE("DisconnectHandler() - FAILED !\n");
         return;
     }
-    DetachAndDelete(ref.talk);
+    DetachAndDelete(talk);
 }
 
 void CTalkHandlers::DetachAndDelete(CTalk* talk) {

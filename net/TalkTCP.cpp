@@ -404,12 +404,7 @@ void CTalkTCP::ReadErrorHandler(CTalkTCP* talk, winsock::SOCKET socket, DWORD ev
     }
     if (transport.CloseIncoming(socket, text))
         return;
-    TalkRef ref;
-    ref.handle = socket;
-    FindDocTalkByIncomingHandle(station, TalkKindTcp, ref);
-    if (!ref.talk)
-        FindPendingTalkByIncomingHandle(station, TalkKindTcp, ref);
-    if (ref.talk) {
+    if (FindTalkByIncomingHandle(station, TalkKindTcp, socket)) {
         station.Handlers().DisconnectHandler(station, TalkKindTcp, socket);
         return;
     }

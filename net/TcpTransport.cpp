@@ -103,13 +103,8 @@ void CTcpTransport::Shutdown() {
 }
 
 CTalkTCP* CTcpTransport::FindTalk(winsock::SOCKET socket) const {
-    TalkRef ref;
-    ref.handle = socket;
-    FindDocTalkByIncomingHandle(m_station, TalkKindTcp, ref);
-    if (!ref.talk)
-        FindPendingTalkByIncomingHandle(m_station, TalkKindTcp, ref);
-    if (ref.talk)
-        return dynamic_cast<CTalkTCP*>(ref.talk);
+    if (CTalk* talk = FindTalkByIncomingHandle(m_station, TalkKindTcp, socket))
+        return dynamic_cast<CTalkTCP*>(talk);
     for (CObject* entry : m_incoming) {
         auto* talk = static_cast<CTalkTCP*>(entry);
         if (talk->GetSocket() == socket)
