@@ -95,8 +95,13 @@ std::int16_t CFreshStrokeCollector::AddStroke(const CStroke& stroke, std::int32_
         m_groupingOn = plain ? 0 : 1;
     m_origin = LPoint{originX, originY};
     const std::int16_t added = AddStrokeCopy(stroke);
-    if (added && m_groupingOn)
-        Feed(static_cast<CStroke*>(GetTail()));
+    if (!added || !m_groupingOn)
+        return added;
+    Feed(static_cast<CStroke*>(GetTail()));
+    // Words whose lines are closed are built now, so that the end of the batch only finishes
+    // its last line; they are handed out with the final call.
+    if (m_engine && (WordGrouperGroup(m_engine, 0) & 0xFFFF) != 0)
+        TakeTableWords(m_keptWords, m_origin);
     return added;
 }
 
@@ -163,26 +168,27 @@ void CFreshStrokeCollector::FeedCollected() {
 void CFreshStrokeCollector::TakeSeriesWords(bool finish) {
     if (finish)
         WordGrouperGroup(m_engine, 1);
-    const std::unordered_set<const CStroke*> taken = TakeTableWords(m_keptWords, m_origin);
+    TakeTableWords(m_keptWords, m_origin);
     if (!finish)
         return;
     // A finished series has grouped all it will: what it left goes to the leftover word.
     for (CStroke* stroke : m_series)
-        if (!taken.contains(stroke))
+        if (stroke)
             m_refused.insert(stroke);
 }
 
 // --- Words -------------------------------------------------------------------------------------
 
-std::unordered_set<const CStroke*>
-CFreshStrokeCollector::TakeTableWords(std::vector<CLogos*>& words, LPoint origin) {
+void CFreshStrokeCollector::TakeTableWords(std::vector<CLogos*>& words, LPoint origin) {
     std::unordered_set<const CStroke*> taken;
     const WordTableEntry* table =
         m_engine && m_engine->output ? m_engine->output->wordTable : nullptr;
     if (!table)
-        return taken;
+        return;
     const CLogos prototype;
     for (int i = 0; i < kMaxWords - 1 && table[i].wordNumber != 0; ++i) {
+        if (m_engine->wordStates[i] == kWordTaken)
+            continue; // built already
         std::uint32_t iterator = WordGrouperTakeWord(m_engine, i);
         if ((iterator & 0xFFFF) == 0)
             continue;
@@ -193,9 +199,12 @@ CFreshStrokeCollector::TakeTableWords(std::vector<CLogos*>& words, LPoint origin
             const std::int16_t number = WordGrouperNextStroke(m_engine, &iterator);
             if (number < 0 || static_cast<std::size_t>(number) >= m_series.size())
                 continue;
-            CStroke* stroke = m_series[static_cast<std::size_t>(number)];
-            if (taken.insert(stroke).second)
-                word->AddStroke(stroke);
+            CStroke*& stroke = m_series[static_cast<std::size_t>(number)];
+            if (!stroke)
+                continue; // in a word already
+            taken.insert(stroke);
+            word->AddStroke(stroke);
+            stroke = nullptr;
         }
         if (word->GetCount() == 0) {
             DeleteWithUndo(word); // an entry without strokes would be an invisible word
@@ -205,7 +214,6 @@ CFreshStrokeCollector::TakeTableWords(std::vector<CLogos*>& words, LPoint origin
         words.push_back(word);
     }
     ReleaseTaken(taken);
-    return taken;
 }
 
 void CFreshStrokeCollector::ReleaseTaken(const std::unordered_set<const CStroke*>& taken) {

@@ -19,10 +19,12 @@ class CLogos;
 // one word or stays collected (only when no engine or no word could be made).
 //
 // Engine stroke numbers name the strokes fed to the engine's current series, in feeding order;
-// a stroke that was not fed (no points, or refused) shifts nothing. When the engine refuses a
-// stroke, its series is closed: the finished words of its table are taken at once and kept for
-// the final call, and the strokes in no word yet are fed to a new series. A series that holds
-// the engine's 250 strokes is finished the same way before the next stroke.
+// a stroke that was not fed (no points, or refused) shifts nothing, and a stroke already in a
+// word is never added again. The words of a line are built when the engine closes the line,
+// and kept for the final call. When the engine refuses a stroke, its series is closed: the
+// finished words of its table are taken at once, and the strokes in no word yet are fed to a
+// new series. A series that holds the engine's 250 strokes is finished the same way before the
+// next stroke.
 class CFreshStrokeCollector final : public CWordGroupCluster {
 public:
     // lineSpacing points at the document's line spacing, which is read at every reset and
@@ -83,9 +85,10 @@ private:
     // Takes the finished words of the series into the kept words; finish: finishes the series
     // first, and gives up the strokes it put in no word.
     void TakeSeriesWords(bool finish);
-    // Takes every finished word of the engine's table, in table order, into words, and answers
-    // the strokes taken, which leave the collector. A word that gets no stroke is destroyed.
-    std::unordered_set<const CStroke*> TakeTableWords(std::vector<CLogos*>& words, LPoint origin);
+    // Builds every finished word of the engine's table not built yet, in table order, into
+    // words; its strokes leave the collector and the series. A word that gets no stroke is
+    // destroyed.
+    void TakeTableWords(std::vector<CLogos*>& words, LPoint origin);
     // Removes strokes from the collector, a width of 0 becoming 1.
     void ReleaseTaken(const std::unordered_set<const CStroke*>& taken);
     void DestroyKeptWords();
