@@ -5,17 +5,22 @@
 
 #include "document/VornDoc.h"
 #include "model/Logos.h"
+#include "model/ObjectLifetime.h"
 #include "model/Stroke.h"
+#include "model/UndoJournal.h"
 #include "platform/ManualTimerClock.h"
 #include "platform/MessageBox.h"
 #include "tests/model/FakeDocument.h"
 #include "tests/shell/VornAppFixture.h"
+#include "tests/support/ObjectTreeDump.h"
 #include "tests/support/WheelWindow.h"
 
 #include <QFontMetrics>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -299,6 +304,62 @@ TEST_F(EditWordGuidesTest, LosingThePenEndsTheDialogAsCancelled) {
     EXPECT_TRUE(running.isNull());
     EXPECT_EQ(Frame().GetPenButtonState(), 2);
     EXPECT_EQ(wheel->GetEntryCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// What a user does once the writing view takes the pen and the ink commit groups the batch
+// (both come later): two words written with the pen tool in a new document of the program end
+// as two words, each holding its own strokes; the guides dialog then opens on one of them.
+using ProgramWordsTest = VornAppFixture;
+
+TEST_F(ProgramWordsTest, TwoWordsOfANewDocumentAndTheirGuides) {
+    ASSERT_TRUE(Start(""));
+    auto* doc = dynamic_cast<CVornDoc*>(Frame().GetActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    doc->m_tool = ToolPen;
+    doc->MakeCurrent();
+    // Printed letters of the document's line height, two words on the first ruled line.
+    const std::int32_t base = 1250;
+    const LPoint origin{0, 0};
+    auto letter = [&](std::int32_t x) {
+        CStroke stroke;
+        std::vector<LPoint> points;
+        for (int k = 0; k <= 16; ++k)
+            points.push_back({x + 8 * k, k <= 8 ? base - 25 * k : base - 200 + 25 * (k - 8)});
+        stroke.AddPoints(points);
+        doc->GetCollector().AddStroke(stroke, origin.x, origin.y, FALSE);
+    };
+    for (std::int32_t x : {1000, 1180, 1360, 3000, 3180})
+        letter(x);
+    std::unique_ptr<CRectObList> words(doc->GetCollector().GroupWords(1, origin.x, origin.y));
+    ASSERT_NE(words, nullptr);
+    const std::string tree = DumpObjectTree(*words);
+    ASSERT_EQ(words->GetCount(), 2) << tree;
+    EXPECT_EQ(static_cast<CRectObList*>(words->GetHead())->GetCount(), 3) << tree;
+    EXPECT_EQ(static_cast<CRectObList*>(words->GetTail())->GetCount(), 2) << tree;
+    EXPECT_EQ(doc->GetCollector().GetCount(), 0);
+    if (const char* shots = std::getenv("TANDREL_SHOTS"))
+        std::ofstream(std::string(shots) + "/words-tree.txt") << tree;
+
+    auto* first = static_cast<CLogos*>(words->GetHead());
+    QTimer::singleShot(0, [this] {
+        ASSERT_NE(Frame().GetGuidesDialog(), nullptr);
+        CGuidesDlg& dialog = *Frame().GetGuidesDialog();
+        const POINT from = dialog.GetLayout().baseLine.position;
+        QTest::mousePress(&dialog, Qt::LeftButton, Qt::NoModifier, At(from));
+        QTest::mouseMove(&dialog, At(from) + QPoint(0, 15));
+        QTest::mouseRelease(&dialog, Qt::LeftButton, Qt::NoModifier, At(from) + QPoint(0, 15));
+        if (const char* shots = std::getenv("TANDREL_SHOTS"))
+            dialog.grab().save(QString::fromUtf8(shots) + QStringLiteral("/guides-dialog.png"));
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    });
+    Frame().EditWordGuides(*doc, first, doc->GetNetDoc().HasPen());
+    EXPECT_EQ(Frame().GetGuidesDialog(), nullptr);
+    while (!words->IsEmpty())
+        DeleteWithUndo(JournalRemoveHead(*words));
 }
 
 } // namespace
