@@ -47,6 +47,13 @@ QPoint At(POINT point) {
     return QPoint(point.x, point.y);
 }
 
+// Presses at from, moves to to and releases there.
+void DragMarker(CGuidesDlg& dialog, POINT from, QPoint to) {
+    QTest::mousePress(&dialog, Qt::LeftButton, Qt::NoModifier, At(from));
+    QTest::mouseMove(&dialog, to);
+    QTest::mouseRelease(&dialog, Qt::LeftButton, Qt::NoModifier, to);
+}
+
 class CGuidesDlgTest : public ::testing::Test {
 protected:
     CGuidesDlgTest() {
@@ -76,11 +83,7 @@ protected:
         ProcessEvents();
         return *dialog;
     }
-    void Drag(POINT from, QPoint to) {
-        QTest::mousePress(dialog.get(), Qt::LeftButton, Qt::NoModifier, At(from));
-        QTest::mouseMove(dialog.get(), to);
-        QTest::mouseRelease(dialog.get(), Qt::LeftButton, Qt::NoModifier, to);
-    }
+    void Drag(POINT from, QPoint to) { DragMarker(*dialog, from, to); }
     void Click(const RECT& rect) {
         const QPoint centre((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
         QTest::mouseClick(dialog.get(), Qt::LeftButton, Qt::NoModifier, centre);
@@ -274,9 +277,7 @@ TEST_F(EditWordGuidesTest, OkPassesTheResultsToTheDocument) {
         EXPECT_EQ(dialog.m_editable, 1);
         EXPECT_NE(dialog.m_wordCopy, nullptr);
         const POINT from = dialog.GetLayout().baseLine.position;
-        QTest::mousePress(&dialog, Qt::LeftButton, Qt::NoModifier, At(from));
-        QTest::mouseMove(&dialog, At(from) + QPoint(0, 10));
-        QTest::mouseRelease(&dialog, Qt::LeftButton, Qt::NoModifier, At(from) + QPoint(0, 10));
+        DragMarker(dialog, from, At(from) + QPoint(0, 10));
         QTest::keyClick(&dialog, Qt::Key_Return);
     });
     Frame().EditWordGuides(*document, word.get(), TRUE);
@@ -293,9 +294,7 @@ TEST_F(EditWordGuidesTest, OkPassesTheResultsToTheDocument) {
 TEST_F(EditWordGuidesTest, LosingThePenEndsTheDialogAsCancelled) {
     WhileRunning([this](CGuidesDlg& dialog) {
         const POINT from = dialog.GetLayout().baseLine.position;
-        QTest::mousePress(&dialog, Qt::LeftButton, Qt::NoModifier, At(from));
-        QTest::mouseMove(&dialog, At(from) + QPoint(0, 10));
-        QTest::mouseRelease(&dialog, Qt::LeftButton, Qt::NoModifier, At(from) + QPoint(0, 10));
+        DragMarker(dialog, from, At(from) + QPoint(0, 10));
         Frame().SetPenButtonState(2);
     });
     Frame().EditWordGuides(*document, word.get(), TRUE);
@@ -349,9 +348,7 @@ TEST_F(ProgramWordsTest, TwoWordsOfANewDocumentAndTheirGuides) {
         ASSERT_NE(Frame().GetGuidesDialog(), nullptr);
         CGuidesDlg& dialog = *Frame().GetGuidesDialog();
         const POINT from = dialog.GetLayout().baseLine.position;
-        QTest::mousePress(&dialog, Qt::LeftButton, Qt::NoModifier, At(from));
-        QTest::mouseMove(&dialog, At(from) + QPoint(0, 15));
-        QTest::mouseRelease(&dialog, Qt::LeftButton, Qt::NoModifier, At(from) + QPoint(0, 15));
+        DragMarker(dialog, from, At(from) + QPoint(0, 15));
         if (const char* shots = std::getenv("TANDREL_SHOTS"))
             dialog.grab().save(QString::fromUtf8(shots) + QStringLiteral("/guides-dialog.png"));
         QTest::keyClick(&dialog, Qt::Key_Return);
