@@ -160,6 +160,11 @@ public:
     void SetPenButtonState(int state);
     // The frame of the document's first view; null without views.
     CFrameServices* GetFrame() const;
+    // The word-guides dialog's results for word: the baseline distance below its top, the
+    // x-height and the x at which to cut it, each 0x7fffffff when unchanged. Nothing yet: the
+    // word-guide editing comes with the format commands.
+    virtual void SetWordGuides(CRectObList* word, std::int32_t baseline, std::int32_t xHeight,
+                               std::int32_t cut);
 
     // --- Pages and paper ----------------------------------------------------------------------
 

@@ -1,11 +1,14 @@
 #include "shell/MainFrame.h"
 
+#include "document/VornDoc.h"
+#include "model/ObjectLifetime.h"
 #include "net/TimerWheel.h"
 #include "platform/AppValues.h"
 #include "platform/Diagnostics.h"
 #include "platform/Document.h"
 #include "platform/Resources.h"
 #include "shell/FrameDocument.h"
+#include "shell/GuidesDlg.h"
 #include "shell/MDIChildWnd.h"
 #include "shell/Menus.h"
 #include "shell/NetworkServices.h"
@@ -376,7 +379,33 @@ void CMainFrame::ShowPenButton(BOOL show) {
 void CMainFrame::SetPenButtonState(int state) {
     if (m_reducedToolBar)
         return;
+    if (state == 2 && m_guidesDialog) {
+        // The pen went elsewhere: the guides can no longer be written.
+        m_guidesDialog->KillGuidesTimer();
+        m_guidesDialog->EndDialog(IDCANCEL);
+    }
     m_penButtonState = state; // the button draws it with its issue
+}
+
+void CMainFrame::EditWordGuides(CVornDoc& document, CRectObList* word, BOOL mayWrite) {
+    if (!word || m_guidesDialog)
+        return;
+    CRectObList* copy = word->Clone();
+    if (!copy)
+        return;
+    auto* dialog = new CGuidesDlg(GetWidget());
+    m_guidesDialog = dialog;
+    dialog->m_wordCopy = copy;
+    dialog->m_word = word;
+    dialog->m_editable = mayWrite ? 1 : 0;
+    dialog->m_colorScheme = document.GetPageSetup().colorScheme;
+    if (dialog->DoModal() == IDOK) {
+        const GuidesDlgLayout::Results& results = dialog->GetResults();
+        document.SetWordGuides(word, results.baseLine, results.xHeight, results.cut);
+    }
+    DeleteWithUndo(copy);
+    delete dialog;
+    m_guidesDialog = nullptr;
 }
 
 void CMainFrame::SetBreakJoinButton(UINT command, int state) {

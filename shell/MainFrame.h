@@ -19,7 +19,10 @@
 #include <vector>
 
 class CFrameDocument;
+class CGuidesDlg;
 class CKeyboardCharTarget;
+class CRectObList;
+class CVornDoc;
 class CMainFrame;
 class CVornFrame;
 
@@ -70,8 +73,16 @@ public:
     // full: the 24 entries and the style bar when its setting is on; else New and Open.
     void UpdateToolBar(BOOL full);
     void ShowPenButton(BOOL show);
-    // 0 "Free pen", 1 "Wait pen", 2 "Get pen".
+    // 0 "Free pen", 1 "Wait pen", 2 "Get pen". Nothing with the reduced tool bar; 2 ends a
+    // running word-guides dialog as cancelled.
     void SetPenButtonState(int state);
+    // Runs the word-guides dialog on a copy of word (mayWrite: the station may write); on OK
+    // its three results go to document.SetWordGuides. The copy and the dialog are deleted
+    // once the modal loop has returned. Nothing while a guides dialog runs already, or when
+    // the word cannot be copied.
+    void EditWordGuides(CVornDoc& document, CRectObList* word, BOOL mayWrite);
+    // The running word-guides dialog, or null.
+    CGuidesDlg* GetGuidesDialog() const { return m_guidesDialog; }
     // command: ID_BREAK or ID_JOIN; state > 0 shows the command's picture.
     void SetBreakJoinButton(UINT command, int state);
     void CheckToolBarControl(UINT id, int check);
@@ -171,5 +182,6 @@ private:
     bool m_breakJoinExists = false;
     bool m_penButtonShown = false;
     int m_penButtonState = 0;
+    CGuidesDlg* m_guidesDialog = nullptr; // while EditWordGuides runs it
     std::vector<CVornFrame*> m_documentFrames;
 };
