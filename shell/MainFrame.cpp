@@ -162,6 +162,16 @@ std::string BoxText(const QComboBox& box) {
 // How often, 50 ms apart, a restored window waits for its decoration to be known.
 constexpr int kDecorationTries = 10;
 
+// Qt's print dialog prints to a PDF file on any machine: that counts as a printer, so users
+// without a print queue print to a file.
+BOOL HasDefaultPrinter() {
+#if QT_CONFIG(printer)
+    return TRUE;
+#else
+    return QPrinterInfo::defaultPrinter().isNull() ? FALSE : TRUE;
+#endif
+}
+
 QString HelpFilePath() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/tandrel-help.html");
 }
@@ -243,6 +253,7 @@ int CMainFrame::OnCreate() {
         return -1;
     }
     m_wndStatusBar.SetIndicators(kStatusPanes);
+    m_printerFonts = FillFontNames(nullptr, nullptr);
     std::int16_t left = kPenBarLeft;
     if (CVornApp* app = CVornApp::GetApp())
         app->LoadSettings(0, SettingKind::penBarSide, left);
@@ -535,7 +546,7 @@ void CMainFrame::CreateStyleBar() {
 }
 
 BOOL CMainFrame::FillFontNames(QComboBox* box, LOGFONT* font) {
-    const BOOL printer = QPrinterInfo::defaultPrinter().isNull() ? 0 : 1;
+    const BOOL printer = HasDefaultPrinter();
     if (font) {
         for (const BackEndFace& face : kBackEndFaces)
             if (EqualsIgnoringCase(font->FaceName(), face.name)) {
