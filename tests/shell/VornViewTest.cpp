@@ -24,8 +24,16 @@
 #include "tests/shell/VornAppFixture.h"
 #include "tests/support/TempDir.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -871,6 +879,105 @@ TEST_F(CVornViewFrameTest, ANewDocumentShowsAPageAtTheWindowsWidth) {
         EXPECT_EQ(area->GetLogicalRect().left, 0);
         EXPECT_EQ(area->GetLogicalRect().right, 8500);
     }
+}
+
+TEST_F(CVornViewFrameTest, PrintAndPrintPreviewFollowThePrinterFlag) {
+    ASSERT_TRUE(Start(""));
+    EXPECT_TRUE(Frame().m_printerFonts); // Qt prints to a PDF file without any printer
+    QAction* print = Frame().FindMenuAction(ID_FILE_PRINT);
+    QAction* preview = Frame().FindMenuAction(ID_FILE_PRINT_PREVIEW);
+    ASSERT_NE(print, nullptr);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->text(), QStringLiteral("Print Pre&view"));
+    auto* file = qobject_cast<QMenu*>(print->parent());
+    ASSERT_NE(file, nullptr);
+    for (const BOOL flag : {TRUE, FALSE, TRUE}) {
+        SCOPED_TRACE(flag);
+        Frame().m_printerFonts = flag;
+        Frame().UpdateMenu(*file);
+        EXPECT_EQ(print->isEnabled(), flag != FALSE);
+        EXPECT_EQ(preview->isEnabled(), flag != FALSE);
+    }
+}
+
+// Answers the next print dialog with a PDF file of the pages from first to last, once it is up;
+// a last page of 0 leaves the range alone, and no path cancels.
+void AnswerPrintDialog(const std::string& path, int first, int last, int& answered) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, path, first, last, &answered] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        ++answered;
+        if (path.empty()) {
+            dialog->reject();
+            return;
+        }
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
+            name->setText(QString::fromStdString(path));
+        if (last > 0) {
+            if (auto* range = dialog->findChild<QRadioButton*>(QStringLiteral("printRange")))
+                range->setChecked(true);
+            if (auto* from = dialog->findChild<QSpinBox*>(QStringLiteral("from")))
+                from->setValue(first);
+            if (auto* to = dialog->findChild<QSpinBox*>(QStringLiteral("to")))
+                to->setValue(last);
+        }
+        dialog->accept();
+    });
+    poll->start(10);
+}
+
+int PdfPageCount(const std::string& path) {
+    if (std::system(("qpdf --check '" + path + "' > /dev/null 2>&1").c_str()) != 0)
+        return -1;
+    const std::string count = path + ".pages";
+    if (std::system(("qpdf --show-npages '" + path + "' > '" + count + "'").c_str()) != 0)
+        return -1;
+    std::ifstream in(count);
+    int pages = -1;
+    in >> pages;
+    return pages;
+}
+
+TEST_F(CVornViewFrameTest, ThePrintCommandWritesThePagesPickedInItsDialog) {
+    ASSERT_TRUE(Start(""));
+    auto* document = dynamic_cast<CVornDoc*>(Frame().GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    document->GetRootList().GetFrameRect() = LRect{0, 0, 8500, 44000}; // four pages
+    auto* stroke = new CStroke;
+    stroke->AddPoints(std::vector<LPoint>{{1000, 43000}, {2000, 43000}});
+    auto* cluster = new CCluster;
+    cluster->AddStroke(stroke);
+    JournalAddTail(cluster, document->GetRootList());
+    QAction* print = Frame().FindMenuAction(ID_FILE_PRINT);
+    ASSERT_NE(print, nullptr);
+    const struct {
+        const char* what;
+        const char* file; // none: cancelled
+        int first, last;
+        int pages;
+    } cases[] = {
+        {"every page", "all.pdf", 0, 0, 4},
+        {"pages two to three", "some.pdf", 2, 3, 2},
+        {"cancelled", nullptr, 0, 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = c.file ? dir.File(c.file) : std::string();
+        int answered = 0;
+        AnswerPrintDialog(path, c.first, c.last, answered);
+        print->trigger();
+        ProcessEvents();
+        EXPECT_EQ(answered, 1);
+        if (c.file) {
+            EXPECT_EQ(PdfPageCount(path), c.pages);
+        }
+    }
+    EXPECT_TRUE(boxes->Boxes().empty());
+    Close();
 }
 
 } // namespace
