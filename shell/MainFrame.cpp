@@ -1,15 +1,19 @@
 #include "shell/MainFrame.h"
 
+#include "document/VornDoc.h"
 #include "net/TimerWheel.h"
 #include "platform/AppValues.h"
 #include "platform/Diagnostics.h"
 #include "platform/Document.h"
+#include "platform/MessageBox.h"
 #include "platform/Resources.h"
+#include "platform/qt/DesktopGrab.h"
 #include "shell/FrameDocument.h"
 #include "shell/MDIChildWnd.h"
 #include "shell/Menus.h"
 #include "shell/NetworkServices.h"
 #include "shell/ProgramText.h"
+#include "shell/QtScreenCapture.h"
 #include "shell/QtView.h"
 #include "shell/VornApp.h"
 #include "shell/VornView.h"
@@ -56,6 +60,8 @@ ON_CBN_SELCHANGE(IDC_FONT_SIZE, OnFontSizeChosen)
 ON_CBN_KILLFOCUS(IDC_FONT_NAME, OnNothing)
 ON_CBN_KILLFOCUS(IDC_FONT_SIZE, OnNothing)
 ON_WM_WININICHANGE()
+ON_COMMAND(ID_GRAB, OnGrab)
+ON_UPDATE_COMMAND_UI(ID_GRAB, OnUpdateGrab)
 ON_COMMAND(ID_HELP_INDEX, OnHelp)
 ON_UPDATE_COMMAND_UI(ID_HELP_INDEX, OnUpdateHelp)
 END_MESSAGE_MAP()
@@ -212,6 +218,7 @@ bool CStyleBarEdit::eventFilter(QObject* watched, QEvent* event) {
 CMainFrame::CMainFrame() = default;
 
 CMainFrame::~CMainFrame() {
+    delete m_grabDlg.data(); // a window of its own, not a child of the frame's
     m_nameEdit.reset();
     m_sizeEdit.reset();
 }
@@ -709,4 +716,69 @@ void CMainFrame::AddDocumentFrame(CVornFrame* frame) {
 
 void CMainFrame::RemoveDocumentFrame(CVornFrame* frame) {
     std::erase(m_documentFrames, frame);
+}
+
+void CMainFrame::OnGrab() {
+    CFrameDocument* document = ActiveFrameDocument();
+    if (document)
+        document->BeginChange();
+    if (m_grabDlg) {
+        m_grabDlg->DestroyWindow();
+    } else {
+        m_activation = std::make_unique<CDesktopActivationSource>();
+        const HWND self = GetSafeHwnd();
+        m_grabDlg = new CGrabDlg(*this, *m_activation, [self] {
+            // The grab window has closed: the main window comes back.
+            auto* frame = dynamic_cast<CMainFrame*>(CMessageWindow::FromHandle(self));
+            if (!frame)
+                return;
+            QWidget* window = frame->GetMainWindow();
+            if (window && window->isMinimized())
+                window->showNormal();
+            QTimer::singleShot(0, window, [self] {
+                if (auto* main = dynamic_cast<CMainFrame*>(CMessageWindow::FromHandle(self)))
+                    if (!main->m_grabDlg)
+                        main->m_activation.reset();
+            });
+        });
+        m_grabDlg->Create();
+        if (QWidget* window = GetMainWindow(); window && !window->isMinimized())
+            window->showMinimized();
+    }
+    if (document)
+        document->EndChange();
+}
+
+void CMainFrame::OnUpdateGrab(CCmdUI* ui) {
+    ui->SetCheck(m_grabDlg ? 1 : 0);
+    ui->Enable(IsActiveDocumentEditable());
+}
+
+void CMainFrame::GrabToActiveDocument(WId window, const RECT& rect) {
+    // The grab window has the activation now: the document frame active before it is the
+    // MDI area's current one.
+    CMDIChildWnd* frame = MDIGetActive();
+    if (QMdiArea* area = GetMdiArea(); !frame && area && area->currentSubWindow()) {
+        const QVariant handle = area->currentSubWindow()->property("tandrelFrame");
+        frame = dynamic_cast<CMDIChildWnd*>(
+            CMessageWindow::FromHandle(HWND::FromValue(handle.toUInt())));
+    }
+    auto* document = frame ? dynamic_cast<CVornDoc*>(frame->GetActiveDocument()) : nullptr;
+    if (!document)
+        return;
+    const bool hasRect = rect.right != rect.left && rect.bottom != rect.top;
+    if (!hasRect && !window)
+        return;
+    if (!DesktopGrab::CanGrabScreen()) {
+        ShowMessageBox("The screen cannot be grabbed on this desktop.", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    CNativeWindow target(window);
+    if (!document->GrabToBackground(window ? &target : nullptr, rect)) {
+        ShowMessageBox(hasRect ? "The screen could not be grabbed."
+                               : "The window cannot be grabbed: it is no longer there.",
+                       MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    document->UpdateAllViews(nullptr, 0);
 }

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Runs a test binary on an X11 desktop of its own: Xvfb through xvfb-run, Qt's xcb platform.
+# Without xvfb-run the binary runs on the offscreen platform, where the X11 tests skip.
+set -euo pipefail
+if command -v xvfb-run >/dev/null && command -v xauth >/dev/null; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb "$@"
+fi
+echo "xvfb-run is not installed: the X11 tests skip" >&2
+exec env QT_QPA_PLATFORM=offscreen "$@"
