@@ -3,7 +3,8 @@
 # Without xvfb-run the binary runs on the offscreen platform, where the X11 tests skip.
 set -euo pipefail
 if command -v xvfb-run >/dev/null && command -v xauth >/dev/null; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb "$@"
+    # A display number of its own to start from: runs at the same time pick different ones.
+    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb "$@"
 fi
 echo "xvfb-run is not installed: the X11 tests skip" >&2
 exec env QT_QPA_PLATFORM=offscreen "$@"
