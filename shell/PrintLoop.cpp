@@ -3,6 +3,7 @@
 #include "platform/MessageBox.h"
 #include "platform/qt/QtDC.h"
 
+#include <QAction>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -123,9 +124,13 @@ void FilePrintPreview(CPrintableView& view, QWidget* parent) {
         return;
     SetPrinterResolution(printer);
     QPrintPreviewDialog dialog(&printer, parent);
-    if (auto* pages = dialog.findChild<QPrintPreviewWidget*>();
-        pages && info.m_nNumPreviewPages > 1)
-        pages->setViewMode(QPrintPreviewWidget::FacingPagesView);
+    if (info.m_nNumPreviewPages > 1) {
+        // Two pages side by side: the dialog's own action, so its tool bar shows it too.
+        if (auto* facing = dialog.findChild<QAction*>(QStringLiteral("facingModeAction")))
+            facing->trigger();
+        else if (auto* pages = dialog.findChild<QPrintPreviewWidget*>())
+            pages->setViewMode(QPrintPreviewWidget::FacingPagesView);
+    }
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&view, &info](QPrinter* preview) {
                          CPrintInfo pass = info;

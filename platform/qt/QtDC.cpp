@@ -110,15 +110,7 @@ QBrush ToQBrush(const LOGBRUSH& brush) {
     }
 }
 
-CQtDC::CQtDC(QImage& image, bool printing)
-    : m_image(&image), m_device(image), m_printing(printing) {
-    m_painter.begin(m_image);
-    m_painter.setRenderHint(QPainter::Antialiasing, false);
-    OnSelectPen(GetCurrentPen());
-    OnSelectBrush(GetCurrentBrush());
-    OnSetROP2(GetROP2());
-    OnSetBackground(GetBkMode(), GetBkColor());
-}
+CQtDC::CQtDC(QImage& image, bool printing) : CQtDC(static_cast<QPaintDevice&>(image), printing) {}
 
 CQtDC::CQtDC(int width, int height)
     : m_ownImage(std::make_unique<QImage>(width, height, QImage::Format_RGB32)), m_monochrome(true),
