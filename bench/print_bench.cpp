@@ -116,8 +116,10 @@ double SecondsToOpen(const std::string& path) {
     const auto start = std::chrono::steady_clock::now();
     CVornDoc opened;
     opened.m_bAutoDelete = FALSE;
-    opened.OnOpenDocument(path.c_str());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const BOOL read = opened.OnOpenDocument(path.c_str());
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return read && opened.GetRootList().GetCount() > 0 ? seconds : 0;
 }
 
 void BM_PrintWholeJob(benchmark::State& state) {
@@ -135,8 +137,8 @@ void BM_PrintWholeJob(benchmark::State& state) {
     state.counters["pages"] = benchmark::Counter(static_cast<double>(kPages) * state.iterations(),
                                                  benchmark::Counter::kIsRate);
     state.counters["us_per_page"] = printing / state.iterations() / kPages * 1e6;
-    if (saved)
-        state.counters["x_open"] = printing / state.iterations() / SecondsToOpen(qvx);
+    if (const double opening = saved ? SecondsToOpen(qvx) : 0; opening > 0)
+        state.counters["x_open"] = printing / state.iterations() / opening;
 }
 BENCHMARK(BM_PrintWholeJob)->Unit(benchmark::kMillisecond);
 

@@ -769,6 +769,11 @@ void CMainFrame::GrabToActiveDocument(WId window, const RECT& rect) {
     const bool hasRect = rect.right != rect.left && rect.bottom != rect.top;
     if (!hasRect && !window)
         return;
+    // One of the program's own windows that is minimised or hidden (the main window, which
+    // the grab minimised) shows nothing to grab: as without a target.
+    if (const QWidget* own = window && !hasRect ? QWidget::find(window) : nullptr;
+        own && (own->isMinimized() || !own->isVisible()))
+        return;
     if (!DesktopGrab::CanGrabScreen()) {
         ShowMessageBox("The screen cannot be grabbed on this desktop.", MB_OK | MB_ICONEXCLAMATION);
         return;

@@ -276,4 +276,31 @@ TEST_F(GrabThroughMenuTest, ADesktopWithoutX11SaysSoAndChangesNothing) {
     Close();
 }
 
+TEST_F(GrabThroughMenuTest, AMinimisedOrHiddenWindowOfTheProgramIsNoTarget) {
+    ASSERT_TRUE(Start(""));
+    ASSERT_NE(Frame().GetActiveDocument(), nullptr);
+    QWidget own; // as the main window is, minimised by the grab
+    own.show();
+    ProcessEvents();
+    const WId id = own.winId();
+    for (const bool minimised : {true, false}) {
+        SCOPED_TRACE(minimised);
+        if (minimised)
+            own.showMinimized();
+        else
+            own.hide();
+        ProcessEvents();
+        Frame().GrabToActiveDocument(id, RECT{});
+        EXPECT_TRUE(boxes->Boxes().empty());
+    }
+    if (!DesktopGrab::CanGrabScreen()) {
+        // Shown, it is a target, and the desktop says why it cannot be grabbed.
+        own.showNormal();
+        ProcessEvents();
+        Frame().GrabToActiveDocument(id, RECT{});
+        EXPECT_EQ(boxes->Boxes().size(), 1u);
+    }
+    Close();
+}
+
 } // namespace
