@@ -142,7 +142,6 @@ BOOL CGrabDlg::Create() {
 }
 
 void CGrabDlg::DestroyWindow() {
-    m_allowHide = 1;
     close();
 }
 
@@ -249,7 +248,6 @@ void CGrabDlg::changeEvent(QEvent* event) {
 }
 
 void CGrabDlg::closeEvent(QCloseEvent* event) {
-    m_allowHide = 1;
     EraseRubber();
     if (m_cutMode) {
         releaseMouse();
@@ -337,7 +335,6 @@ void CGrabDlg::Grab() {
             if (DesktopGrab::WindowClientRect(m_target, target) &&
                 target.intersects(frameGeometry())) {
                 // Out of the target's way, and the target repainted where it was covered.
-                m_allowHide = 1;
                 hide();
                 QCoreApplication::processEvents();
             }

@@ -73,7 +73,8 @@ public:
     // screen's bottom, on top of the others, and shows it; no corners, the current cursor
     // remembered.
     BOOL Create();
-    // Closes the window (and deletes it once the loop runs): hiding is allowed then.
+    // Closes the window, which is deleted once the loop runs. No owner ever hides it: it has
+    // none.
     void DestroyWindow();
 
     enum class Hit { Client, Caption, CloseBox };
@@ -114,7 +115,6 @@ private:
     std::function<void()> m_closed;
     QPushButton* m_grabButton;
     QPushButton* m_cutButton;
-    std::int16_t m_allowHide = 0;
     WId m_target = 0;
     std::int16_t m_cutMode = 0;
     QPoint m_start; // the rubber rectangle's corners, screen coordinates
