@@ -59,6 +59,12 @@ void Drag(QWidget& window, QPoint from, QPoint to) {
     send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
 }
 
+// Activates window and waits for the desktop to say so; false when it never does.
+bool Activate(QWidget& window) {
+    window.activateWindow();
+    return QTest::qWaitFor([&window] { return window.isActiveWindow(); }, 2000);
+}
+
 class CGrabDlgTest : public VornAppFixture {
 protected:
     CGrabDlg* Open() {
@@ -106,9 +112,7 @@ TEST_F(CGrabDlgTest, CutModeOnAndOffRestoresTheCursor) {
 TEST_F(CGrabDlgTest, ARectangleWinsOverTheRememberedTarget) {
     activation.before = 77;
     CGrabDlg* window = Open();
-    window->activateWindow();
-    ProcessEvents();
-    if (!window->isActiveWindow())
+    if (!Activate(*window))
         GTEST_SKIP() << "the platform does not activate windows";
     EXPECT_EQ(window->GetTarget(), WId{77});
     QTest::mouseClick(window->GetButton(CGrabDlg::kCutFrameId), Qt::LeftButton);
@@ -127,17 +131,15 @@ TEST_F(CGrabDlgTest, ARectangleWinsOverTheRememberedTarget) {
 TEST_F(CGrabDlgTest, WithoutARectangleTheTargetIsGrabbedAndDeactivationForgetsIt) {
     activation.before = 91;
     CGrabDlg* window = Open();
-    window->activateWindow();
-    ProcessEvents();
-    if (!window->isActiveWindow())
+    if (!Activate(*window))
         GTEST_SKIP() << "the platform does not activate windows";
     QWidget other;
     other.show();
-    other.activateWindow();
-    ProcessEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    ASSERT_TRUE(Activate(other));
+    EXPECT_TRUE(QTest::qWaitFor([window] { return !window->isActiveWindow(); }, 2000));
     EXPECT_EQ(window->GetTarget(), WId{0}); // another activation change
-    window->activateWindow();
-    ProcessEvents();
+    ASSERT_TRUE(Activate(*window));
     EXPECT_EQ(window->GetTarget(), WId{91});
     window->Grab();
     ProcessEvents();
@@ -300,6 +302,28 @@ TEST_F(GrabThroughMenuTest, AMinimisedOrHiddenWindowOfTheProgramIsNoTarget) {
         Frame().GrabToActiveDocument(id, RECT{});
         EXPECT_EQ(boxes->Boxes().size(), 1u);
     }
+    Close();
+}
+
+TEST_F(GrabThroughMenuTest, AWindowGoneBeforeTheGrabIsReportedAndChangesNothing) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server: the test command runs it under xvfb-run";
+    ASSERT_TRUE(Start(""));
+    auto* document = dynamic_cast<CVornDoc*>(Frame().GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    WId id = 0;
+    {
+        QWidget gone;
+        gone.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&gone));
+        id = gone.winId();
+    }
+    ProcessEvents();
+    Frame().GrabToActiveDocument(id, RECT{});
+    ASSERT_EQ(boxes->Boxes().size(), 1u);
+    EXPECT_EQ(boxes->Boxes()[0].text, "The window cannot be grabbed: it is no longer there.");
+    CDIB* picture = document->GetBackground().GetPicture();
+    EXPECT_TRUE(!picture || picture->GetWidth() == 0);
     Close();
 }
 
