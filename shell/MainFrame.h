@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/LogFont.h"
+#include "shell/GrabDlg.h"
 #include "shell/MDIFrameWnd.h"
 #include "shell/SideBar.h"
 #include "shell/StatusBar.h"
@@ -32,6 +33,7 @@ inline constexpr UINT ID_TOGGLE_PENBAR = 32859;
 inline constexpr UINT ID_BREAK = 32828;
 inline constexpr UINT ID_JOIN = 32829;
 inline constexpr UINT ID_GET_PEN = 32810;
+inline constexpr UINT ID_GRAB = 32861;
 inline constexpr UINT IDC_FONT_NAME = 150;
 inline constexpr UINT IDC_FONT_SIZE = 151;
 inline constexpr WORD IDR_MAINFRAME = 2;
@@ -55,7 +57,7 @@ private:
     UINT m_boxId;
 };
 
-class CMainFrame : public CMDIFrameWnd {
+class CMainFrame : public CMDIFrameWnd, public CGrabReceiver {
     DECLARE_DYNAMIC(CMainFrame)
 public:
     CMainFrame();
@@ -103,6 +105,13 @@ public:
     // There is no picture browser yet: always null.
     void* GetPickedImage(CString* path) const;
 
+    // The grab window's routine: the window's client area, or the screen rectangle, becomes
+    // the background picture of the active document. What cannot be grabbed is reported and
+    // changes nothing; an empty rectangle without a window takes nothing.
+    void GrabToActiveDocument(WId window, const RECT& rect) override;
+    // The grab window while it is open; null otherwise.
+    CGrabDlg* GetGrabDlg() const { return m_grabDlg; }
+
     void ShowFontName(const char* face);
     void ShowFontSize(int points);
     // Box 150 (also on Enter) and box 151.
@@ -143,6 +152,9 @@ public:
     void OnStyleBar();
     void OnUpdateStyleBar(CCmdUI* ui);
     void OnTogglePenBar();
+    // Closes the grab window when it is open; else opens it and minimises the main window.
+    void OnGrab();
+    void OnUpdateGrab(CCmdUI* ui);
     void OnHelp();
     void OnUpdateHelp(CCmdUI* ui);
     void OnUpdateAlwaysEnabled(CCmdUI* ui);
@@ -184,4 +196,6 @@ private:
     int m_penButtonState = 0;
     CGuidesDlg* m_guidesDialog = nullptr; // while EditWordGuides runs it
     std::vector<CVornFrame*> m_documentFrames;
+    QPointer<CGrabDlg> m_grabDlg;
+    std::unique_ptr<CDesktopActivationSource> m_activation; // while the grab window is open
 };
