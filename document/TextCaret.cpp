@@ -647,6 +647,12 @@ void CTextCaret::Clear() {
     SetDetached(0);
 }
 
+void CTextCaret::FreeWhereItStands() {
+    if (m_word && BlockPosition() && !WordPosition())
+        SetTextBlock(nullptr); // not the rectangle of no place
+    SetDetached(1);
+}
+
 // --- Placing the caret -------------------------------------------------------------------------
 
 std::int16_t CTextCaret::MoveToWord(CRectObList* object) {

@@ -155,6 +155,9 @@ public:
     std::int16_t Reset();
     // No block, no word, attached.
     void Clear();
+    // Frees the caret where it stands: at its word's place while the word stands in its block,
+    // else at the place it last took from the word (its own fields).
+    void FreeWhereItStands();
 
     // --- Placing the caret --------------------------------------------------------------------
 

@@ -275,7 +275,7 @@ void CVornDoc::PutCaretBack() {
 void CVornDoc::OnObjectDisposing(const CObject* object) {
     if (!object || (object != m_caret.GetWord() && object != m_caret.GetTextBlock()))
         return;
-    m_caret.SetDetached(1);
+    m_caret.FreeWhereItStands();
     m_caret.SetWord(nullptr);
     m_caret.SetTextBlock(nullptr);
 }
