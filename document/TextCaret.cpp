@@ -1,11 +1,11 @@
 #include "document/TextCaret.h"
 
-#include "document/IsoArchive.h"
 #include "document/PageGrid.h"
 #include "document/VornDoc.h"
 #include "model/Abzatz.h"
 #include "model/CoordMapper.h"
 #include "model/Logos.h"
+#include "model/ObjectArchive.h"
 #include "platform/Diagnostics.h"
 #include "platform/SystemCaret.h"
 
@@ -194,7 +194,7 @@ std::int16_t CTextCaret::MoveToDocStart() {
     return 1;
 }
 
-void CTextCaret::SerializeIso(CIsoArchive& archive) {
+void CTextCaret::SerializeIso(CObjectArchive& archive) {
     if (archive.IsStoring())
         RefreshStoredPoint();
 }

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 class CCoordMapper;
-class CIsoArchive;
+class CObjectArchive;
 class CLogos;
 class CRectObList;
 class CVornDoc;
@@ -71,7 +71,7 @@ public:
     virtual std::int16_t MoveToDocStart();
     // Before a store the stored point is refreshed (RefreshStoredPoint); the record's fields
     // travel with the document's transfer form.
-    virtual void SerializeIso(CIsoArchive& archive);
+    virtual void SerializeIso(CObjectArchive& archive);
     virtual void SetOwner(CVornDoc* document);
 
     // --- Fields -------------------------------------------------------------------------------

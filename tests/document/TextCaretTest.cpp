@@ -289,6 +289,16 @@ TEST_F(CTextCaretTest, CopiesAndComparisonsCoverEveryFieldButTheStoredPoint) {
     EXPECT_TRUE(copy == caret());
     EXPECT_EQ(std::string(copy.GetRuntimeClass()->m_lpszClassName), "CTextCaret");
 
+    // The stored point: the word's caret point, or the absent x without a word.
+    LPoint point;
+    W(4)->GetCaretPoint(point, 2);
+    caret().RefreshStoredPoint();
+    EXPECT_EQ(caret().GetStoredPoint(), point);
+    EXPECT_EQ(point.y, BaseLine(1) - 1);
+    caret().Clear();
+    caret().RefreshStoredPoint();
+    EXPECT_EQ(caret().GetStoredPoint(), (LPoint{CTextCaret::NoStoredX, point.y}));
+
     PageMetrics.lineSpacing = 320;
     const CTextCaret fresh;
     EXPECT_EQ(fresh.GetHeight(), 320);
