@@ -150,6 +150,20 @@ void BM_MoveToPointOnTheLastBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_MoveToPointOnTheLastBlock)->Arg(20)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
+// Onto a word of the last block from the first block.
+void BM_MoveToWordInTheLastBlock(benchmark::State& state) {
+    const int blocks = static_cast<int>(state.range(0));
+    CVornDoc& document = Document(blocks, kWordsPerBlock, false);
+    CDocTextCaret& caret = document.GetCaret();
+    CRectObList* first = CRectObList::AsList(BlockAt(document, 0)->GetHead());
+    CRectObList* last = CRectObList::AsList(BlockAt(document, blocks - 1)->GetTail());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(caret.MoveToWord(last));
+        benchmark::DoNotOptimize(caret.MoveToWord(first));
+    }
+}
+BENCHMARK(BM_MoveToWordInTheLastBlock)->Arg(20)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
 // The format word at the document's end, among ink words (one text word at the start), and
 // among text words.
 void BM_FindFormatWord(benchmark::State& state) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 IMPLEMENT_DYNCREATE(CTextCaret, CObject)
 
@@ -72,6 +73,34 @@ CLogos* FindTextWord(const CObList& block, POSITION from, bool forward) {
             return word;
     }
     return nullptr;
+}
+
+// The text block of root that holds word as a child, with the cells of both. The blocks whose
+// frame spans the middle of the word's line are searched first, the others only when none of
+// those holds it, so that a word is found in one block's search in a document of any length.
+bool FindWordInRoot(const CObList& root, CLogos& word, CRectObList*& block, POSITION& blockAt,
+                    POSITION& wordAt) {
+    const LRect& cell = word.GetFrameRect();
+    const std::int64_t middle = (std::int64_t{cell.top} + cell.bottom) / 2;
+    for (const bool spanning : {true, false}) {
+        for (POSITION position = root.GetHeadPosition(); position;) {
+            const POSITION here = position;
+            CObject* child = root.GetNext(position);
+            if (!IsTextBlock(child))
+                continue;
+            auto* candidate = CRectObList::AsList(child);
+            const LRect& frame = std::as_const(*candidate).GetFrameRect();
+            if ((frame.top <= middle && middle < frame.bottom) != spanning)
+                continue;
+            if (const POSITION at = candidate->Find(&word)) {
+                block = candidate;
+                blockAt = here;
+                wordAt = at;
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 std::int16_t LineOf(CRectObList* word) {
@@ -668,11 +697,8 @@ std::int16_t CTextCaret::MoveToWord(CRectObList* object) {
     POSITION wordAt = blockAt ? m_block->Find(word) : nullptr;
     if (wordAt) {
         block = m_block;
-    } else {
-        block = Root()->FindParent(word);
-        if (!IsTextBlock(block) || !(blockAt = Root()->Find(block)))
-            return 0;
-        wordAt = block->Find(word);
+    } else if (!FindWordInRoot(*Root(), *word, block, blockAt, wordAt)) {
+        return 0;
     }
     Remember(block, blockAt, word, wordAt);
     SetDetached(0);
