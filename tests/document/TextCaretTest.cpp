@@ -156,6 +156,43 @@ TEST_F(CTextCaretTest, AnAttachedCaretTakesItsGeometryFromTheWord) {
     EXPECT_EQ(caret().GetWord(), W(4));
 }
 
+TEST_F(CTextCaretTest, MoveToWordTakesOnlyWordsOfTextBlocksAndHoldsTheIndexToTheWord) {
+    Put(0, 4);
+    EXPECT_EQ(caret().MoveToWord(W(7)), 1); // "gg": 4 is past its end
+    EXPECT_EQ(Where(), On(7, 2));
+    caret().SetCharIndex(-5);
+    EXPECT_EQ(caret().MoveToWord(W(2)), 1); // "  cc" starts at -1
+    EXPECT_EQ(Where(), On(2, -1));
+    EXPECT_EQ(caret().GetTextBlock(), blockA);
+
+    // A block whose frame does not show where the word is still gives the word up.
+    blockC->GetFrameRect() = LRect(0, 0, 1, 1);
+    EXPECT_EQ(caret().MoveToWord(W(10)), 1);
+    EXPECT_EQ(caret().GetTextBlock(), blockC);
+
+    CRectObList* shape = CRectObList::AsList(drawing->GetHead());
+    CLogos stray;
+    stray.SetText("zz");
+    for (CRectObList* object : std::vector<CRectObList*>{shape, drawing, blockA, &stray, nullptr})
+        EXPECT_EQ(caret().MoveToWord(object), 0);
+    EXPECT_EQ(Where(), On(10, 0)); // -1 held to the word's first index
+
+    // Lists such as the selection: their first and last words with content.
+    CRectObList selection;
+    selection.AddTail(W(3));
+    selection.AddTail(W(8));
+    EXPECT_EQ(caret().MoveToStartOfList(&selection), 1);
+    EXPECT_EQ(Where(), On(3, 0));
+    EXPECT_EQ(caret().MoveToEndOfList(&selection), 1);
+    EXPECT_EQ(Where(), On(8, 2));
+    selection.RemoveAll();
+    selection.AddTail(shape);
+    EXPECT_EQ(caret().MoveToStartOfList(&selection), 0);
+    EXPECT_EQ(caret().MoveToEndOfList(&selection), 0);
+    EXPECT_EQ(Where(), On(8, 2));
+    selection.RemoveAll();
+}
+
 TEST_F(CTextCaretTest, ACleanDocumentWithoutWordsLeavesTheCaretFreeOnTheFirstLine) {
     document->DeleteContents();
     EXPECT_EQ(caret().GetWord(), nullptr);
