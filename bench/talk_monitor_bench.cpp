@@ -12,14 +12,6 @@
 
 namespace {
 
-std::vector<std::uint8_t> PenMove() {
-    std::vector<std::uint8_t> body{1, 0, 1, 0, 20, 0, 10, 0};
-    for (int i = 0; i < 20; ++i)
-        for (int b = 0; b < 4; ++b)
-            body.push_back(static_cast<std::uint8_t>((1000 + 13 * i) >> (8 * b)));
-    return MakePacket(33, 1, body);
-}
-
 // A child talk that takes packets as a transport's send buffer would, without keeping them.
 class CountingTalk final : public CTalk {
 public:
@@ -62,7 +54,7 @@ void BM_RelayPenMove(benchmark::State& state) {
     net.onBroadcast = [child](CTalk*, const void* packet, DWORD length) {
         return child->SendData(packet, length) ? 1 : 0;
     };
-    std::vector<std::uint8_t> packet = PenMove();
+    std::vector<std::uint8_t> packet = PenMovePacket();
     TalkRef ref;
     for (auto _ : state) {
         LittleEndianWriter(packet).PutU16At(PacketSequenceOffset,
@@ -76,7 +68,7 @@ BENCHMARK(BM_RelayPenMove);
 
 // The reader's checks alone.
 void BM_ReadPenMove(benchmark::State& state) {
-    const std::vector<std::uint8_t> packet = PenMove();
+    const std::vector<std::uint8_t> packet = PenMovePacket();
     for (auto _ : state) {
         const NetPacketReader reader(packet.data(), packet.size());
         benchmark::DoNotOptimize(reader.IsAccepted());
@@ -86,7 +78,7 @@ void BM_ReadPenMove(benchmark::State& state) {
 BENCHMARK(BM_ReadPenMove);
 
 void BM_CopyPenMove(benchmark::State& state) {
-    const std::vector<std::uint8_t> packet = PenMove();
+    const std::vector<std::uint8_t> packet = PenMovePacket();
     BYTE buffer[256];
     for (auto _ : state) {
         std::memcpy(buffer, packet.data(), packet.size());

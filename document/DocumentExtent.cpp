@@ -1,5 +1,8 @@
-// The extent of a document's content.
+// The extent of a document's content and its number of pages.
 #include "document/VornDoc.h"
+#include "model/CurrentDocument.h"
+
+#include <algorithm>
 
 LRect CVornDoc::GetExtent(BOOL trimLastPage) {
     LRect extent = m_rootList.GetFrameRect();
@@ -15,4 +18,16 @@ LRect CVornDoc::GetExtent(BOOL trimLastPage) {
     if (bandTop >= extent.top)
         extent.bottom = static_cast<std::int32_t>(bandTop);
     return extent;
+}
+
+std::int16_t CVornDoc::GetPageCount() {
+    const LRect extent = GetExtent(TRUE);
+    const std::int64_t pageHeight = PageMetrics.height;
+    if (extent == EmptyLRect || pageHeight <= 0)
+        return 1;
+    // Pages are the bands from 0 down: as many as reach the extent's bottom, the last one
+    // counted even when the content ends inside it.
+    const std::int64_t bottom = std::max<std::int64_t>(extent.bottom, 0);
+    const std::int64_t pages = (bottom + pageHeight - 1) / pageHeight;
+    return static_cast<std::int16_t>(std::clamp<std::int64_t>(pages, 1, 0x7fff));
 }

@@ -173,6 +173,11 @@ public:
     void SetPenButtonState(int state);
     // The frame of the document's first view; null without views.
     CFrameServices* GetFrame() const;
+    // The word-guides dialog's results for word: the baseline distance below its top, the
+    // x-height and the x at which to cut it, each 0x7fffffff when unchanged. Nothing yet: the
+    // word-guide editing comes with the format commands.
+    virtual void SetWordGuides(CRectObList* word, std::int32_t baseline, std::int32_t xHeight,
+                               std::int32_t cut);
 
     // --- Pages and paper ----------------------------------------------------------------------
 
@@ -190,6 +195,10 @@ public:
     // top-level object reaches into is left out (the bottom raised by one page height).
     // EmptyLRect for a document without content (the text caret does not take part yet).
     LRect GetExtent(BOOL trimLastPage);
+    // The number of pages to print: the page bands of the current page metrics from 0 down to
+    // the trimmed extent's bottom, a band the content ends in included; from 1 to 0x7fff, and
+    // 1 for a page height of 0.
+    std::int16_t GetPageCount();
     // Paints the paper of the page area that mapper shows, from the document's own page setup:
     // the fill, the top margin, ruled and page-end lines of every visible page, and the margin
     // lines. With lines, nothing is painted and the visible ruled lines are appended to it.

@@ -22,3 +22,8 @@ struct WritingGuide {
     bool IsEmpty() const { return *this == WritingGuide{}; }
     friend bool operator==(const WritingGuide&, const WritingGuide&) = default;
 };
+
+// The record's plain copy: all nine fields.
+inline void CopyWritingGuide(WritingGuide& destination, const WritingGuide& source) {
+    destination = source;
+}

@@ -1,9 +1,10 @@
 // A station: what the talks of one running program share. Its application (the documents,
-// the pending talks, names, boxes), the handlers that later parts of the network give the
-// talk monitor, and which transports came up. Nothing of a station is process-wide, so that
-// tests run several in one process; the program has one.
+// the pending talks, names, boxes), its TCP transport, the handlers that later parts of the network
+// give the talk monitor, and which transports came up. Nothing of a station is process-wide, so
+// that tests run several in one process; the program has one.
 #pragma once
 
+#include "net/TcpTransport.h"
 #include "platform/WinTypes.h"
 #include "platform/WindowHandle.h"
 
@@ -12,12 +13,16 @@ class CTalkHandlers;
 
 class CNetStation {
 public:
-    CNetStation(CNetAppServices& app, CTalkHandlers& handlers) : m_app(app), m_handlers(handlers) {}
+    CNetStation(CNetAppServices& app, CTalkHandlers& handlers)
+        : m_app(app), m_handlers(handlers), m_tcp(*this) {}
     CNetStation(const CNetStation&) = delete;
     CNetStation& operator=(const CNetStation&) = delete;
 
     CNetAppServices& App() const { return m_app; }
     CTalkHandlers& Handlers() const { return m_handlers; }
+    // The station's TCP transport (its listening socket and incoming links).
+    CTcpTransport& Tcp() { return m_tcp; }
+    const CTcpTransport& Tcp() const { return m_tcp; }
 
     // The transports' availability, as InitTalkTransports found it.
     BOOL IsTcpUp() const { return m_tcpUp; }
@@ -31,6 +36,7 @@ private:
     CTalkHandlers& m_handlers;
     BOOL m_netDdeUp = FALSE;
     BOOL m_tcpUp = FALSE;
+    CTcpTransport m_tcp;
 };
 
 // Starts the network-DDE transport, then the TCP transport with the main window, and keeps

@@ -79,8 +79,15 @@ void CRecordingTalkHandlers::ApplyDocumentPacket(CVornDoc&, const NetPacketReade
 }
 
 void CRecordingTalkHandlers::CloseTalk(CTalk* talk, DWORD handle, const char* reason) {
+    closeReasons.emplace_back(reason ? reason : "");
     Record("CloseTalk", talk, 0, talk->GetCnid());
     CTalkHandlers::CloseTalk(talk, handle, reason);
+}
+
+void CRecordingTalkHandlers::DisconnectHandler(CNetStation& station, UINT kind, DWORD handle) {
+    CTalk* talk = FindTalkByIncomingHandle(station, kind, handle);
+    Record("DisconnectHandler", talk, 0, talk ? talk->GetCnid() : 0);
+    CTalkHandlers::DisconnectHandler(station, kind, handle);
 }
 
 std::vector<std::string> CRecordingTalkHandlers::Names() const {

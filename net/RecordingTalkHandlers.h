@@ -38,6 +38,8 @@ public:
     void ApplyDocumentPacket(CVornDoc& document, const NetPacketReader& packet,
                              CTalk* talk) override;
     void CloseTalk(CTalk* talk, DWORD handle, const char* reason) override;
+    // Recorded with the talk found (null when none), then as the program's.
+    void DisconnectHandler(CNetStation& station, UINT kind, DWORD handle) override;
 
     // The names of the calls, in order.
     std::vector<std::string> Names() const;
@@ -45,6 +47,8 @@ public:
     int Count(const std::string& name) const;
 
     std::vector<Call> calls;
+    // The reasons of the CloseTalk calls, in order.
+    std::vector<std::string> closeReasons;
     std::map<const CTalk*, std::vector<BYTE>> cnidsBehind;
     // Answers of the handlers that answer, by name; 1 when not scripted.
     std::map<std::string, int> answers;

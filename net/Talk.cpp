@@ -140,6 +140,15 @@ void FindPendingTalkByOutgoingHandle(CNetStation& station, UINT kind, TalkRef& r
     FindPendingTalk(station, kind, false, ref);
 }
 
+CTalk* FindTalkByIncomingHandle(CNetStation& station, UINT kind, DWORD handle) {
+    TalkRef ref;
+    ref.handle = handle;
+    FindDocTalkByIncomingHandle(station, kind, ref);
+    if (!ref.talk)
+        FindPendingTalkByIncomingHandle(station, kind, ref);
+    return ref.talk;
+}
+
 void OnTalkConnectComplete(CNetStation& station, UINT kind, DWORD handle, BOOL success) {
     TalkRef ref;
     ref.handle = handle;

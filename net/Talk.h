@@ -186,6 +186,10 @@ void FindPendingTalkByIncomingHandle(CNetStation& station, UINT kind, TalkRef& r
 void FindDocTalkByOutgoingHandle(CNetStation& station, UINT kind, TalkRef& ref);
 void FindPendingTalkByOutgoingHandle(CNetStation& station, UINT kind, TalkRef& ref);
 
+// The talk whose incoming link is (kind, handle): among the documents' talks, then the pending
+// ones; null when none.
+CTalk* FindTalkByIncomingHandle(CNetStation& station, UINT kind, DWORD handle);
+
 // The transport opened (or failed to open) the outgoing link (kind, handle). Only a talk that
 // was connecting goes on: timer 512 is killed; on success a talk of a document reports to its
 // network part and a pending talk sends NET_CONNECT; a failure is reported as time-out 512.

@@ -111,6 +111,19 @@ void CTalkHandlers::ApplyDocumentPacket(CVornDoc&, const NetPacketReader& packet
 
 void CTalkHandlers::CloseTalk(CTalk* talk, DWORD, const char* reason) {
     TRACE("CloseTalk : %s\n", reason ? reason : "");
+    DetachAndDelete(talk);
+}
+
+void CTalkHandlers::DisconnectHandler(CNetStation& station, UINT kind, DWORD handle) {
+    CTalk* talk = FindTalkByIncomingHandle(station, kind, handle);
+    if (!talk) {
+        TRACE("DisconnectHandler() - FAILED !\n");
+        return;
+    }
+    DetachAndDelete(talk);
+}
+
+void CTalkHandlers::DetachAndDelete(CTalk* talk) {
     talk->Disconnect();
     CObList& pending = talk->GetStation().App().GetPendingTalks();
     if (POSITION position = pending.Find(talk))

@@ -1,13 +1,17 @@
 #include "net/TransportStartup.h"
 
+#include "net/NetStation.h"
+
 BOOL NddeStartup(CNetStation&) {
     return FALSE;
 }
 
 void NddeShutdown(CNetStation&) {}
 
-BOOL TcpStartup(CNetStation&, HWND) {
-    return FALSE;
+BOOL TcpStartup(CNetStation& station, HWND mainWindow) {
+    return station.Tcp().Startup(mainWindow);
 }
 
-void TcpShutdown(CNetStation&) {}
+void TcpShutdown(CNetStation& station) {
+    station.Tcp().Shutdown();
+}

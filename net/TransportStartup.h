@@ -1,6 +1,5 @@
-// The start-up and shut-down of the two transports. The TCP transport and the network-DDE
-// transport give these their bodies; until then neither comes up (each answers FALSE and
-// does nothing), so no command that opens a connection is enabled.
+// The start-up and shut-down of the two transports. The network-DDE transport gives its pair
+// a body; until then it does not come up (answers FALSE and does nothing).
 #pragma once
 
 #include "platform/WinTypes.h"

@@ -9,6 +9,8 @@ inline constexpr UINT ID_FILE_OPEN = 57601;
 inline constexpr UINT ID_FILE_CLOSE = 57602;
 inline constexpr UINT ID_FILE_SAVE = 57603;
 inline constexpr UINT ID_FILE_SAVE_AS = 57604;
+inline constexpr UINT ID_FILE_PRINT = 57607;
+inline constexpr UINT ID_FILE_PRINT_PREVIEW = 57608;
 // The recent files of the File menu, most recent first.
 inline constexpr UINT ID_FILE_MRU_FILE1 = 57616;
 inline constexpr UINT ID_FILE_MRU_LAST = ID_FILE_MRU_FILE1 + 3;

@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr std::array<int, 4> kKnownMetrics = {SM_CXVSCROLL, SM_CYHSCROLL, SM_CYVSCROLL,
-                                              SM_CXHSCROLL};
-std::array<int, 4> g_metrics = {17, 17, 17, 17};
+constexpr std::array<int, 5> kKnownMetrics = {SM_CXVSCROLL, SM_CYHSCROLL, SM_CYVSCROLL,
+                                              SM_CXHSCROLL, SM_CXICON};
+std::array<int, 5> g_metrics = {17, 17, 17, 17, 32};
 ScopedSystemMetrics* g_override = nullptr;
 
 // The slot of a known index; -1 for the others.

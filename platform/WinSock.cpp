@@ -63,6 +63,10 @@ CWinSockLibrary* SetWinSockLibrary(CWinSockLibrary* library) {
     return previous;
 }
 
+bool IsWinSockLibraryInstalled() {
+    return g_library != &g_builtIn;
+}
+
 BOOL LoadWinSock() {
     if (!g_loaded)
         g_loaded = g_library->Load() != FALSE;

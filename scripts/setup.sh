@@ -8,6 +8,7 @@ packages=(
     googletest libgtest-dev libbenchmark-dev
     qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation2 libasound2-dev
     qpdf
+    xvfb xauth libxcb1-dev
     libtesseract-dev tesseract-ocr-eng
     clang libclang-rt-14-dev
 )

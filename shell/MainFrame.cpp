@@ -1,15 +1,21 @@
 #include "shell/MainFrame.h"
 
+#include "document/VornDoc.h"
+#include "model/ObjectLifetime.h"
 #include "net/TimerWheel.h"
 #include "platform/AppValues.h"
 #include "platform/Diagnostics.h"
 #include "platform/Document.h"
+#include "platform/MessageBox.h"
 #include "platform/Resources.h"
+#include "platform/qt/DesktopGrab.h"
 #include "shell/FrameDocument.h"
+#include "shell/GuidesDlg.h"
 #include "shell/MDIChildWnd.h"
 #include "shell/Menus.h"
 #include "shell/NetworkServices.h"
 #include "shell/ProgramText.h"
+#include "shell/QtScreenCapture.h"
 #include "shell/QtView.h"
 #include "shell/VornApp.h"
 #include "shell/VornView.h"
@@ -56,6 +62,8 @@ ON_CBN_SELCHANGE(IDC_FONT_SIZE, OnFontSizeChosen)
 ON_CBN_KILLFOCUS(IDC_FONT_NAME, OnNothing)
 ON_CBN_KILLFOCUS(IDC_FONT_SIZE, OnNothing)
 ON_WM_WININICHANGE()
+ON_COMMAND(ID_GRAB, OnGrab)
+ON_UPDATE_COMMAND_UI(ID_GRAB, OnUpdateGrab)
 ON_COMMAND(ID_HELP_INDEX, OnHelp)
 ON_UPDATE_COMMAND_UI(ID_HELP_INDEX, OnUpdateHelp)
 END_MESSAGE_MAP()
@@ -162,6 +170,16 @@ std::string BoxText(const QComboBox& box) {
 // How often, 50 ms apart, a restored window waits for its decoration to be known.
 constexpr int kDecorationTries = 10;
 
+// Qt's print dialog prints to a PDF file on any machine: that counts as a printer, so users
+// without a print queue print to a file.
+BOOL HasDefaultPrinter() {
+#if QT_CONFIG(printer)
+    return TRUE;
+#else
+    return QPrinterInfo::defaultPrinter().isNull() ? FALSE : TRUE;
+#endif
+}
+
 QString HelpFilePath() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/tandrel-help.html");
 }
@@ -202,6 +220,7 @@ bool CStyleBarEdit::eventFilter(QObject* watched, QEvent* event) {
 CMainFrame::CMainFrame() = default;
 
 CMainFrame::~CMainFrame() {
+    delete m_grabDlg.data(); // a window of its own, not a child of the frame's
     m_nameEdit.reset();
     m_sizeEdit.reset();
 }
@@ -243,6 +262,7 @@ int CMainFrame::OnCreate() {
         return -1;
     }
     m_wndStatusBar.SetIndicators(kStatusPanes);
+    m_printerFonts = FillFontNames(nullptr, nullptr);
     std::int16_t left = kPenBarLeft;
     if (CVornApp* app = CVornApp::GetApp())
         app->LoadSettings(0, SettingKind::penBarSide, left);
@@ -376,7 +396,33 @@ void CMainFrame::ShowPenButton(BOOL show) {
 void CMainFrame::SetPenButtonState(int state) {
     if (m_reducedToolBar)
         return;
+    if (state == 2 && m_guidesDialog) {
+        // The pen went elsewhere: the guides can no longer be written.
+        m_guidesDialog->KillGuidesTimer();
+        m_guidesDialog->EndDialog(IDCANCEL);
+    }
     m_penButtonState = state; // the button draws it with its issue
+}
+
+void CMainFrame::EditWordGuides(CVornDoc& document, CRectObList* word, BOOL mayWrite) {
+    if (!word || m_guidesDialog)
+        return;
+    CRectObList* copy = word->Clone();
+    if (!copy)
+        return;
+    auto* dialog = new CGuidesDlg(GetWidget());
+    m_guidesDialog = dialog;
+    dialog->m_wordCopy = copy;
+    dialog->m_word = word;
+    dialog->m_editable = mayWrite ? 1 : 0;
+    dialog->m_colorScheme = document.GetPageSetup().colorScheme;
+    if (dialog->DoModal() == IDOK) {
+        const GuidesDlgLayout::Results& results = dialog->GetResults();
+        document.SetWordGuides(word, results.baseLine, results.xHeight, results.cut);
+    }
+    DeleteWithUndo(copy);
+    delete dialog;
+    m_guidesDialog = nullptr;
 }
 
 void CMainFrame::SetBreakJoinButton(UINT command, int state) {
@@ -535,7 +581,7 @@ void CMainFrame::CreateStyleBar() {
 }
 
 BOOL CMainFrame::FillFontNames(QComboBox* box, LOGFONT* font) {
-    const BOOL printer = QPrinterInfo::defaultPrinter().isNull() ? 0 : 1;
+    const BOOL printer = HasDefaultPrinter();
     if (font) {
         for (const BackEndFace& face : kBackEndFaces)
             if (EqualsIgnoringCase(font->FaceName(), face.name)) {
@@ -698,4 +744,74 @@ void CMainFrame::AddDocumentFrame(CVornFrame* frame) {
 
 void CMainFrame::RemoveDocumentFrame(CVornFrame* frame) {
     std::erase(m_documentFrames, frame);
+}
+
+void CMainFrame::OnGrab() {
+    CFrameDocument* document = ActiveFrameDocument();
+    if (document)
+        document->BeginChange();
+    if (m_grabDlg) {
+        m_grabDlg->DestroyWindow();
+    } else {
+        m_activation = std::make_unique<CDesktopActivationSource>();
+        const HWND self = GetSafeHwnd();
+        m_grabDlg = new CGrabDlg(*this, *m_activation, [self] {
+            // The grab window has closed: the main window comes back.
+            auto* frame = dynamic_cast<CMainFrame*>(CMessageWindow::FromHandle(self));
+            if (!frame)
+                return;
+            QWidget* window = frame->GetMainWindow();
+            if (window && window->isMinimized())
+                window->showNormal();
+            QTimer::singleShot(0, window, [self] {
+                if (auto* main = dynamic_cast<CMainFrame*>(CMessageWindow::FromHandle(self)))
+                    if (!main->m_grabDlg)
+                        main->m_activation.reset();
+            });
+        });
+        m_grabDlg->Create();
+        if (QWidget* window = GetMainWindow(); window && !window->isMinimized())
+            window->showMinimized();
+    }
+    if (document)
+        document->EndChange();
+}
+
+void CMainFrame::OnUpdateGrab(CCmdUI* ui) {
+    ui->SetCheck(m_grabDlg ? 1 : 0);
+    ui->Enable(IsActiveDocumentEditable());
+}
+
+void CMainFrame::GrabToActiveDocument(WId window, const RECT& rect) {
+    // The grab window has the activation now: the document frame active before it is the
+    // MDI area's current one.
+    CMDIChildWnd* frame = MDIGetActive();
+    if (QMdiArea* area = GetMdiArea(); !frame && area && area->currentSubWindow()) {
+        const QVariant handle = area->currentSubWindow()->property("tandrelFrame");
+        frame = dynamic_cast<CMDIChildWnd*>(
+            CMessageWindow::FromHandle(HWND::FromValue(handle.toUInt())));
+    }
+    auto* document = frame ? dynamic_cast<CVornDoc*>(frame->GetActiveDocument()) : nullptr;
+    if (!document)
+        return;
+    const bool hasRect = rect.right != rect.left && rect.bottom != rect.top;
+    if (!hasRect && !window)
+        return;
+    // One of the program's own windows that is minimised or hidden (the main window, which
+    // the grab minimised) shows nothing to grab: as without a target.
+    if (const QWidget* own = window && !hasRect ? QWidget::find(window) : nullptr;
+        own && (own->isMinimized() || !own->isVisible()))
+        return;
+    if (!DesktopGrab::CanGrabScreen()) {
+        ShowMessageBox("The screen cannot be grabbed on this desktop.", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    CNativeWindow target(window);
+    if (!document->GrabToBackground(window ? &target : nullptr, rect)) {
+        ShowMessageBox(hasRect ? "The screen could not be grabbed."
+                               : "The window cannot be grabbed: it is no longer there.",
+                       MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    document->UpdateAllViews(nullptr, 0);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/LogFont.h"
+#include "shell/GrabDlg.h"
 #include "shell/MDIFrameWnd.h"
 #include "shell/SideBar.h"
 #include "shell/StatusBar.h"
@@ -19,7 +20,10 @@
 #include <vector>
 
 class CFrameDocument;
+class CGuidesDlg;
 class CKeyboardCharTarget;
+class CRectObList;
+class CVornDoc;
 class CMainFrame;
 class CVornFrame;
 
@@ -29,6 +33,7 @@ inline constexpr UINT ID_TOGGLE_PENBAR = 32859;
 inline constexpr UINT ID_BREAK = 32828;
 inline constexpr UINT ID_JOIN = 32829;
 inline constexpr UINT ID_GET_PEN = 32810;
+inline constexpr UINT ID_GRAB = 32861;
 inline constexpr UINT IDC_FONT_NAME = 150;
 inline constexpr UINT IDC_FONT_SIZE = 151;
 inline constexpr WORD IDR_MAINFRAME = 2;
@@ -52,7 +57,7 @@ private:
     UINT m_boxId;
 };
 
-class CMainFrame : public CMDIFrameWnd {
+class CMainFrame : public CMDIFrameWnd, public CGrabReceiver {
     DECLARE_DYNAMIC(CMainFrame)
 public:
     CMainFrame();
@@ -70,8 +75,16 @@ public:
     // full: the 24 entries and the style bar when its setting is on; else New and Open.
     void UpdateToolBar(BOOL full);
     void ShowPenButton(BOOL show);
-    // 0 "Free pen", 1 "Wait pen", 2 "Get pen".
+    // 0 "Free pen", 1 "Wait pen", 2 "Get pen". Nothing with the reduced tool bar; 2 ends a
+    // running word-guides dialog as cancelled.
     void SetPenButtonState(int state);
+    // Runs the word-guides dialog on a copy of word (mayWrite: the station may write); on OK
+    // its three results go to document.SetWordGuides. The copy and the dialog are deleted
+    // once the modal loop has returned. Nothing while a guides dialog runs already, or when
+    // the word cannot be copied.
+    void EditWordGuides(CVornDoc& document, CRectObList* word, BOOL mayWrite);
+    // The running word-guides dialog, or null.
+    CGuidesDlg* GetGuidesDialog() const { return m_guidesDialog; }
     // command: ID_BREAK or ID_JOIN; state > 0 shows the command's picture.
     void SetBreakJoinButton(UINT command, int state);
     void CheckToolBarControl(UINT id, int check);
@@ -91,6 +104,13 @@ public:
     void SetImagePlacement(BOOL on);
     // There is no picture browser yet: always null.
     void* GetPickedImage(CString* path) const;
+
+    // The grab window's routine: the window's client area, or the screen rectangle, becomes
+    // the background picture of the active document. What cannot be grabbed is reported and
+    // changes nothing; an empty rectangle without a window takes nothing.
+    void GrabToActiveDocument(WId window, const RECT& rect) override;
+    // The grab window while it is open; null otherwise.
+    CGrabDlg* GetGrabDlg() const { return m_grabDlg; }
 
     void ShowFontName(const char* face);
     void ShowFontSize(int points);
@@ -132,6 +152,9 @@ public:
     void OnStyleBar();
     void OnUpdateStyleBar(CCmdUI* ui);
     void OnTogglePenBar();
+    // Closes the grab window when it is open; else opens it and minimises the main window.
+    void OnGrab();
+    void OnUpdateGrab(CCmdUI* ui);
     void OnHelp();
     void OnUpdateHelp(CCmdUI* ui);
     void OnUpdateAlwaysEnabled(CCmdUI* ui);
@@ -171,5 +194,8 @@ private:
     bool m_breakJoinExists = false;
     bool m_penButtonShown = false;
     int m_penButtonState = 0;
+    CGuidesDlg* m_guidesDialog = nullptr; // while EditWordGuides runs it
     std::vector<CVornFrame*> m_documentFrames;
+    QPointer<CGrabDlg> m_grabDlg;
+    std::unique_ptr<CDesktopActivationSource> m_activation; // while the grab window is open
 };

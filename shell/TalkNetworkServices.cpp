@@ -1,11 +1,27 @@
 #include "shell/TalkNetworkServices.h"
 
 #include "net/Talk.h"
+#include "net/TalkTCP.h"
 #include "platform/NDdeApi.h"
 #include "platform/WinSock.h"
 #include "shell/VornApp.h"
 
+#include <cstdlib>
 #include <string>
+
+namespace {
+
+// A port from the environment, or the default.
+WORD PortFromEnvironment(const char* name) {
+    const char* text = std::getenv(name);
+    if (!text || !*text)
+        return TcpDefaultPort;
+    char* end = nullptr;
+    const long port = std::strtol(text, &end, 10);
+    return *end == '\0' && port > 0 && port <= 0xffff ? static_cast<WORD>(port) : TcpDefaultPort;
+}
+
+} // namespace
 
 const CObList& CAppNetServices::GetDocumentList() const {
     return m_app.GetDocumentList();
@@ -43,12 +59,27 @@ void CAppNetServices::SetStatusText(std::string_view text) {
     m_app.SetStatusText(std::string(text).c_str());
 }
 
+CTalkNetworkServices::~CTalkNetworkServices() {
+    if (m_installedSockets) {
+        FreeWinSock();
+        SetWinSockLibrary(nullptr);
+    }
+}
+
 void CTalkNetworkServices::LoadLibraries() {
+    if (!IsWinSockLibraryInstalled()) {
+        SetWinSockLibrary(&m_sockets);
+        m_installedSockets = true;
+    }
     LoadWinSock();
     LoadNDdeApi();
 }
 
 void CTalkNetworkServices::StartTransports(HWND mainWindow) {
+    m_station.Tcp().SetPorts(PortFromEnvironment("TANDREL_TCP_PORT"),
+                             PortFromEnvironment("TANDREL_TCP_PEER_PORT"));
+    if (const char* address = std::getenv("TANDREL_TCP_LISTEN"); address && *address)
+        m_station.Tcp().SetListenAddress(winsock::inet_addr(address));
     InitTalkTransports(m_station, mainWindow);
 }
 
@@ -59,4 +90,11 @@ void CTalkNetworkServices::StopTransports() {
 void CTalkNetworkServices::FreeLibraries() {
     FreeWinSock();
     FreeNDdeApi();
+    if (m_installedSockets)
+        SetWinSockLibrary(nullptr);
+    m_installedSockets = false;
+}
+
+void CTalkNetworkServices::OnSocketMessage(WPARAM wParam, LPARAM lParam) {
+    CTalkTCP::OnSocketMessage(m_station, wParam, static_cast<DWORD>(lParam));
 }

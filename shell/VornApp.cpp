@@ -94,12 +94,18 @@ CVornApp::CVornApp(std::string commandLine, CProfileFile profile,
         SetNetworkServices(&m_network);
         m_installedNetwork = true;
     }
+    if (CScreenCapture* own = SetScreenCapture(&m_screenCapture)) // a test's own stays
+        SetScreenCapture(own);
+    else
+        m_installedCapture = true;
 }
 
 CVornApp::~CVornApp() {
     // Documents that outlive this (deleted by the templates of the base) ask nothing of it.
     if (m_installedNetwork)
         SetNetworkServices(nullptr);
+    if (m_installedCapture)
+        SetScreenCapture(nullptr);
     SetDocParts(m_previousParts);
     RemovePenExtension();
     m_recognizer.reset();

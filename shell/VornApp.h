@@ -14,6 +14,7 @@
 #include "platform/ProfileFile.h"
 #include "platform/StringExt.h"
 #include "platform/qt/InstanceHandOver.h"
+#include "shell/QtScreenCapture.h"
 #include "shell/TalkNetworkServices.h"
 #include "shell/VornDocParts.h"
 #include "shell/WinApp.h"
@@ -136,6 +137,8 @@ private:
     CDocPartsFactory* m_previousParts = nullptr;
     CTalkNetworkServices m_network{*this}; // the libraries, the station and its transports
     bool m_installedNetwork = false;       // m_network is the installed network services
+    CQtScreenCapture m_screenCapture;
+    bool m_installedCapture = false; // m_screenCapture is the installed screen capture
     CDocTemplate* m_docTemplate = nullptr;
     CDocTemplate* m_dataBaseTemplate = nullptr;
     std::array<HCURSOR, 16> m_cursors{};

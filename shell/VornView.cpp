@@ -35,6 +35,10 @@ ON_COMMAND(ID_PREV_PAGE, OnPrevPage)
 ON_WM_QUERYNEWPALETTE()
 ON_WM_PALETTECHANGED()
 ON_WM_DESTROY()
+ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
+ON_UPDATE_COMMAND_UI(ID_FILE_PRINT, OnUpdateFilePrint)
+ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnFilePrintPreview)
+ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_PREVIEW, OnUpdateFilePrintPreview)
 END_MESSAGE_MAP()
 
 namespace {
@@ -485,6 +489,7 @@ CCoordMapper* CVornView::AddPageArea() {
 
 void CVornView::DeletePageAreas() {
     m_pageAreas.DeleteAll();
+    m_printMappingSaved = false;
     m_currentArea = nullptr;
     m_pressArea = nullptr;
 }

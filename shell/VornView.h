@@ -20,6 +20,7 @@
 #include "shell/ChildFrameServices.h"
 #include "shell/PageButton.h"
 #include "shell/PaneView.h"
+#include "shell/PrintLoop.h"
 #include "shell/QtView.h"
 #include "shell/ViewControlHost.h"
 #include "shell/ViewScrollBar.h"
@@ -41,7 +42,11 @@ class CVornDoc;
 class CVornDocStyle;
 class CRectObList;
 
-class CVornView : public CQtView, public CViewServices, public CPaneView, public CViewControlHost {
+class CVornView : public CQtView,
+                  public CViewServices,
+                  public CPaneView,
+                  public CViewControlHost,
+                  public CPrintableView {
     DECLARE_DYNCREATE(CVornView)
 public:
     CVornView();
@@ -141,9 +146,25 @@ public:
     void OnTimer(UINT) {}
     // The cursor comes with pen and mouse input.
     void OnSetCursor() {}
-    // Printing comes with its own work.
-    virtual void OnPrepareDC(CDC&) {}
-    void OnPrint(CDC&) {}
+    // --- Printing (VornViewPrint.cpp) ----------------------------------------------------------
+
+    // The last page is the document's page count; the preview shows two pages.
+    BOOL OnPreparePrinting(CPrintInfo& info) override;
+    void OnBeginPrinting(CDC&, CPrintInfo&) override {}
+    // With info: the first page area borrowed for page info->m_nCurPage, its band of the
+    // document mapped onto the printable area of dc. The screen mapping is kept aside once
+    // until OnPrint or OnEndPrinting gives it back. Without info nothing.
+    void OnPrepareDC(CDC& dc, CPrintInfo* info) override;
+    // The paper and the objects of the band, clipped to it on paper (not in a preview); then
+    // the first page area gets the screen mapping back.
+    void OnPrint(CDC& dc, CPrintInfo& info) override;
+    // Gives the screen mapping back when a page was prepared and never printed.
+    void OnEndPrinting(CDC& dc, CPrintInfo& info) override;
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    // Both enabled by the main frame's printer flag.
+    void OnUpdateFilePrint(CCmdUI* ui);
+    void OnUpdateFilePrintPreview(CCmdUI* ui);
     void OnNextPage() {}
     void OnPrevPage() {}
     // The size changed: maps the first page area as SetScrollBarRanges does and repositions
@@ -208,6 +229,7 @@ public:
     std::array<std::int32_t, 2> m_penDown{}; // local and replayed input
     LRect m_savedLogicalRect;                // of the first page area while a page prints
     RECT m_savedDeviceRect;
+    bool m_printMappingSaved = false; // the two above hold the screen mapping
     CCoordMapperList m_pageAreas;
     std::vector<RECT> m_invalidRects; // remembered by hint 10 for hint 11
     WORD m_pendingTimers = 0;
@@ -226,6 +248,8 @@ protected:
 private:
     // Deletes every page area and forgets the areas that pointed into them.
     void DeletePageAreas();
+    // The first page area's screen mapping back from the saved rectangles, when saved.
+    void RestorePrintMapping();
     // The first page area mapped at its current top-left (or at (0, 0)), then everything
     // invalidated: what the scroll ranges and the size do until scrolling comes.
     void MapFirstPageAreaInPlace();

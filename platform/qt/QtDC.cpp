@@ -110,22 +110,25 @@ QBrush ToQBrush(const LOGBRUSH& brush) {
     }
 }
 
-CQtDC::CQtDC(QImage& image, bool printing) : m_image(image), m_printing(printing) {
-    m_painter.begin(&m_image);
+CQtDC::CQtDC(QImage& image, bool printing) : CQtDC(static_cast<QPaintDevice&>(image), printing) {}
+
+CQtDC::CQtDC(int width, int height)
+    : m_ownImage(std::make_unique<QImage>(width, height, QImage::Format_RGB32)), m_monochrome(true),
+      m_image(m_ownImage.get()), m_device(*m_ownImage), m_printing(false) {
+    m_image->fill(Qt::white);
+    m_painter.begin(m_image);
     m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setRenderHint(QPainter::TextAntialiasing, false);
     OnSelectPen(GetCurrentPen());
     OnSelectBrush(GetCurrentBrush());
     OnSetROP2(GetROP2());
     OnSetBackground(GetBkMode(), GetBkColor());
 }
 
-CQtDC::CQtDC(int width, int height)
-    : m_ownImage(std::make_unique<QImage>(width, height, QImage::Format_RGB32)), m_monochrome(true),
-      m_image(*m_ownImage), m_printing(false) {
-    m_image.fill(Qt::white);
-    m_painter.begin(&m_image);
+CQtDC::CQtDC(QPaintDevice& device, bool printing)
+    : m_image(dynamic_cast<QImage*>(&device)), m_device(device), m_printing(printing) {
+    m_painter.begin(&m_device);
     m_painter.setRenderHint(QPainter::Antialiasing, false);
-    m_painter.setRenderHint(QPainter::TextAntialiasing, false);
     OnSelectPen(GetCurrentPen());
     OnSelectBrush(GetCurrentBrush());
     OnSetROP2(GetROP2());
@@ -156,7 +159,9 @@ void CQtDC::OnSelectBrush(const LOGBRUSH& brush) {
 }
 
 void CQtDC::OnSetROP2(int mode) {
-    m_painter.setCompositionMode(CompositionFor(mode));
+    // Only an image mixes pixels; a printer puts the pen on the paper.
+    m_painter.setCompositionMode(m_image ? CompositionFor(mode)
+                                         : QPainter::CompositionMode_SourceOver);
 }
 
 void CQtDC::OnSetBackground(int mode, COLORREF color) {
@@ -200,16 +205,22 @@ void CQtDC::SetClipRegion(const QRegion& region) {
     m_clipped = true;
 }
 
+void CQtDC::ClearClipRegion() {
+    m_painter.setClipping(false);
+    m_clip = QRegion();
+    m_clipped = false;
+}
+
 bool CQtDC::DrawsOwnWideLines() const {
     const LOGPEN& pen = GetCurrentPen();
     return pen.lopnWidth > 1 && PenStyleFor(pen.lopnStyle) == Qt::SolidLine && !m_monochrome &&
-           !m_printing && m_image.format() == QImage::Format_RGB32;
+           !m_printing && m_image && m_image->format() == QImage::Format_RGB32;
 }
 
 void CQtDC::DrawOwnWideLines(std::span<const POINT> points) {
     const LOGPEN& pen = GetCurrentPen();
     try {
-        m_wideLines.Draw(m_image, points, pen.lopnWidth, ToQColor(pen.lopnColor).rgb(), GetROP2(),
+        m_wideLines.Draw(*m_image, points, pen.lopnWidth, ToQColor(pen.lopnColor).rgb(), GetROP2(),
                          m_clipped ? &m_clip : nullptr);
     } catch (const std::bad_alloc&) {
         // The shape is built before a pixel is touched: without memory nothing is drawn.
@@ -345,7 +356,7 @@ void CQtDC::OnSetPixel(POINT point, COLORREF color) {
 
 void CQtDC::OnDrawFocusRect(const RECT& rect) {
     const QRect pixels = PixelRect(rect);
-    const QRect image = m_image.rect();
+    const QRect image(0, 0, m_device.width(), m_device.height());
     if (pixels.isEmpty() || !pixels.intersects(image))
         return;
     const auto mode = m_painter.compositionMode();
@@ -374,25 +385,25 @@ void CQtDC::OnDrawFocusRect(const RECT& rect) {
 }
 
 int CQtDC::DeviceCaps(int index) const {
-    const int dpiX = qRound(m_image.dotsPerMeterX() * 0.0254);
-    const int dpiY = qRound(m_image.dotsPerMeterY() * 0.0254);
+    const int dpiX = m_device.logicalDpiX();
+    const int dpiY = m_device.logicalDpiY();
     switch (index) {
     case TECHNOLOGY:
         return m_printing ? DT_RASPRINTER : DT_RASDISPLAY;
     case HORZRES:
-        return m_image.width();
+        return m_device.width();
     case VERTRES:
-        return m_image.height();
+        return m_device.height();
     case HORZSIZE:
-        return dpiX > 0 ? m_image.width() * 254 / (dpiX * 10) : 0;
+        return dpiX > 0 ? m_device.width() * 254 / (dpiX * 10) : 0;
     case VERTSIZE:
-        return dpiY > 0 ? m_image.height() * 254 / (dpiY * 10) : 0;
+        return dpiY > 0 ? m_device.height() * 254 / (dpiY * 10) : 0;
     case LOGPIXELSX:
         return dpiX;
     case LOGPIXELSY:
         return dpiY;
     case BITSPIXEL:
-        return m_image.depth();
+        return m_device.depth();
     case PLANES:
         return 1;
     default:
@@ -459,21 +470,21 @@ void CQtDC::OnExtTextOut(const TextRun& run) {
 
 std::unique_ptr<CDC> CQtDC::OnCreateMonochromeSurface(int width, int height) {
     auto surface = std::make_unique<CQtDC>(width, height);
-    if (surface->m_image.isNull())
+    if (surface->m_image->isNull())
         return nullptr;
     return surface;
 }
 
 BOOL CQtDC::OnBitBlt(POINT to, SIZE size, CDC& source, POINT from, DWORD rop) {
     auto* qtSource = dynamic_cast<CQtDC*>(&source);
-    if (!qtSource || qtSource == this)
+    if (!qtSource || qtSource == this || !qtSource->m_image)
         return FALSE;
     if (size.cx <= 0 || size.cy <= 0)
         return TRUE;
     const auto mode = m_painter.compositionMode();
     m_painter.setCompositionMode(rop == DSXN ? QPainter::RasterOp_NotSourceXorDestination
                                              : QPainter::CompositionMode_Source);
-    m_painter.drawImage(QPoint(to.x, to.y), qtSource->m_image,
+    m_painter.drawImage(QPoint(to.x, to.y), *qtSource->m_image,
                         QRect(from.x, from.y, size.cx, size.cy));
     m_painter.setCompositionMode(mode);
     return TRUE;
@@ -489,10 +500,16 @@ QImage ImageView(const CDeviceBitmap& bitmap) {
 
 } // namespace
 
+// An image draws the bitmap's pixels at once; a printer or a preview may keep the picture
+// until its page is done, so it gets its own copy.
+QImage CQtDC::DeviceImage(const CDeviceBitmap& bitmap) const {
+    return m_image ? ImageView(bitmap) : ImageView(bitmap).copy();
+}
+
 void CQtDC::OnDrawBitmap(const CDeviceBitmap& bitmap, POINT at) {
     const auto mode = m_painter.compositionMode();
     m_painter.setCompositionMode(QPainter::CompositionMode_Source);
-    m_painter.drawImage(QPoint(at.x, at.y), ImageView(bitmap));
+    m_painter.drawImage(QPoint(at.x, at.y), DeviceImage(bitmap));
     m_painter.setCompositionMode(mode);
 }
 
@@ -500,7 +517,7 @@ void CQtDC::OnStretchBitmap(const CDeviceBitmap& bitmap, const RECT& target) {
     const auto mode = m_painter.compositionMode();
     m_painter.setCompositionMode(QPainter::CompositionMode_Source);
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    m_painter.drawImage(PixelRect(target), ImageView(bitmap));
+    m_painter.drawImage(PixelRect(target), DeviceImage(bitmap));
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     m_painter.setCompositionMode(mode);
 }

@@ -4,6 +4,8 @@
 // RasterOp_NotSourceXorDestination). The image must be in a 32-bit RGB format.
 // Solid lines are drawn by our own code: one pixel wide by Bresenham's steps, wider as round-
 // ended capsules (CWideLineRaster), each polyline's pixels touched once.
+// On another paint device (a printer) Qt's own stroker draws, and raster operations other
+// than copying are not available.
 #pragma once
 
 #include "platform/DC.h"
@@ -17,14 +19,23 @@
 class CQtDC final : public CDC {
 public:
     explicit CQtDC(QImage& image, bool printing = false);
+    // A surface on a paint device that is not an image: a printer, a print preview's page.
+    // Its device capabilities are the device's: HORZRES and VERTRES its area in device pixels,
+    // LOGPIXELSX and LOGPIXELSY its resolution.
+    CQtDC(QPaintDevice& device, bool printing);
     ~CQtDC() override;
 
     // A monochrome memory surface: its own image, in which every colour of text and of its
     // background becomes black or white and text is drawn without antialiasing.
     CQtDC(int width, int height);
-    const QImage& Image() const { return m_image; }
+    // The image drawn on; only for surfaces on an image.
+    const QImage& Image() const { return *m_image; }
+    // False when the device could not be opened for drawing (a printer's file).
+    bool IsReady() const { return m_painter.isActive(); }
     // Drawing from now on reaches only the pixels of region (a window's invalid region).
     void SetClipRegion(const QRegion& region);
+    // Drawing reaches every pixel again.
+    void ClearClipRegion();
 
 protected:
     void OnSelectPen(const LOGPEN& pen) override;
@@ -52,7 +63,8 @@ protected:
 
 private:
     QColor TextColor(COLORREF color) const; // black or white on a monochrome surface
-    std::unique_ptr<QImage> m_ownImage;     // the image of a memory surface
+    QImage DeviceImage(const CDeviceBitmap& bitmap) const;
+    std::unique_ptr<QImage> m_ownImage; // the image of a memory surface
     bool m_monochrome = false;
 
     // Fills with a brush as it is, outside the raster operation.
@@ -66,7 +78,8 @@ private:
     bool DrawsOwnWideLines() const;
     void DrawOwnWideLines(std::span<const POINT> points);
 
-    QImage& m_image;
+    QImage* m_image; // null on another device
+    QPaintDevice& m_device;
     QPainter m_painter;
     bool m_printing;
     std::vector<QPoint> m_linePixels; // reused by the one-pixel lines

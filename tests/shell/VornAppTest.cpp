@@ -183,12 +183,14 @@ TEST_F(CVornAppTest, NetworkComesUpLastAndGoesDownAtExit) {
                              "socket 5 32", "stop transports", "free libraries"}));
 }
 
-TEST_F(CVornAppTest, TheProgramsNetworkLoadsTheSocketsAndStartsNoTransportYet) {
+TEST_F(CVornAppTest, TheProgramsNetworkLoadsTheSocketsAndBringsTcpUp) {
     ASSERT_TRUE(Start("-e"));
     auto* network = dynamic_cast<CTalkNetworkServices*>(&NetworkServices());
     ASSERT_NE(network, nullptr);
     EXPECT_TRUE(IsWinSockLoaded());
-    EXPECT_FALSE(network->GetStation().IsTcpUp());
+    // On the tests' in-memory sockets library.
+    EXPECT_TRUE(network->GetStation().IsTcpUp());
+    EXPECT_EQ(network->GetStation().Tcp().GetListenPort(), 1878);
     EXPECT_FALSE(network->GetStation().IsNetDdeUp());
     Finish();
     EXPECT_FALSE(IsWinSockLoaded());

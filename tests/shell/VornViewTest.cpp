@@ -16,15 +16,29 @@
 #include "model/UndoJournal.h"
 #include "platform/RecordingDC.h"
 #include "platform/SchemeColors.h"
+#include "platform/qt/QtDC.h"
 #include "platform/qt/QtFontBackEnd.h"
 #include "shell/PageAreaLayout.h"
+#include "shell/PrintLoop.h"
 #include "shell/VornFrame.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/shell/VornAppFixture.h"
+#include "tests/support/TempDir.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -731,6 +745,204 @@ TEST_F(CVornViewWordsTest, TextBlocksOnTheirLinesBetweenTheirIndents) {
     EXPECT_GT(outside, 20);
 }
 
+// --- Printing ----------------------------------------------------------------------------------
+
+// A printing surface on an image of width x height pixels, white.
+struct PrintSurface {
+    PrintSurface(int width, int height, bool printing = true)
+        : image(width, height, QImage::Format_RGB32) {
+        image.fill(Qt::white);
+        dc = std::make_unique<CQtDC>(image, printing);
+    }
+    QImage image;
+    std::unique_ptr<CQtDC> dc;
+};
+
+// The page area's mapping: both of its rectangles.
+struct Mapping {
+    RECT device;
+    LRect logical;
+    bool operator==(const Mapping&) const = default;
+};
+Mapping MappingOf(const CCoordMapper& area) {
+    return {area.GetDeviceRect(), area.GetLogicalRect()};
+}
+
+TEST_F(CVornViewTest, EachPageMapsItsBandOntoThePrintableAreaWithOneScale) {
+    AddCluster({{1000, 1000}, {2000, 90000}});
+    Open();
+    const Mapping screen = MappingOf(Area());
+    PrintSurface surface(850, 1100);
+    CPrintInfo info;
+    for (const UINT page : {1u, 2u, 7u}) {
+        SCOPED_TRACE(page);
+        info.m_nCurPage = page;
+        view->OnPrepareDC(*surface.dc, &info);
+        const std::int32_t top = static_cast<std::int32_t>(page - 1) * 11000;
+        EXPECT_EQ(Area().GetLogicalRect(), (LRect{0, top, 8500, top + 11000}));
+        EXPECT_EQ(Area().GetDeviceRect(), (RECT{0, 0, 850, 1100}));
+        // One scale both ways: 10 units a pixel.
+        EXPECT_EQ(Area().LogToDevPoint(LPoint(8500, top + 5500)), (POINT{850, 550}));
+        view->OnPrint(*surface.dc, info);
+        EXPECT_EQ(MappingOf(Area()), screen);
+    }
+    // Without a job's record, screen drawing: nothing changes.
+    view->OnPrepareDC(*surface.dc, nullptr);
+    EXPECT_EQ(MappingOf(Area()), screen);
+}
+
+TEST_F(CVornViewTest, TheScreenMappingSurvivesAPagePreparedTwiceAndAJobEndedEarly) {
+    AddCluster({{1000, 1000}, {2000, 40000}});
+    Open();
+    const Mapping screen = MappingOf(Area());
+    PrintSurface surface(850, 1100);
+    CPrintInfo info;
+    info.m_nCurPage = 2;
+    view->OnPrepareDC(*surface.dc, &info);
+    info.m_nCurPage = 3;
+    view->OnPrepareDC(*surface.dc, &info); // a preview renders again
+    view->OnPrint(*surface.dc, info);
+    EXPECT_EQ(MappingOf(Area()), screen);
+
+    info.m_nCurPage = 2;
+    view->OnPrepareDC(*surface.dc, &info);
+    view->OnEndPrinting(*surface.dc, info); // the job ended before the page printed
+    EXPECT_EQ(MappingOf(Area()), screen);
+    // And what the view shows is what it showed.
+    view->InvalidateAll(TRUE);
+    view->UpdateWindow();
+    EXPECT_EQ(MappingOf(Area()), screen);
+}
+
+TEST_F(CVornViewTest, InkAcrossAPageBoundaryIsCutOnPaperAndWholeInThePreview) {
+    // 30 pixels wide, from 500 units above the page end to 500 below.
+    AddCluster({{4000, 10500}, {4000, 11500}}, 30, RGB(200, 0, 0));
+    Open();
+    const QColor red(200, 0, 0);
+    for (const bool preview : {false, true}) {
+        SCOPED_TRACE(preview ? "preview" : "paper");
+        // A sheet taller than the band: the band is 1100 pixels high on it.
+        PrintSurface surface(850, 1300);
+        CPrintInfo info;
+        info.m_bPreview = preview ? TRUE : FALSE;
+        info.m_nCurPage = 1;
+        view->OnPrepareDC(*surface.dc, &info);
+        const RECT band = Area().LogToDevRect(Area().GetLogicalRect(), FALSE);
+        EXPECT_EQ(band.bottom - band.top, 1100);
+        view->OnPrint(*surface.dc, info);
+        surface.dc.reset();
+        EXPECT_EQ(surface.image.pixelColor(400, band.bottom - 20), red);
+        EXPECT_EQ(surface.image.pixelColor(400, band.bottom + 20),
+                  preview ? red : QColor(Qt::white));
+        EXPECT_EQ(surface.image.pixelColor(400, band.bottom + 80), QColor(Qt::white));
+    }
+}
+
+TEST_F(CVornViewTest, ThePageCountCoversTheContentWithinTheSixteenBitRange) {
+    Open();
+    const struct {
+        const char* what;
+        std::int32_t bottom; // of the root list's frame
+        std::int16_t pageHeight;
+        std::int16_t pages;
+    } cases[] = {
+        {"shorter than a page", 4000, 11000, 1}, {"exactly two pages", 22000, 11000, 2},
+        {"into a third page", 22500, 11000, 3},  {"very tall", 0x7ffffff0, 11000, 0x7fff},
+        {"a page height of 0", 22500, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.bottom < 100000) // ink into the last band, which trimming keeps then
+            AddCluster({{1000, c.bottom - 100}, {2000, c.bottom - 100}});
+        document->GetRootList().GetFrameRect() = LRect{0, 0, 8500, c.bottom};
+        ScopedCurrentDocument current(document.get());
+        PageMetrics.height = c.pageHeight;
+        EXPECT_EQ(document->GetPageCount(), c.pages);
+        if (c.pageHeight > 0) {
+            CPrintInfo info;
+            info.m_bPreview = TRUE; // no dialog
+            EXPECT_TRUE(view->OnPreparePrinting(info));
+            EXPECT_EQ(info.m_maxPage, static_cast<UINT>(c.pages));
+            EXPECT_EQ(info.m_fromPage, 1u);
+            EXPECT_EQ(info.m_toPage, static_cast<UINT>(c.pages));
+            EXPECT_EQ(info.m_nNumPreviewPages, 2u);
+        }
+    }
+}
+
+// Three pages with a blue stroke on the second and a green one on the third.
+class CVornViewPrintTest : public CVornViewTest {
+protected:
+    void AddThreePages() {
+        AddCluster({{2000, 13000}, {6000, 13000}}, 30, RGB(0, 0, 200));
+        AddCluster({{2000, 27000}, {6000, 27000}}, 30, RGB(0, 160, 0));
+        document->GetRootList().GetFrameRect() = LRect{0, 0, 8500, 33000};
+    }
+};
+
+TEST_F(CVornViewPrintTest, EveryPageThroughTheLoopShowsItsBandsPaperAndInk) {
+    AddThreePages();
+    Open();
+    const Mapping screen = MappingOf(Area());
+    CPrintInfo info;
+    info.m_bPreview = TRUE;
+    ASSERT_TRUE(view->OnPreparePrinting(info));
+    ASSERT_EQ(info.m_maxPage, 3u);
+    const QColor paper = Qt(SchemeColor(0, kSchemePaper));
+    const struct {
+        UINT page;
+        QColor at200; // where the second page's stroke lies on its sheet
+        QColor at500; // and the third page's
+    } cases[] = {
+        {1, paper, paper},
+        {2, QColor(0, 0, 200), paper},
+        {3, paper, QColor(0, 160, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        PrintSurface sheet(850, 1100);
+        info.m_fromPage = info.m_toPage = c.page;
+        EXPECT_TRUE(PrintPages(*view, *sheet.dc, info, {}));
+        sheet.dc.reset();
+        EXPECT_EQ(sheet.image.pixelColor(400, 200), c.at200);
+        EXPECT_EQ(sheet.image.pixelColor(400, 500), c.at500);
+        EXPECT_EQ(sheet.image.pixelColor(400, 75), Qt(SchemeColor(0, kSchemeTopMargin)));
+        EXPECT_EQ(sheet.image.pixelColor(100, 600), Qt(SchemeColor(0, kSchemeLeftMargin)));
+        EXPECT_EQ(MappingOf(Area()), screen);
+    }
+}
+
+TEST_F(CVornViewPrintTest, ThreePagesToAPdfFile) {
+    AddThreePages();
+    Open();
+    TempDir dir;
+    const std::string path = dir.File("three.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(path));
+    SetPrinterResolution(printer);
+    EXPECT_EQ(printer.resolution(), 600);
+    CPrintInfo info;
+    info.m_printer = &printer;
+    info.m_bPreview = TRUE; // the dialog is the command's, tried elsewhere
+    ASSERT_TRUE(view->OnPreparePrinting(info));
+    info.m_bPreview = FALSE;
+    std::vector<UINT> progress;
+    EXPECT_TRUE(PrintPages(*view, printer, info, [&](UINT page) {
+        progress.push_back(page);
+        return true;
+    }));
+    EXPECT_EQ(progress, (std::vector<UINT>{1, 2, 3}));
+    ASSERT_TRUE(printer.printerState() != QPrinter::Error);
+    EXPECT_EQ(std::system(("qpdf --check '" + path + "' > /dev/null").c_str()), 0);
+    const std::string pages = dir.File("pages.txt");
+    ASSERT_EQ(std::system(("qpdf --show-npages '" + path + "' > '" + pages + "'").c_str()), 0);
+    std::ifstream in(pages);
+    int count = 0;
+    in >> count;
+    EXPECT_EQ(count, 3);
+}
+
 // --- A new document in the program's frame -----------------------------------------------------
 
 class CVornViewFrameTest : public VornAppFixture {};
@@ -754,6 +966,105 @@ TEST_F(CVornViewFrameTest, ANewDocumentShowsAPageAtTheWindowsWidth) {
         EXPECT_EQ(area->GetLogicalRect().left, 0);
         EXPECT_EQ(area->GetLogicalRect().right, 8500);
     }
+}
+
+TEST_F(CVornViewFrameTest, PrintAndPrintPreviewFollowThePrinterFlag) {
+    ASSERT_TRUE(Start(""));
+    EXPECT_TRUE(Frame().m_printerFonts); // Qt prints to a PDF file without any printer
+    QAction* print = Frame().FindMenuAction(ID_FILE_PRINT);
+    QAction* preview = Frame().FindMenuAction(ID_FILE_PRINT_PREVIEW);
+    ASSERT_NE(print, nullptr);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->text(), QStringLiteral("Print Pre&view"));
+    auto* file = qobject_cast<QMenu*>(print->parent());
+    ASSERT_NE(file, nullptr);
+    for (const BOOL flag : {TRUE, FALSE, TRUE}) {
+        SCOPED_TRACE(flag);
+        Frame().m_printerFonts = flag;
+        Frame().UpdateMenu(*file);
+        EXPECT_EQ(print->isEnabled(), flag != FALSE);
+        EXPECT_EQ(preview->isEnabled(), flag != FALSE);
+    }
+}
+
+// Answers the next print dialog with a PDF file of the pages from first to last, once it is up;
+// a last page of 0 leaves the range alone, and no path cancels.
+void AnswerPrintDialog(const std::string& path, int first, int last, int& answered) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, path, first, last, &answered] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        ++answered;
+        if (path.empty()) {
+            dialog->reject();
+            return;
+        }
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
+            name->setText(QString::fromStdString(path));
+        if (last > 0) {
+            if (auto* range = dialog->findChild<QRadioButton*>(QStringLiteral("printRange")))
+                range->setChecked(true);
+            if (auto* from = dialog->findChild<QSpinBox*>(QStringLiteral("from")))
+                from->setValue(first);
+            if (auto* to = dialog->findChild<QSpinBox*>(QStringLiteral("to")))
+                to->setValue(last);
+        }
+        dialog->accept();
+    });
+    poll->start(10);
+}
+
+int PdfPageCount(const std::string& path) {
+    if (std::system(("qpdf --check '" + path + "' > /dev/null 2>&1").c_str()) != 0)
+        return -1;
+    const std::string count = path + ".pages";
+    if (std::system(("qpdf --show-npages '" + path + "' > '" + count + "'").c_str()) != 0)
+        return -1;
+    std::ifstream in(count);
+    int pages = -1;
+    in >> pages;
+    return pages;
+}
+
+TEST_F(CVornViewFrameTest, ThePrintCommandWritesThePagesPickedInItsDialog) {
+    ASSERT_TRUE(Start(""));
+    auto* document = dynamic_cast<CVornDoc*>(Frame().GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    document->GetRootList().GetFrameRect() = LRect{0, 0, 8500, 44000}; // four pages
+    auto* stroke = new CStroke;
+    stroke->AddPoints(std::vector<LPoint>{{1000, 43000}, {2000, 43000}});
+    auto* cluster = new CCluster;
+    cluster->AddStroke(stroke);
+    JournalAddTail(cluster, document->GetRootList());
+    QAction* print = Frame().FindMenuAction(ID_FILE_PRINT);
+    ASSERT_NE(print, nullptr);
+    const struct {
+        const char* what;
+        const char* file; // none: cancelled
+        int first, last;
+        int pages;
+    } cases[] = {
+        {"every page", "all.pdf", 0, 0, 4},
+        {"pages two to three", "some.pdf", 2, 3, 2},
+        {"cancelled", nullptr, 0, 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = c.file ? dir.File(c.file) : std::string();
+        int answered = 0;
+        AnswerPrintDialog(path, c.first, c.last, answered);
+        print->trigger();
+        ProcessEvents();
+        EXPECT_EQ(answered, 1);
+        if (c.file) {
+            EXPECT_EQ(PdfPageCount(path), c.pages);
+        }
+    }
+    EXPECT_TRUE(boxes->Boxes().empty());
+    Close();
 }
 
 } // namespace

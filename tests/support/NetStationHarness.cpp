@@ -37,6 +37,14 @@ std::vector<std::uint8_t> MakePacket(WORD type, BYTE cnid, std::span<const std::
     return packet;
 }
 
+std::vector<std::uint8_t> PenMovePacket() {
+    std::vector<std::uint8_t> body{1, 0, 1, 0, 20, 0, 10, 0};
+    for (int i = 0; i < 20; ++i)
+        for (int b = 0; b < 4; ++b)
+            body.push_back(static_cast<std::uint8_t>((1000 + 13 * i) >> (8 * b)));
+    return MakePacket(33, 1, body);
+}
+
 std::vector<std::uint8_t> TextBody(std::string_view text) {
     std::vector<std::uint8_t> body(text.begin(), text.end());
     body.push_back(0);

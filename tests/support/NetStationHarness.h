@@ -61,6 +61,8 @@ private:
 std::vector<std::uint8_t> MakePacket(WORD type, BYTE cnid, std::span<const std::uint8_t> body = {});
 // A body of a byte, a pad byte and a NUL-terminated text (the layout of 4, 6, 8, 9, 10).
 std::vector<std::uint8_t> ByteAndText(BYTE value, std::string_view text);
+// A pen move as a writing view sends it: document packet 33 with ten points, cnid 1.
+std::vector<std::uint8_t> PenMovePacket();
 // A NUL-terminated text.
 std::vector<std::uint8_t> TextBody(std::string_view text);
 

@@ -1,6 +1,10 @@
 // The main() of every test binary. An assertion that fails outside a CDiagnosticCapture fails
-// the running test; trace output is dropped unless TANDREL_TRACE is set.
+// the running test; trace output is dropped unless TANDREL_TRACE is set. The sockets library
+// is the in-memory one, so that no test (the program's start-up included) listens on a real
+// port unless it installs the POSIX library itself.
 #include "platform/Diagnostics.h"
+#include "platform/FakeWinSock.h"
+#include "platform/WinSock.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +40,11 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     TestSink sink;
     SetDiagnosticSink(&sink);
+    CFakeWinSock sockets;
+    SetWinSockLibrary(&sockets);
     const int result = RUN_ALL_TESTS();
+    FreeWinSock();
+    SetWinSockLibrary(nullptr);
     SetDiagnosticSink(nullptr);
     return result;
 }
