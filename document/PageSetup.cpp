@@ -42,3 +42,9 @@ std::optional<PageSetup> AcceptPageSettings(const PageSettingsRead& read,
     setup.lineSpacing = static_cast<std::int16_t>(read.lineSpacing);
     return setup;
 }
+
+PageMetricsValues MetricsOf(const PageSetup& setup) {
+    return {setup.height, setup.width,       setup.top,      setup.bottom,
+            setup.left,   setup.right,       setup.footer,   setup.header,
+            setup.gutter, setup.lineSpacing, setup.halfLine, setup.halfLine};
+}

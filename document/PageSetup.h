@@ -3,6 +3,8 @@
 // profile, a file or a peer is taken or refused.
 #pragma once
 
+#include "model/CurrentDocument.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -45,3 +47,6 @@ struct PageSettingsRead {
 // line spacing not above 0; height - line spacing below top + bottom; width below
 // 2 x (left + right). A colour scheme above 3 becomes 3. The half line is kept from current.
 std::optional<PageSetup> AcceptPageSettings(const PageSettingsRead& read, const PageSetup& current);
+
+// The page metrics of setup: its values but the colour scheme, the half line twice.
+PageMetricsValues MetricsOf(const PageSetup& setup);

@@ -21,19 +21,11 @@ BEGIN_MESSAGE_MAP(CVornDoc, CDocument)
 ON_COMMAND(ID_LOAD_BACKGROUND, OnLoadBackground)
 END_MESSAGE_MAP()
 
-namespace {
-
-PageMetricsValues MetricsOf(const PageSetup& setup) {
-    return {setup.height, setup.width,       setup.top,      setup.bottom,
-            setup.left,   setup.right,       setup.footer,   setup.header,
-            setup.gutter, setup.lineSpacing, setup.halfLine, setup.halfLine};
-}
-
-} // namespace
-
 CVornDoc::CVornDoc()
     : m_background(std::make_unique<CImage>()), m_recognizer(DocParts().CreateRecognizer(*this)),
       m_collector(DocParts().CreateCollector(*this)), m_netDoc(DocParts().CreateNetDoc(*this)) {
+    // Everything that arrives in the root list hangs in the document and is marked as it does.
+    m_rootList.SetJournaled(1);
     // The shared table and a reference to its default font.
     m_fontTable = FontTable;
     if (m_fontTable)
@@ -62,6 +54,7 @@ CVornDoc::CVornDoc()
     m_replaying = 0;
     m_inkInRemoteView = 0;
     m_viewsConfigured = 1;
+    m_caret.SetOwner(this);
 }
 
 void CVornDoc::SetUpTools(bool fromSettings) {
@@ -174,6 +167,7 @@ BOOL CVornDoc::OnNewDocument() {
         FitDefaultFont();
         NormalizePage();
         MakeCurrent();
+        m_caret.Reset();
     }
     CString picture;
     if (app.LoadSettings(0, SettingsPaperPicture, &picture)) {
@@ -216,6 +210,7 @@ void CVornDoc::InitForViews() {
     if (!m_transferFlag) {
         app.AddDocument(this);
         DocParts().InitNetUserName(*m_netDoc);
+        m_caret.Reset();
     }
     if (!app.IsFileOpenDialogRunning()) {
         app.UpdateToolBar();
@@ -241,9 +236,73 @@ void CVornDoc::FixUpAfterLoad() {
     CAppServices& app = AppServices();
     m_cursor = app.GetCursor(ToolCursor(m_tool));
     m_savedCursor = app.GetCursor(ToolCursor(m_previousTool));
+    m_caret.SetOwner(this);
+    PutCaretBack();
     for (POSITION position = GetFirstViewPosition(); position;)
         if (CViewServices* view = ViewServicesOf(GetNextView(position)))
             view->UpdateScrollRanges(FALSE);
+}
+
+void CVornDoc::PutCaretBack() {
+    // Nothing the caret named before the load is trusted: only its stored point places it.
+    m_caret.SetWord(nullptr);
+    m_caret.SetTextBlock(nullptr);
+    const LPoint stored = m_caret.GetStoredPoint();
+    // Without a stored point the caret was on no word: it stays free at its own x, y and
+    // height, whatever its flag says.
+    if (stored.x == CTextCaret::NoStoredX) {
+        m_caret.SetDetached(1);
+        return;
+    }
+    if (!m_caret.IsDetached()) {
+        m_caret.MoveToPoint(stored, 0);
+        return;
+    }
+    // A free caret takes the block, word and index at its point and keeps its own place.
+    CTextCaret probe(m_caret);
+    probe.MoveToPoint(stored, 0);
+    const std::int32_t x = m_caret.GetX();
+    const std::int32_t y = m_caret.GetY();
+    const std::int32_t height = m_caret.GetHeight();
+    m_caret.SetTextBlock(probe.GetTextBlock());
+    m_caret.SetWord(probe.GetWord());
+    m_caret.SetCharIndex(probe.GetCharIndex());
+    m_caret.SetDetached(1);
+    m_caret.SetX(x);
+    m_caret.SetY(y);
+    m_caret.SetHeight(height);
+}
+
+void CVornDoc::OnObjectDisposing(const CObject* object) {
+    if (!object || (object != m_caret.GetWord() && object != m_caret.GetTextBlock()))
+        return;
+    m_caret.FreeWhereItStands();
+    m_caret.SetWord(nullptr);
+    m_caret.SetTextBlock(nullptr);
+}
+
+CRectObList* CVornDoc::GetCaretAbzatz() {
+    if (!m_caret.IsDetached())
+        if (CRectObList* block = m_caret.CurBlock())
+            return block;
+    return m_abzatzTemplate;
+}
+
+void CVornDoc::SetAbzatzTemplate(CRectObList* object) {
+    if (!object || object == m_abzatzTemplate)
+        return;
+    if (!m_abzatzTemplate || m_abzatzTemplate->GetRuntimeClass() != object->GetRuntimeClass()) {
+        // The new template first: without memory the old one stays.
+        CObject* made = CreateObjectLike(object);
+        CRectObList* replacement = CRectObList::AsList(made);
+        if (!replacement) {
+            delete made;
+            return;
+        }
+        DeleteWithUndo(m_abzatzTemplate);
+        m_abzatzTemplate = replacement;
+    }
+    m_abzatzTemplate->CopyRects(*object);
 }
 
 CFrameServices* CVornDoc::GetFrame() const {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "document/ArchiveDocument.h"
+#include "document/DocTextCaret.h"
 #include "document/DocTextManager.h"
 #include "document/NetDoc.h"
 #include "document/PageSetup.h"
@@ -132,6 +133,19 @@ public:
     UndoJournal* GetJournal() override { return &m_journal; }
     // The current tool is moving the selection (5).
     BOOL IsMoving() const override { return m_tool == ToolMoving; }
+    // Frees the caret from object: when it is the caret's block or word, the caret stays free
+    // where it stands and names neither.
+    void OnObjectDisposing(const CObject* object) override;
+
+    // --- The caret's text block ---------------------------------------------------------------
+
+    // The caret's block while the caret is attached and the block is in the root list, else
+    // the template block; null only when the template could not be made.
+    CRectObList* GetCaretAbzatz();
+    // The template block becomes an object of object's class (replaced when the class differs)
+    // with object's rectangles and format (CopyRects). Nothing for null or the template itself;
+    // when a new template cannot be made, the old one stays.
+    void SetAbzatzTemplate(CRectObList* object);
 
     // --- Life of a document -------------------------------------------------------------------
 
@@ -226,6 +240,7 @@ public:
     const PageSetup& GetPageSetup() const { return m_pageSetup; }
     void SetPageSetup(const PageSetup& setup) { m_pageSetup = setup; }
     CRectObList& GetRootList() { return m_rootList; }
+    CDocTextCaret& GetCaret() { return m_caret; }
     CRectObList& GetFloatingList() { return m_floatingList; }
     CNetDoc& GetNetDoc() { return *m_netDoc; }
     CPenRecognizer& GetRecognizer() { return *m_recognizer; }
@@ -266,6 +281,8 @@ private:
     void AdoptLoadedDefaultFont();
     // Empties the paper picture before a load.
     void ClearBackground();
+    // FixUpAfterLoad's caret: placed again through its stored point only.
+    void PutCaretBack();
     // The save of both passes and the end mark into file; throws what fails.
     void WriteDocument(CFile& file, const char* name);
 
@@ -279,7 +296,8 @@ public:
     std::int16_t m_lastDrawingTool = ToolBrush;
 
 private:
-    CRectObList m_rootList;                 // all content, owned
+    CRectObList m_rootList; // all content, owned; journaled
+    CDocTextCaret m_caret;
     CDocFontHandler* m_fontTable = nullptr; // the application's, shared
     int m_defaultFont = -1;
 

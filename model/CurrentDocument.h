@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class CObject;
 class UndoJournal;
 
 // The page setup of the current document, in document units.
@@ -33,6 +34,9 @@ public:
     virtual UndoJournal* GetJournal() = 0;
     // A move or resize of the selection is in progress.
     virtual BOOL IsMoving() const = 0;
+    // object is about to be destroyed by DeleteWithUndo; the document drops what it holds of
+    // it. Nothing by default.
+    virtual void OnObjectDisposing(const CObject* object) { (void)object; }
 };
 
 // Null before the first document exists.

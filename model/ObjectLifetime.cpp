@@ -36,6 +36,9 @@ void DeleteWithUndo(CObject* object) {
         delete object;
         return;
     }
+    // The document lets go of the object before anything of it is gone; the destructor then
+    // hands on the children, which are reported in their turn.
+    CurrentDocument->OnObjectDisposing(object);
     journal->DisposeObject(object);
 }
 

@@ -14,7 +14,8 @@ CObject* SafeCreateObject(const CRuntimeClass* runtimeClass);
 CObject* CreateObjectLike(const CObject* object);
 
 // Destroys an object taken out of a document, through the current document's journal; the
-// one place where a document's objects are destroyed. Nothing for null. Without a current
+// one place where a document's objects are destroyed: the current document is told first
+// (OnObjectDisposing). Nothing for null. Without a current
 // document it fails an assertion and destroys the object all the same.
 void DeleteWithUndo(CObject* object);
 

@@ -26,7 +26,10 @@ void UndoJournal::DisposeObject(CObject* object) {
     delete object;
 }
 
-void UndoJournal::Record(const void*, std::size_t) {}
+void UndoJournal::Record(const void* member, std::size_t size) {
+    if (m_recordHook)
+        m_recordHook(member, size);
+}
 
 void MarkJournaled(CObject* object) {
     if (auto* stroke = dynamic_cast<CStroke*>(object)) {

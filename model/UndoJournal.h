@@ -14,6 +14,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 class CObject;
 class CRectObList;
@@ -36,6 +38,10 @@ public:
     void DisposeObject(CObject* object);
     // Announces that size bytes at member are about to change; nothing is recorded.
     void Record(const void* member, std::size_t size);
+    // Called by Record with each announcement, so that tests can see what is announced; an
+    // empty hook removes it.
+    using RecordHook = std::function<void(const void* member, std::size_t size)>;
+    void SetRecordHook(RecordHook hook) { m_recordHook = std::move(hook); }
 
 private:
     std::int16_t m_currentHistory = 0;
@@ -43,6 +49,7 @@ private:
     std::int16_t m_historyLength = 0;
     std::int16_t m_recording = 0;
     std::int16_t m_undoing = 0;
+    RecordHook m_recordHook;
 };
 
 // Sets the journaled flag of a stroke, or of a list and everything below it. Any other kind

@@ -85,6 +85,7 @@ void CObList::RemoveAll() {
     }
     m_head = m_tail = m_free = nullptr;
     m_count = 0;
+    ++m_changes;
 }
 
 POSITION CObList::GetHeadPosition() const {
@@ -130,6 +131,7 @@ CObject* CObList::GetAt(POSITION position) const {
 void CObList::SetAt(POSITION position, CObject* object) {
     ASSERT(position);
     position->object = object;
+    ++m_changes;
 }
 
 void CObList::RemoveAt(POSITION position) {
@@ -212,12 +214,14 @@ ListPosition* CObList::NewCell(ListPosition* prev, ListPosition* next, CObject* 
     m_free = cell->next;
     *cell = {next, prev, object};
     ++m_count;
+    ++m_changes;
     return cell;
 }
 
 void CObList::FreeCell(ListPosition* cell) {
     cell->next = m_free;
     m_free = cell;
+    ++m_changes;
     if (--m_count == 0)
         RemoveAll(); // give the blocks back once the list is empty
 }

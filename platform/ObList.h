@@ -20,6 +20,10 @@ public:
     ~CObList() override;
 
     int GetCount() const { return m_count; }
+    // Counts the changes of the list's cells: every add, removal and SetAt. While it stays the
+    // same, a position taken earlier is still a cell of this list holding what it held (writes
+    // through the references of GetAt, GetNext and GetPrev are not counted).
+    unsigned long long GetChangeCount() const { return m_changes; }
     bool IsEmpty() const { return m_count == 0; }
 
     // Head and tail: the list must not be empty.
@@ -98,4 +102,5 @@ private:
     Block* m_blocks = nullptr;
     int m_count = 0;
     int m_blockSize;
+    unsigned long long m_changes = 0;
 };

@@ -47,6 +47,33 @@ TEST_F(CObListTest, PositionsStayValidWhileOtherCellsComeAndGo) {
     EXPECT_EQ(list.GetCount(), 2);
 }
 
+TEST_F(CObListTest, EveryChangeOfTheCellsIsCountedAndNothingElse) {
+    CObList list(2);
+    unsigned long long count = list.GetChangeCount();
+    const auto changed = [&] {
+        const bool moved = list.GetChangeCount() != count;
+        count = list.GetChangeCount();
+        return moved;
+    };
+    const POSITION pa = list.AddTail(&a);
+    EXPECT_TRUE(changed());
+    list.AddHead(&b);
+    EXPECT_TRUE(changed());
+    list.Find(&a);
+    list.GetAt(pa);
+    Values(list);
+    EXPECT_FALSE(changed());
+    list.SetAt(pa, &c);
+    EXPECT_TRUE(changed());
+    list.RemoveAt(pa);
+    EXPECT_TRUE(changed());
+    list.RemoveHead(); // the last cell: the blocks go too
+    EXPECT_TRUE(changed());
+    list.AddTail(&d);
+    list.RemoveAll();
+    EXPECT_TRUE(changed());
+}
+
 TEST_F(CObListTest, HeadTailAndNullPositionInserts) {
     CObList list;
     list.InsertAfter(nullptr, &b);  // null: at the tail
