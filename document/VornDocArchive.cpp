@@ -169,6 +169,7 @@ void CVornDoc::XferTransferState(CIsoArchive& archive) {
     archive.XferPoint(origin).XferWord(m_rulersShown).XferWord(m_viewFlags);
     SerializeGuide(archive, m_activeGuide);
     SerializeGuide(archive, m_savedGuide);
+    m_caret.SerializeIso(archive);
     m_textManager.SerializeIso(archive);
     archive.XferLong(m_windowAspect).XferWord(m_backgroundThroughDocument);
     if (!archive.IsLoading())

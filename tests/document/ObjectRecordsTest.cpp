@@ -1,6 +1,7 @@
 // The records of every kind of object in a document: a document of every kind through its
 // file and back, the edge cases of the records and what they refuse.
 #include "VornDocFixture.h"
+#include "document/DocTextCaret.h"
 #include "document/DocTextManager.h"
 #include "document/IsoArchive.h"
 #include "imagelib/Image.h"
@@ -220,6 +221,50 @@ TEST_F(SerializeIsoRecordsTest, DocumentOfEveryKindComesBackFromAPeersTransfer) 
         copy->DeleteContents();
     }
     EXPECT_EQ(m_fonts.GetCount(), fontsBefore);
+}
+
+TEST_F(SerializeIsoRecordsTest, CaretComesBackFromAPeersTransferOnItsWordOrFree) {
+    // On a word, the caret finds the loaded word at its stored point; free, it keeps its own
+    // place; without a word it stores no point, and stays free.
+    enum Place { onWord, free, noWord };
+    for (Place place : {onWord, free, noWord}) {
+        SCOPED_TRACE(int{place});
+        auto document = FilledDocument();
+        CDocTextCaret& caret = document->GetCaret();
+        auto* block = dynamic_cast<CAbzatz*>(document->GetRootList().GetTail());
+        ASSERT_NE(block, nullptr);
+        auto* word = dynamic_cast<CLogos*>(block->GetHead());
+        if (place != noWord) {
+            caret.SetTextBlock(block);
+            caret.SetWord(word);
+            caret.SetCharIndex(3);
+        }
+        if (place == free) {
+            caret.SetDetached(1);
+            caret.SetX(word->GetCaretX(3) + 7);
+        }
+        const std::int32_t x = caret.GetX();
+        const std::int32_t y = caret.GetY();
+        const Bytes bytes = StoreTransfer(*document);
+        EXPECT_EQ(caret.GetStoredPoint().x == CTextCaret::NoStoredX, place == noWord);
+        auto copy = MakeDocument();
+        EXPECT_EQ(LoadTransfer(*copy, bytes), 0);
+        const CDocTextCaret& loaded = copy->GetCaret();
+        EXPECT_EQ(loaded.GetStoredPoint(), caret.GetStoredPoint());
+        if (place == noWord) {
+            EXPECT_EQ(loaded.GetWord(), nullptr);
+        } else {
+            auto* loadedWord = dynamic_cast<CLogos*>(loaded.GetWord());
+            ASSERT_NE(loadedWord, nullptr);
+            EXPECT_EQ(loadedWord->Text(), CString("Tandrel"));
+            EXPECT_EQ(loaded.GetCharIndex(), 3);
+            EXPECT_EQ(loaded.GetX(), x);
+            EXPECT_EQ(loaded.GetY(), y);
+        }
+        EXPECT_EQ(loaded.IsDetached() != 0, place != onWord);
+        copy->DeleteContents();
+        document->DeleteContents();
+    }
 }
 
 TEST_F(SerializeIsoRecordsTest, BlocksAndDrawingsComeBackFromTheClipboard) {

@@ -165,8 +165,9 @@ TEST(SerializeIsoTest, SchemasOfTheStoredClasses) {
         {"IMAGE", imageArchive, "50: 4C C0 52 51 C9 "},
         {"DOC", store(doc), "40: C0 C4 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 4D 50 C9 "},
         {"DOC", transferArchive,
-         "40: C0 C4 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C0 C0 C0 C0 C0 C0 C6 C2 C2 48 48 46 C4 "
-         "C2 4D 50 C9 "},
+         "40: C0 C4 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C0 C0 C0 C0 C0 C0 C6 C2 C2 48 48 42 46 "
+         "C4 C2 4D 50 C9 "},
+        {"CARET", transferArchive, "42: C4 C4 C4 C4 C4 C2 C0 C9 "},
         {"DOCTEXT", StoreArchive([&](CIsoArchive& a) { manager.SerializeIso(a); }),
          "46: C0 C0 C0 C0 C2 C4 A0 4B C9 "},
     };

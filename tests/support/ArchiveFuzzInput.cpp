@@ -222,6 +222,7 @@ CAbzatz* NewTextBlock(LPoint origin) {
     block->SetInkWordGap(40);
     block->SetLeadingSpace(500);
     block->RecalcBounds();
+    block->SetFrameRect(block->GetBoundsRect()); // as placing it would
     return block;
 }
 
