@@ -4,8 +4,11 @@
 #include "document/CreateArchiveObject.h"
 #include "imagelib/DIB.h"
 #include "imagelib/Sound.h"
+#include "model/Abzatz.h"
 #include "model/Cluster.h"
+#include "model/Diagram.h"
 #include "model/RectObList.h"
+#include "model/Shape.h"
 #include "model/Stroke.h"
 #include "model/UndoJournal.h"
 #include "platform/ArchiveException.h"
@@ -726,8 +729,18 @@ void CIsoArchive::XferHeldBlock(std::span<const BYTE> stored, Give give) {
 }
 
 bool CIsoArchive::CanHold(const CRectObList& list, BYTE code) {
-    const bool holdsStrokes = dynamic_cast<const CCluster*>(&list) != nullptr;
-    return holdsStrokes == (code == ArchiveClass::Stroke);
+    using namespace ArchiveClass;
+    if (dynamic_cast<const CCluster*>(&list)) // clusters and words
+        return code == Stroke;
+    if (dynamic_cast<const CShape*>(&list)) // shapes and pictures
+        return false;
+    if (dynamic_cast<const CAbzatz*>(&list))
+        return code == Logos || code == Cluster;
+    if (dynamic_cast<const CDiagram*>(&list))
+        return code == Abzatz || code == Cluster || code == Diagram || code == Ellipse ||
+               code == Line || code == Rectangle || code == Shape || code == Image;
+    // The root list and a list on the clipboard; files of ink alone keep it at the top.
+    return code == Abzatz || code == Diagram || code == Cluster;
 }
 
 bool CIsoArchive::HasRecord(const CObject& element) {
@@ -746,17 +759,18 @@ bool CIsoArchive::SerializeElement(CObject& element) {
     return false;
 }
 
-CIsoArchive& CIsoArchive::XferDib(CDIB& dib) {
+CIsoArchive& CIsoArchive::XferDib(CDIB& dib, BOOL withImage) {
     BeginObject(ArchiveClass::Dib, "DIB");
-    if (IsStoring())
+    if (IsStoring() && withImage)
         dib.EnsureMemoryCopy(); // the program's own picture; a load never opens a file
     CString name(dib.GetFileName().string());
     XferString(name);
     if (IsLoading())
         dib.SetFileName(name.c_str());
-    XferHeldBlock(dib.HeldBytes(), [&](std::vector<BYTE> block, std::size_t length) {
-        dib.SetMemoryCopy(std::move(block), length);
-    });
+    XferHeldBlock(withImage ? dib.HeldBytes() : std::span<const BYTE>(),
+                  [&](std::vector<BYTE> block, std::size_t length) {
+                      dib.SetMemoryCopy(std::move(block), length);
+                  });
     EndObject();
     return *this;
 }
@@ -774,6 +788,10 @@ CIsoArchive& CIsoArchive::XferSound(CSound& sound) {
     });
     EndObject();
     return *this;
+}
+
+BOOL CIsoArchive::IsPeerTransfer() const {
+    return m_document && m_document->GetTransferFlag();
 }
 
 void CIsoArchive::WriteEndMark() {

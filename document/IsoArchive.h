@@ -11,6 +11,7 @@
 // own errors). The archive lives on its caller's stack for one transfer.
 #pragma once
 
+#include "imagelib/MediaArchive.h"
 #include "model/DocFontHandler.h"
 #include "model/ObjectArchive.h"
 #include "platform/File.h"
@@ -28,7 +29,7 @@ class CArchiveDocument;
 class CDIB;
 class CSound;
 
-class CIsoArchive final : public CObjectArchive {
+class CIsoArchive final : public CObjectArchive, public CMediaArchive {
 public:
     enum Mode : std::int16_t { modeClosed = 0, modeStore2 = 7, modeLoad = 8, modeStore1 = 9 };
 
@@ -94,13 +95,15 @@ public:
     CIsoArchive& XferObList(CRectObList& list) override;
     // The records that the archive keeps itself: DIB (the picture's name and held file image;
     // loading never opens the file named) and SOUND (name, two reserved values, wave data).
-    CIsoArchive& XferDib(CDIB& dib);
-    CIsoArchive& XferSound(CSound& sound);
+    CIsoArchive& XferDib(CDIB& dib) { return XferDib(dib, TRUE); }
+    CIsoArchive& XferDib(CDIB& dib, BOOL withImage) override;
+    CIsoArchive& XferSound(CSound& sound) override;
+    BOOL IsPeerTransfer() const override;
 
     CDocFontHandler& GetFontTable() override { return m_fontTable; }
     // The archive number of a font number stored in a loaded file; the file's numbers index
     // its font table. Outside it: corrupt (throws).
-    int ArchiveFontNumber(int storedNumber) const;
+    int ArchiveFontNumber(int storedNumber) const override;
 
     // Packed long: the 2- or 6-byte form of a 32-bit value.
     static std::vector<BYTE> PackLong(std::int32_t value);
@@ -140,9 +143,12 @@ private:
     void XferHeldBlock(std::span<const BYTE> stored, Give give);
 
     // List elements: strokes and object lists store themselves through SerializeIso.
-    // SerializeElement answers false for an object without a record. An ink cluster (and
-    // every class built on it) holds strokes only, every other list no strokes: CanHold
-    // answers whether a stored element of class code may join list.
+    // SerializeElement answers false for an object without a record. CanHold answers, before
+    // anything is made, whether a stored element of class code may join list, as the
+    // containers take children: clusters and words strokes only, shapes and pictures nothing,
+    // a text block words and clusters, a drawing every object but a word, the root list (and
+    // any plain list at the top) text blocks, drawings and clusters. A plain list is never an
+    // element: it does not own its children.
     static bool CanHold(const CRectObList& list, BYTE code);
     static bool HasRecord(const CObject& element);
     bool SerializeElement(CObject& element);

@@ -226,6 +226,15 @@ std::int16_t CTextCaret::MoveToDocStart() {
 void CTextCaret::SerializeIso(CObjectArchive& archive) {
     if (archive.IsStoring())
         RefreshStoredPoint();
+    archive.BeginObject(ArchiveClass::Caret, "CARET");
+    archive.XferLong(m_x)
+        .XferLong(m_y)
+        .XferLong(m_height)
+        .XferLong(m_storedPoint.x)
+        .XferLong(m_storedPoint.y)
+        .XferWord(m_charIndex)
+        .XferByte(m_detached);
+    archive.EndObject();
 }
 
 void CTextCaret::SetOwner(CVornDoc* document) {

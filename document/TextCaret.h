@@ -69,8 +69,9 @@ public:
     virtual void SetDetached(std::int16_t detached);
     // Free on the first ruled line of the first page, at the left margin; answers 1.
     virtual std::int16_t MoveToDocStart();
-    // Before a store the stored point is refreshed (RefreshStoredPoint); the record's fields
-    // travel with the document's transfer form.
+    // The CARET record of the document's transfer form: x, y, height, the stored point, the
+    // character index and the detached flag. Before a store the stored point is refreshed
+    // (RefreshStoredPoint: NoStoredX as its x without a word).
     virtual void SerializeIso(CObjectArchive& archive);
     virtual void SetOwner(CVornDoc* document);
 

@@ -232,6 +232,7 @@ void CVornDoc::FixUpAfterLoad() {
     m_inkStroke.SetPenWidth(m_penWidth);
     m_inkStroke.SetColor(m_penColor);
     MakeCurrent();
+    m_textManager.SetDocument(this);
     CAppServices& app = AppServices();
     m_cursor = app.GetCursor(ToolCursor(m_tool));
     m_savedCursor = app.GetCursor(ToolCursor(m_previousTool));

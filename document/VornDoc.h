@@ -9,6 +9,7 @@
 
 #include "document/ArchiveDocument.h"
 #include "document/DocTextCaret.h"
+#include "document/DocTextManager.h"
 #include "document/NetDoc.h"
 #include "document/PageSetup.h"
 #include "document/PenRecognizer.h"
@@ -225,6 +226,7 @@ public:
     // --- Members ------------------------------------------------------------------------------
 
     CImage& GetBackground() { return *m_background; }
+    CDocTextManager& GetTextManager() { return m_textManager; }
     // The picture or sound being placed or sent; null when none.
     CImage* GetCurrentMedia() const { return m_currentMedia; }
     void SetCurrentMedia(CImage* object) { m_currentMedia = object; }
@@ -277,6 +279,8 @@ private:
     void XferTransferState(CIsoArchive& archive);
     // After the root list is loaded: the document's default font becomes the shared table's.
     void AdoptLoadedDefaultFont();
+    // Empties the paper picture before a load.
+    void ClearBackground();
     // FixUpAfterLoad's caret: placed again through its stored point only.
     void PutCaretBack();
     // The save of both passes and the end mark into file; throws what fails.
@@ -310,6 +314,7 @@ public:
 private:
     PageSetup m_pageSetup;
     std::unique_ptr<CImage> m_background; // the paper picture, owned
+    CDocTextManager m_textManager{this};
 
 public:
     // The page band whose picture was drawn last: in document units and in device pixels.

@@ -4,6 +4,7 @@
 #include "document/IsoArchive.h"
 #include "document/ScopedCurrentDocument.h"
 #include "document/VornDoc.h"
+#include "imagelib/Image.h"
 #include "model/FontTable.h"
 #include "model/UndoJournal.h"
 #include "platform/ArchiveException.h"
@@ -101,6 +102,9 @@ void CVornDoc::SerializeIso(CIsoArchive& archive) {
         MakeCurrent(); // every list change and page snap of the load refers to this page
     m_rootList.SerializeIso(archive);
     if (loading)
+        ClearBackground(); // a file of an older writer holds none: the page shows none
+    m_background->SerializeIso(archive);
+    if (loading)
         AdoptLoadedDefaultFont();
     archive.EndObject();
     if (!loading)
@@ -165,6 +169,8 @@ void CVornDoc::XferTransferState(CIsoArchive& archive) {
     archive.XferPoint(origin).XferWord(m_rulersShown).XferWord(m_viewFlags);
     SerializeGuide(archive, m_activeGuide);
     SerializeGuide(archive, m_savedGuide);
+    m_caret.SerializeIso(archive);
+    m_textManager.SerializeIso(archive);
     archive.XferLong(m_windowAspect).XferWord(m_backgroundThroughDocument);
     if (!archive.IsLoading())
         return;
@@ -191,6 +197,15 @@ void CVornDoc::SerializeGuide(CObjectArchive& archive, WritingGuide& guide) {
         .XferWord(guide.boxesDown)
         .XferWord(guide.middleHeight);
     archive.EndObject();
+}
+
+void CVornDoc::ClearBackground() {
+    if (CDIB* picture = m_background->GetPicture()) {
+        picture->Clear();
+        picture->SetFileName({});
+    }
+    if (CSound* sound = m_background->GetSound())
+        sound->Clear();
 }
 
 void CVornDoc::AdoptLoadedDefaultFont() {

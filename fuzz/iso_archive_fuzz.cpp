@@ -1,6 +1,7 @@
 // libFuzzer target for the document archive's reader; see tests/support/ArchiveFuzzInput.h.
 // The first byte selects the form (bit 0 the clipboard form, bit 1 a picture-and-sound top
-// record, bit 2 a document file, bit 3 a document in transfer form); the rest is the archive.
+// record, bit 2 a document file, bit 3 a document in transfer form, bit 4 an IMAGE top record);
+// the rest is the archive.
 // Run by hand, for example:
 //   build/fuzz/fuzz/iso_archive_fuzz -malloc_limit_mb=64 CORPUS tests/fuzz/corpus/iso_archive_fuzz
 #include "tests/support/ArchiveFuzzInput.h"

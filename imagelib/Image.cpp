@@ -1,11 +1,16 @@
 #include "imagelib/Image.h"
 
+#include "imagelib/MediaArchive.h"
 #include "model/CoordMapper.h"
 #include "model/MulDiv32.h"
+#include "model/ObjectArchive.h"
 #include "model/ObjectLifetime.h"
+#include "platform/Diagnostics.h"
 #include "platform/Memory.h"
 
 #include <algorithm>
+#include <new>
+#include <system_error>
 
 IMPLEMENT_SERIAL(CImage, CRectangle, 1)
 
@@ -342,4 +347,46 @@ std::int16_t CImage::EndTrack() {
     if (m_imageFlags & FlagKeepAspect)
         KeepAspect();
     return 1;
+}
+
+// --- Archive record -------------------------------------------------------------------------
+
+void CImage::SerializeIso(CObjectArchive& archive) {
+    auto* media = dynamic_cast<CMediaArchive*>(&archive);
+    ASSERT(media); // the program stores pictures only through the document archive
+    if (!media)
+        return;
+    ASSERT(!archive.IsStoring() || m_picture);
+    if (!m_sound)
+        m_sound = NewSound();
+    EnsurePicture();
+    if (!m_sound || !m_picture)
+        throw std::bad_alloc(); // reported by the object factory
+    archive.BeginObject(ArchiveClass::Image, "IMAGE");
+    CRectangle::SerializeIso(archive);
+    archive.XferByte(m_imageFlags);
+    media->XferSound(*m_sound);
+    m_sound->SetFileName({}); // files carry no sound names, and a loaded sound has none
+    const BOOL kept = (m_imageFlags & FlagStoreImage) != 0;
+    media->XferDib(*m_picture, kept);
+    if (archive.IsLoading() && !kept && !m_picture->GetFileName().empty())
+        ReloadNamedPicture(media->IsPeerTransfer());
+    archive.EndObject();
+}
+
+void CImage::ReloadNamedPicture(BOOL peerTransfer) {
+    const std::filesystem::path name = m_picture->GetFileName();
+    std::filesystem::path opened = name;
+    if (CDIB::IsWaveName(name))
+        opened.replace_extension(".wa~");
+    std::error_code error;
+    if (peerTransfer) {
+        TRACE("CImage: a picture named by a peer is not opened\n");
+    } else if (!std::filesystem::is_regular_file(opened, error)) {
+        TRACE("CImage: the picture %s is no regular file\n", opened.string().c_str());
+    } else if (m_picture->Load(name)) {
+        return;
+    }
+    m_picture->Clear();
+    m_picture->SetFileName({});
 }

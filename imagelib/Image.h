@@ -87,6 +87,13 @@ public:
 
     // --- Overrides ----------------------------------------------------------------------------
 
+    // The IMAGE record: the rectangle's record, the flags, the sound (stored and loaded
+    // without its file name) and the picture, whose held file image is stored only with
+    // FlagStoreImage; without it only the picture's name is stored, and loading reads the
+    // picture from that file again, unless a peer named it or it is not a regular file. The
+    // archive must be a CMediaArchive.
+    void SerializeIso(CObjectArchive& archive) override;
+
     // The frame; outside NOT-XOR mode the picture stretched into the bounds and the sound mark.
     std::int16_t Draw(CDC* dc, CCoordMapper* mapper) override;
     // The frame's edges and handles, else anywhere inside the bounds (0).
@@ -108,6 +115,8 @@ public:
     std::int16_t EndTrack() override;
 
 private:
+    // Loading a picture that is not kept: from the named file, or none.
+    void ReloadNamedPicture(BOOL peerTransfer);
     // Chunk counts of the parts; 0 for a missing part or one without data.
     unsigned PictureCount();
     unsigned SoundCount();

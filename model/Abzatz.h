@@ -29,6 +29,9 @@ public:
     static constexpr WORD AlignRight = 2;
     static constexpr WORD AlignCentre = 4;
 
+    // The ABZATZ record: the list's record and the eight words, the spacing after last.
+    void SerializeIso(CObjectArchive& archive) override;
+
     CAbzatz();
     // Removes every child through the journal and destroys it.
     ~CAbzatz() override;

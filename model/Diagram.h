@@ -12,6 +12,8 @@ class CDiagram : public CRectObList {
     DECLARE_DYNCREATE(CDiagram)
 
 public:
+    void SerializeIso(CObjectArchive& archive) override;
+
     // Leading space unset (Unset16).
     CDiagram() = default;
     // Removes every child from the head through the journal and disposes of it.

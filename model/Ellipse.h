@@ -7,6 +7,8 @@ class CEllipse : public CShape {
     DECLARE_DYNCREATE(CEllipse)
 
 public:
+    void SerializeIso(CObjectArchive& archive) override;
+
     CEllipse() = default;
 
     // The rubber band, as the rectangle's; the feedback is the ellipse with its frame.

@@ -8,6 +8,8 @@ class CLine : public CShape {
     DECLARE_DYNCREATE(CLine)
 
 public:
+    void SerializeIso(CObjectArchive& archive) override;
+
     CLine() = default;
 
     LPoint GetStart() const { return m_start; }

@@ -31,6 +31,11 @@ class CLogos : public CCluster {
     DECLARE_DYNCREATE(CLogos)
 
 public:
+    // The LOGOS record: the cluster's record, the fields and the font number, translated
+    // between FontTable and the archive's table. A stored text longer than MaxTextLength is
+    // corrupt (throws CArchiveException): every caret index must reach the whole text.
+    void SerializeIso(CObjectArchive& archive) override;
+
     static constexpr int MaxTextLength = 32766;
     // The leading space is held below this whole number of blank widths.
     static constexpr std::int16_t MaxLeadingSpace = 32766;
@@ -105,6 +110,8 @@ public:
     void SetFontIndex(std::int16_t index) override;
     // The number of the LOGFONT in FontTable becomes the word's, with exactly one reference.
     void SetLogFont(const LOGFONT& font) override;
+    // Releases the font number: the word has no font until one is set.
+    void SetNoFont() { TakeFontNumber(NoFont); }
     // Each applies a copy of the stored LOGFONT with the weight, or the style byte, changed;
     // 1, or 0 when the word has no usable font.
     std::int16_t SetBold(std::int16_t weight) override;
@@ -267,6 +274,8 @@ public:
 
 private:
     bool IsInk() const { return m_text.IsEmpty(); }
+    // The font number field of the LOGOS record.
+    void XferFontNumber(CObjectArchive& archive);
     // The 64-bit absolute baseline: the bounds' top plus the baseline offset.
     std::int64_t AbsoluteBaseLine() const;
     // The line cell of line on the page starting at pageStart.

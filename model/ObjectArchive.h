@@ -75,4 +75,7 @@ public:
 
     // The archive's own font table, whose numbers are the font numbers in records.
     virtual CDocFontHandler& GetFontTable() = 0;
+    // Loading: the archive table's number of a font number read from a record. A number
+    // outside the stored font table is corrupt (throws CArchiveException).
+    virtual int ArchiveFontNumber(int storedNumber) const = 0;
 };

@@ -1,8 +1,22 @@
-// The object list's archive record, apart from the rest of the class so that the records of
-// the derived classes sit beside it.
+// The archive records of the object family, apart from the classes themselves so that every
+// record sits beside the ones it nests.
+#include "model/Abzatz.h"
 #include "model/Cluster.h"
+#include "model/Diagram.h"
+#include "model/DocFontHandler.h"
+#include "model/Ellipse.h"
+#include "model/FontTable.h"
+#include "model/Line.h"
+#include "model/Logos.h"
 #include "model/ObjectArchive.h"
 #include "model/RectObList.h"
+#include "model/Rectangle.h"
+#include "model/Shape.h"
+#include "platform/ArchiveException.h"
+#include "platform/Diagnostics.h"
+#include "platform/WidthTable.h"
+
+#include <string>
 
 void CRectObList::SerializeIso(CObjectArchive& archive) {
     archive.BeginObject(ArchiveClass::RectObList, "RECTOBLIST");
@@ -18,5 +32,145 @@ void CRectObList::SerializeIso(CObjectArchive& archive) {
 void CCluster::SerializeIso(CObjectArchive& archive) {
     archive.BeginObject(ArchiveClass::Cluster, "CLUSTER");
     CRectObList::SerializeIso(archive);
+    archive.EndObject();
+}
+
+// --- Words ----------------------------------------------------------------------------------
+
+void CLogos::SerializeIso(CObjectArchive& archive) {
+    archive.BeginObject(ArchiveClass::Logos, "LOGOS");
+    CCluster::SerializeIso(archive);
+    archive.XferWord(m_line)
+        .XferWord(m_baseLineOffset)
+        .XferWord(m_inkBaseLine)
+        .XferWord(m_xHeight)
+        .XferLong(m_textColor)
+        .XferString(m_text);
+    if (archive.IsLoading()) {
+        if (m_text.GetLength() > MaxTextLength)
+            CArchiveException::Throw(CArchiveException::corrupt,
+                                     "a word of " + std::to_string(m_text.GetLength()) +
+                                         " characters");
+        m_spaceWidth = Unset16;
+        SyncPositions();
+    }
+    archive.XferWord(m_leadingSpace);
+    if (archive.IsLoading() && !IsInk())
+        m_bounds = m_frame;
+    XferFontNumber(archive);
+    if (archive.IsLoading() && !IsInk()) {
+        // The frame is the line cell, taller than the text: a text word is laid out again on
+        // its stored line, so that its baseline offset measures from the text's own top and
+        // the text stays on its ruled line. Without a usable font it keeps the frame.
+        const LRect frame = m_frame;
+        RecalcLayout(nullptr, 0, 0);
+        m_frame = frame;
+    }
+    archive.EndObject();
+}
+
+void CLogos::XferFontNumber(CObjectArchive& archive) {
+    CDocFontHandler& fonts = archive.GetFontTable();
+    std::int16_t stored = NoFont;
+    if (archive.IsStoring()) {
+        if (!HasUsableFont()) {
+            archive.XferWord(stored); // a word without a font loads with the default
+            return;
+        }
+        const int number = fonts.AddLogFont(*FontTable->GetLogFont(m_fontIndex));
+        if (number < 0)
+            CArchiveException::Throw(CArchiveException::tooLong, "more fonts than a table holds");
+        if (archive.IsFirstPass()) {
+            // The reference stays for the second pass.
+            if (const WidthTable* widths = FontTable->GetWidthTable(m_fontIndex))
+                fonts.SetWidthTable(number, *widths);
+            const int shared = FontTable->RefDefaultFont();
+            if (shared >= 0)
+                FontTable->Release(shared);
+            if (shared == m_fontIndex)
+                fonts.SetDefaultFont(number);
+            archive.XferWord(stored);
+            return;
+        }
+        stored = static_cast<std::int16_t>(number);
+        archive.XferWord(stored);
+        fonts.Release(number);
+        fonts.Release(number);
+        return;
+    }
+    archive.XferWord(stored);
+    if (!archive.IsLoading() || stored == NoFont || !FontTable)
+        return;
+    const int archiveNumber = archive.ArchiveFontNumber(stored);
+    const int number = FontTable->AddLogFont(*fonts.GetLogFont(archiveNumber));
+    if (number < 0) {
+        TRACE("CLogos: the font table is full; the word keeps its font\n");
+        return;
+    }
+    if (const WidthTable* widths = fonts.GetWidthTable(archiveNumber))
+        FontTable->SetWidthTable(number, *widths);
+    const LRect bounds = m_bounds;
+    const LRect frame = m_frame;
+    // The stored leading space is a distance already: no blanks of the old font to keep.
+    SetNoFont();
+    SetFontIndex(static_cast<std::int16_t>(number));
+    m_bounds = bounds;
+    m_frame = frame;
+    FontTable->Release(number);
+    const int archiveDefault = fonts.RefDefaultFont();
+    if (archiveDefault >= 0)
+        fonts.Release(archiveDefault);
+    if (archiveDefault == archiveNumber)
+        FontTable->SetDefaultFont(number);
+}
+
+// --- Text blocks --------------------------------------------------------------------------
+
+void CAbzatz::SerializeIso(CObjectArchive& archive) {
+    archive.BeginObject(ArchiveClass::Abzatz, "ABZATZ");
+    CRectObList::SerializeIso(archive);
+    archive.XferWord(m_inkWordGap)
+        .XferWord(m_leftIndent)
+        .XferWord(m_rightIndent)
+        .XferWord(m_linePitch)
+        .XferWord(m_firstIndent)
+        .XferWord(m_spaceBefore)
+        .XferWord(m_alignment)
+        .XferWord(m_spacingAfter);
+    archive.EndObject();
+}
+
+// --- Drawings and shapes --------------------------------------------------------------------
+
+void CDiagram::SerializeIso(CObjectArchive& archive) {
+    archive.BeginObject(ArchiveClass::Diagram, "DIAGRAM");
+    CRectObList::SerializeIso(archive);
+    archive.XferWord(m_leadingSpace);
+    archive.EndObject();
+}
+
+void CShape::SerializeIso(CObjectArchive& archive) {
+    archive.BeginObject(ArchiveClass::Shape, "SHAPE");
+    CRectObList::SerializeIso(archive);
+    archive.XferRect(m_bounds).XferByte(m_penWidth).XferLong(m_color);
+    archive.EndObject();
+}
+
+void CRectangle::SerializeIso(CObjectArchive& archive) {
+    archive.BeginObject(ArchiveClass::Rectangle, "RECTANGLE");
+    CShape::SerializeIso(archive);
+    archive.EndObject();
+}
+
+void CEllipse::SerializeIso(CObjectArchive& archive) {
+    archive.BeginObject(ArchiveClass::Ellipse, "ELLIPSE");
+    CShape::SerializeIso(archive);
+    archive.EndObject();
+}
+
+void CLine::SerializeIso(CObjectArchive& archive) {
+    archive.BeginObject(ArchiveClass::Line, "LINE");
+    CShape::SerializeIso(archive);
+    archive.XferPoint(m_start).XferPoint(m_end);
     archive.EndObject();
 }

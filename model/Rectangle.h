@@ -8,6 +8,9 @@ class CRectangle : public CShape {
     DECLARE_DYNCREATE(CRectangle)
 
 public:
+    // The RECTANGLE record, also of the tracker, which is read back as a rectangle.
+    void SerializeIso(CObjectArchive& archive) override;
+
     CRectangle() = default;
 
     // The rubber band: the bounds start at the snapped point and their bottom-right corner

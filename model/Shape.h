@@ -20,6 +20,8 @@ class CShape : public CRectObList {
     DECLARE_DYNCREATE(CShape)
 
 public:
+    void SerializeIso(CObjectArchive& archive) override;
+
     // Pen width 1, colour black, bounds and frame EmptyLRect.
     CShape() = default;
 

@@ -312,16 +312,13 @@ TEST(CIsoArchiveTest, ObjectListArchiveByteForByte) {
             LoadArchiveFuzzInput(Concat({{BYTE(clipboard ? kFuzzClipboard : 0)}, bytes}));
         EXPECT_EQ(result.outcome, ArchiveFuzzResult::loaded) << result.detail;
         ClipArchiveFlag = clipboard ? 1 : 0;
-        LoadRecords(bytes, [&](CIsoArchive& a) { loaded.SerializeIso(a); });
+        // A plain list is never an element (it would not delete its children): read past.
+        EXPECT_EQ(LoadRecords(bytes, [&](CIsoArchive& a) { loaded.SerializeIso(a); }),
+                  CIsoArchive::LoadOtherFields);
         ClipArchiveFlag = 0;
         EXPECT_EQ(loaded.GetFrameRect(), top.GetFrameRect());
         EXPECT_EQ(loaded.GetFlags(), clipboard ? 0x41 : 0x04);
-        ASSERT_EQ(loaded.GetCount(), 1);
-        auto* loadedChild = CRectObList::AsList(loaded.GetHead());
-        ASSERT_NE(loadedChild, nullptr);
-        EXPECT_EQ(loadedChild->GetFlags(), clipboard ? 0x01 : 0x00);
-        EXPECT_EQ(loaded.GetBoundsRect(), EmptyLRect); // recomputed from the empty child
-        DeleteWithUndo(JournalRemoveHead(loaded));
+        EXPECT_EQ(loaded.GetCount(), 0);
         DeleteWithUndo(JournalRemoveHead(top));
     }
 }
@@ -601,9 +598,9 @@ public:
 TEST(CIsoArchiveTest, ListElementOfAnUnknownClassIsReadPast) {
     CFakeDocument document;
     CRectObList top;
-    auto* first = new CRectObList;
+    auto* first = new CCluster;
     first->SetFrameRect({1, 1, 2, 2});
-    auto* last = new CRectObList;
+    auto* last = new CCluster;
     last->SetFrameRect({3, 3, 4, 4});
     JournalAddTail(first, top);
     JournalAddTail(new CLaterClass, top);

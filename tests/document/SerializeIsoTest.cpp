@@ -1,13 +1,22 @@
 // The records of the stored classes: each class's schema as the class dictionary holds it,
 // what the ink, picture and sound records carry, and how far a loaded stroke may reach.
+#include "document/DocTextManager.h"
 #include "document/IsoArchive.h"
 #include "document/VornDoc.h"
 #include "imagelib/DIB.h"
+#include "imagelib/Image.h"
 #include "imagelib/Sound.h"
+#include "model/Abzatz.h"
 #include "model/Cluster.h"
+#include "model/Diagram.h"
+#include "model/Ellipse.h"
+#include "model/Line.h"
+#include "model/Logos.h"
 #include "model/ObjectLifetime.h"
 #include "model/RectObList.h"
+#include "model/Rectangle.h"
 #include "model/Stroke.h"
+#include "model/Tracker.h"
 #include "model/UndoJournal.h"
 #include "platform/Diagnostics.h"
 #include "platform/MemFile.h"
@@ -29,7 +38,7 @@ namespace {
 using Bytes = std::vector<BYTE>;
 constexpr std::size_t kHeaderSize = 54;
 
-// Tag to schema (hex) of every dictionary entry.
+// Tag to class code and schema (hex) of every dictionary entry.
 std::map<std::string, std::string> Schemas(const Bytes& bytes) {
     std::map<std::string, std::string> schemas;
     std::size_t at = kHeaderSize;
@@ -37,8 +46,10 @@ std::map<std::string, std::string> Schemas(const Bytes& bytes) {
         const std::size_t tagLength = bytes.at(at);
         const std::string tag(bytes.begin() + long(at + 2),
                               bytes.begin() + long(at + 2 + tagLength));
+        const BYTE code = bytes.at(at + 1);
         at += 2 + tagLength;
-        schemas[tag] = HexText(std::span(bytes).subspan(at + 1, bytes.at(at)), ' ');
+        schemas[tag] = HexText(std::span(&code, 1)) + ": " +
+                       HexText(std::span(bytes).subspan(at + 1, bytes.at(at)), ' ');
         at += 1 + bytes.at(at);
     }
     return schemas;
@@ -104,20 +115,61 @@ TEST(SerializeIsoTest, SchemasOfTheStoredClasses) {
     CDIB dib;
     CSound sound;
     WritingGuide guide;
+    CLogos word;
+    CDiagram drawing;
+    CAbzatz block;
+    CRectangle rectangle;
+    CTracker tracker;
+    CEllipse ellipse;
+    CLine line;
+    CImage image;
+    CVornDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    CDocTextManager manager(&doc);
+    const auto store = [](CObject& object) {
+        return StoreArchive([&](CIsoArchive& archive) {
+            if (auto* stored = dynamic_cast<CVornDoc*>(&object))
+                stored->SerializeIso(archive);
+            else
+                static_cast<CRectObList&>(object).SerializeIso(archive);
+        });
+    };
+    const Bytes imageArchive = store(image);
+    doc.m_transferFlag = 1;
+    const Bytes transferArchive =
+        StoreArchive([&](CIsoArchive& archive) { doc.SerializeIso(archive); }, &doc);
+    doc.m_transferFlag = 0;
+    const Bytes trackerArchive = store(tracker);
     struct Case {
         const char* tag;
         Bytes archive;
         const char* schema;
     };
     const Case cases[] = {
-        {"RECTOBLIST", StoreListArchive(list, false), "80 C8 C9 "},
-        {"RECTOBLIST", StoreListArchive(list, true), "80 C8 C2 C9 "},
-        {"CLUSTER", inkArchive, "4D C9 "},
-        {"STROKE", inkArchive, "C6 C0 C4 81 C9 "},
-        {"DIB", StoreMediaArchive(dib, sound), "81 B0 C9 "},
-        {"SOUND", StoreMediaArchive(dib, sound), "81 C4 C4 B0 C9 "},
+        {"RECTOBLIST", StoreListArchive(list, false), "4D: 80 C8 C9 "},
+        {"RECTOBLIST", StoreListArchive(list, true), "4D: 80 C8 C2 C9 "},
+        {"CLUSTER", inkArchive, "43: 4D C9 "},
+        {"STROKE", inkArchive, "4F: C6 C0 C4 81 C9 "},
+        {"DIB", StoreMediaArchive(dib, sound), "51: 81 B0 C9 "},
+        {"SOUND", StoreMediaArchive(dib, sound), "52: 81 C4 C4 B0 C9 "},
         {"GUIDE", StoreArchive([&](CIsoArchive& a) { CVornDoc::SerializeGuide(a, guide); }),
-         "C4 C4 C2 C2 C2 C2 C2 C2 C2 C9 "},
+         "48: C4 C4 C2 C2 C2 C2 C2 C2 C2 C9 "},
+        {"LOGOS", store(word), "4B: 43 C2 C2 C2 C2 C4 81 C2 C2 C9 "},
+        {"DIAGRAM", store(drawing), "45: 4D C2 C9 "},
+        {"ABZATZ", store(block), "41: 4D C2 C2 C2 C2 C2 C2 C2 C2 C9 "},
+        {"SHAPE", store(rectangle), "4E: 4D C8 C0 C4 C9 "},
+        {"RECTANGLE", store(rectangle), "4C: 4E C9 "},
+        {"RECTANGLE", trackerArchive, "4C: 4E C9 "}, // a tracker is stored as a rectangle
+        {"ELLIPSE", store(ellipse), "47: 4E C9 "},
+        {"LINE", store(line), "4A: 4E C6 C6 C9 "},
+        {"IMAGE", imageArchive, "50: 4C C0 52 51 C9 "},
+        {"DOC", store(doc), "40: C0 C4 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 4D 50 C9 "},
+        {"DOC", transferArchive,
+         "40: C0 C4 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C0 C0 C0 C0 C0 C0 C6 C2 C2 48 48 42 46 "
+         "C4 C2 4D 50 C9 "},
+        {"CARET", transferArchive, "42: C4 C4 C4 C4 C4 C2 C0 C9 "},
+        {"DOCTEXT", StoreArchive([&](CIsoArchive& a) { manager.SerializeIso(a); }),
+         "46: C0 C0 C0 C0 C2 C4 A0 4B C9 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.schema);

@@ -2,6 +2,7 @@
 // an open or a save can fail.
 #include "VornDocFixture.h"
 #include "document/IsoArchive.h"
+#include "imagelib/Image.h"
 #include "model/Cluster.h"
 #include "model/ObjectLifetime.h"
 #include "model/UndoJournal.h"
@@ -129,8 +130,11 @@ Bytes HandWrittenDocument(const std::function<void(CIsoArchive&)>& font, CRectOb
         for (std::int16_t word : StoredPageWords(PageSetup{}))
             archive.XferWord(word);
         font(archive);
-        if (content)
+        CImage background;
+        if (content) {
             content->SerializeIso(archive);
+            background.SerializeIso(archive);
+        }
         extra(archive);
         archive.EndObject();
     });
@@ -555,9 +559,10 @@ TEST_F(CVornDocTest, PdfNamesAreRefusedWithoutWritingAByte) {
 namespace {
 
 TEST_F(CVornDocTest, EmptyDocumentIsSavedByteForByte) {
-    // tests/data/empty.qvx: the header, the dictionary (RECTOBLIST, DOC), no fonts, the DOC
-    // record of the built-in pen and page words in their stored order, the empty root list
-    // with the first page as its frame, and the end byte.
+    // tests/data/empty.qvx: the header, the dictionary (the paper picture's DIB, SOUND, SHAPE,
+    // RECTANGLE and IMAGE, then RECTOBLIST and DOC), no fonts, the DOC record of the built-in
+    // pen and page words in their stored order, the empty root list with the first page as
+    // its frame, the empty paper picture, and the end byte.
     TempDir dir;
     auto document = NewDocument();
     ASSERT_TRUE(document->OnNewDocument());
@@ -565,6 +570,31 @@ TEST_F(CVornDocTest, EmptyDocumentIsSavedByteForByte) {
     ASSERT_TRUE(document->OnSaveDocument(path.c_str()));
     EXPECT_EQ(HexText(ReadFileBytes(path), ' '),
               HexText(ReadFileBytes(TestDataPath("empty.qvx")), ' '));
+}
+
+TEST_F(CVornDocTest, FileWithoutThePaperPictureOpensWithNone) {
+    // Files written before documents kept their paper picture end after the root list.
+    CRecordingMessageBox boxes;
+    for (BOOL dialogRunning : {FALSE, TRUE}) {
+        SCOPED_TRACE(dialogRunning);
+        m_app.fileOpenDialogRunning = dialogRunning;
+        auto document = NewDocument();
+        CDIB* picture = document->GetBackground().EnsurePicture();
+        picture->SetFileName("old.bmp");
+        picture->SetMemoryCopy(Bytes{1, 2, 3});
+        CRecordingMessageBox shown;
+        shown.QueueAnswer(IDOK);
+        const std::string path = TestDataPath("empty-without-background.qvx");
+        EXPECT_TRUE(document->OnOpenDocument(path.c_str()));
+        EXPECT_FALSE(picture->HasHeldImage());
+        EXPECT_TRUE(picture->GetFileName().empty());
+        ASSERT_EQ(shown.Boxes().size(), dialogRunning ? 1U : 0U);
+        if (dialogRunning) {
+            EXPECT_NE(shown.Boxes()[0].text.find("don't contain all information"),
+                      std::string::npos);
+        }
+    }
+    m_app.fileOpenDialogRunning = FALSE;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// A fixture for tests of documents: the shared font table with the built-in default font, a
-// recording application and network parts that write into one log, and solid scheme brushes.
+// A fixture for tests of documents: the shared font table with the built-in default font over
+// the fake font back-end, a recording application and network parts that write into one log, and
+// solid scheme brushes.
 #pragma once
 
 #include "document/DocParts.h"
@@ -10,6 +11,7 @@
 #include "model/CurrentDocument.h"
 #include "model/DocFontHandler.h"
 #include "model/FontTable.h"
+#include "platform/FakeFontBackEnd.h"
 #include "platform/SolidSchemeBrushes.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +72,9 @@ protected:
     }
 
     std::vector<std::string> log;
+    // Fonts that measure: a transfer carries the width tables of the fonts it names.
+    CFakeFontBackEnd m_backEnd;
+    ScopedFontBackEnd m_installedFonts{m_backEnd};
     CRecordingAppServices m_app;
     CTestDocParts m_parts;
     CDocFontHandler m_fonts;

@@ -1,18 +1,27 @@
 #include "tests/support/ArchiveFuzzInput.h"
 
+#include "document/ArchiveDocument.h"
 #include "document/IsoArchive.h"
 #include "document/VornDoc.h"
 #include "imagelib/DIB.h"
+#include "imagelib/Image.h"
 #include "imagelib/Sound.h"
+#include "model/Abzatz.h"
 #include "model/Cluster.h"
+#include "model/Diagram.h"
 #include "model/DocFontHandler.h"
+#include "model/Ellipse.h"
 #include "model/FontTable.h"
 #include "model/InkCodecTables.h"
+#include "model/Line.h"
+#include "model/Logos.h"
 #include "model/ObjectLifetime.h"
 #include "model/RectObList.h"
+#include "model/Rectangle.h"
 #include "model/Stroke.h"
 #include "model/UndoJournal.h"
 #include "platform/ArchiveException.h"
+#include "platform/FakeFontBackEnd.h"
 #include "platform/FileException.h"
 #include "platform/LogFont.h"
 #include "platform/MemFile.h"
@@ -47,6 +56,24 @@ void DeleteChildren(CRectObList& list) {
 std::vector<BYTE> WithSelector(BYTE selector, std::vector<BYTE> archive) {
     archive.insert(archive.begin(), selector);
     return archive;
+}
+
+// The document of a peer's transfer: names in its pictures are never opened.
+class CTransferArchiveDocument final : public CArchiveDocument {
+public:
+    BOOL GetTransferFlag() const override { return TRUE; }
+    void ReportSaveLoadException(const std::string&, const CFileException&, BOOL) override {}
+};
+
+// A picture of 300 bytes and a sound of 40.
+void FillMedia(CDIB& dib, CSound& sound) {
+    dib.SetFileName("photo.bmp");
+    std::vector<BYTE> picture(300);
+    for (std::size_t i = 0; i < picture.size(); ++i)
+        picture[i] = static_cast<BYTE>(i * 7);
+    dib.SetMemoryCopy(picture);
+    sound.SetFileName("voice.wav");
+    sound.SetData(std::vector<BYTE>(40, 0x80), 40);
 }
 
 LOGFONT FuzzDefaultFont() {
@@ -165,6 +192,59 @@ CCluster* NewInkCluster(LPoint origin, int count, int points) {
     return cluster;
 }
 
+CAbzatz* NewTextBlock(LPoint origin) {
+    auto* block = new CAbzatz;
+    auto* text = new CLogos;
+    LOGFONT font;
+    font.lfHeight = -400;
+    font.lfWeight = 700;
+    font.lfItalic = 1;
+    font.SetFaceName("Arial");
+    text->SetLogFont(font);
+    text->SetText("Tandrel");
+    text->SetTextColor(RGB(0, 0, 200));
+    text->GetBoundsRect() = LRect(origin.x, origin.y - 1, origin.x + 1, origin.y);
+    text->SetBaseLineOffset(1);
+    text->RecalcLayout(nullptr, 0, 0);
+    text->SetLeadingSpace(text->GetSpaceWidth());
+    auto* ink = new CLogos;
+    const LPoint points[] = {{origin.x + 2000, origin.y - 150},
+                             {origin.x + 2100, origin.y - 10},
+                             {origin.x + 2250, origin.y - 130}};
+    ink->AddStroke(NewCompressedStroke(points, 2, RGB(0, 0, 255)));
+    ink->SetBaseLineOffset(120);
+    ink->SetXHeight(60);
+    JournalAddTail(text, *block);
+    JournalAddTail(ink, *block);
+    block->SetIndentsUnsnapped(static_cast<std::int16_t>(origin.x - 200), 7000);
+    block->SetLinePitch(2);
+    block->SetAlignmentWord(CAbzatz::AlignCentre);
+    block->SetInkWordGap(40);
+    block->SetLeadingSpace(500);
+    block->RecalcBounds();
+    block->SetFrameRect(block->GetBoundsRect()); // as placing it would
+    return block;
+}
+
+CDiagram* NewFullDrawing(LPoint origin) {
+    auto* drawing = new CDiagram;
+    const auto at = [&](std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
+        return LRect(origin.x + l, origin.y + t, origin.x + r, origin.y + b);
+    };
+    JournalAddTail(NewInkCluster({origin.x + 10, origin.y + 10}, 2, 4), *drawing);
+    JournalAddTail(NewShape<CRectangle>(at(0, 0, 900, 600), 3, RGB(255, 0, 0)), *drawing);
+    JournalAddTail(NewShape<CEllipse>(at(100, 700, 800, 1000), 300, RGB(0, 9, 0)), *drawing);
+    auto* line = NewShape<CLine>(at(0, 1100, 1000, 1400), 2, RGB(0, 0, 7));
+    line->SetPoints({0, 300}, {1000, 0});
+    JournalAddTail(line, *drawing);
+    auto* image = NewShape<CImage>(at(1000, 0, 1600, 400), 1, 0);
+    FillMedia(*image->GetPicture(), *image->GetSound());
+    JournalAddTail(image, *drawing);
+    drawing->SetLeadingSpace(250);
+    drawing->RecalcBounds();
+    return drawing;
+}
+
 std::vector<LPoint> PointsAtTheEncodersMaximum() {
     EnsureInkCodecTables();
     std::vector<LPoint> points{{0, 0}};
@@ -182,7 +262,28 @@ std::vector<LPoint> PointsAtTheEncodersMaximum() {
     return points;
 }
 
+namespace {
+std::vector<std::vector<BYTE>> WriteSeeds();
+} // namespace
+
 std::vector<std::vector<BYTE>> ArchiveFuzzSeeds() {
+    // Words need a font table, and width tables a back-end that measures.
+    CFakeFontBackEnd backEnd;
+    ScopedFontBackEnd installed(backEnd);
+    CDocFontHandler ownTable;
+    CDocFontHandler* const previousTable = FontTable;
+    if (!FontTable) {
+        ownTable.SetDefaultLogFont(FuzzDefaultFont());
+        FontTable = &ownTable;
+    }
+    std::vector<std::vector<BYTE>> seeds = WriteSeeds();
+    FontTable = previousTable;
+    return seeds;
+}
+
+namespace {
+
+std::vector<std::vector<BYTE>> WriteSeeds() {
     CFakeDocument document;
     CRectObList top;
     top.SetFrameRect({-5, 70000, 0x7FFFFFFF, -40000});
@@ -209,15 +310,22 @@ std::vector<std::vector<BYTE>> ArchiveFuzzSeeds() {
     DeleteChildren(top);
 
     CDIB dib;
-    dib.SetFileName("photo.bmp");
-    std::vector<BYTE> picture(300);
-    for (std::size_t i = 0; i < picture.size(); ++i)
-        picture[i] = static_cast<BYTE>(i * 7);
-    dib.SetMemoryCopy(picture);
     CSound sound;
-    sound.SetFileName("voice.wav");
-    sound.SetData(std::vector<BYTE>(40, 0x80), 40);
+    FillMedia(dib, sound);
     seeds.push_back(WithSelector(kFuzzMedia, StoreMediaArchive(dib, sound)));
+
+    // A picture with a sound as its own record, and drawings of every shape on the clipboard.
+    CImage image;
+    FillMedia(*image.GetPicture(), *image.GetSound());
+    image.GetBoundsRect() = {0, 0, 640, 480};
+    seeds.push_back(WithSelector(
+        kFuzzImage, StoreArchive([&](CIsoArchive& archive) { image.SerializeIso(archive); })));
+    JournalAddTail(NewTextBlock({1000, 1250}), top);
+    JournalAddTail(NewFullDrawing({0, 2000}), top);
+    JournalAddTail(NewFullDrawing({5000, 90000}), top);
+    top.RecalcBounds();
+    seeds.push_back(WithSelector(kFuzzClipboard, StoreListArchive(top, true)));
+    DeleteChildren(top);
 
     // Documents: a file of ink on a page of its own, and the transfer form with the tools,
     // the view state and the guides.
@@ -235,6 +343,12 @@ std::vector<std::vector<BYTE>> ArchiveFuzzSeeds() {
         return StoreArchive([&](CIsoArchive& archive) { doc.SerializeIso(archive); }, &doc);
     };
     seeds.push_back(WithSelector(kFuzzDocument, storeDocument()));
+    // Every kind, with a kept paper picture.
+    JournalAddTail(NewFullDrawing({400, 3000}), doc.GetRootList());
+    JournalAddTail(NewTextBlock({1000, 6750}), doc.GetRootList());
+    doc.GetRootList().RecalcBounds();
+    FillMedia(*doc.GetBackground().GetPicture(), *doc.GetBackground().GetSound());
+    seeds.push_back(WithSelector(kFuzzDocument, storeDocument()));
     doc.m_tool = 9;
     doc.m_previousTool = 2;
     doc.m_viewOrigin = LSize{0, -40000};
@@ -247,6 +361,51 @@ std::vector<std::vector<BYTE>> ArchiveFuzzSeeds() {
     doc.DeleteContents();
     return seeds;
 }
+
+} // namespace
+
+namespace {
+
+// A top record that is not a document: an object list, a media record or an IMAGE record.
+ArchiveFuzzResult LoadTopRecord(CMemFile& file, BYTE selector) {
+    CRectObList list;
+    CDIB dib;
+    CSound sound;
+    CImage image;
+    // As a peer's: an IMAGE record then opens no file that the input names.
+    CTransferArchiveDocument peer;
+    CArchiveDocument* const owner = (selector & kFuzzImage) ? &peer : nullptr;
+    ArchiveFuzzResult result{ArchiveFuzzResult::loaded, {}, true};
+    {
+        ScopedClipFlag flag((selector & kFuzzClipboard) != 0);
+        result = LoadThroughArchive(file, owner, [&](CIsoArchive& archive) {
+            if (selector & kFuzzImage)
+                image.SerializeIso(archive);
+            else if (selector & kFuzzMedia)
+                XferMediaRecord(archive, dib, sound);
+            else
+                list.SerializeIso(archive);
+        });
+        if (result.outcome != ArchiveFuzzResult::loaded) {
+            DeleteChildren(list);
+            dib.Clear();
+            sound.Clear();
+            if (list.GetCount() > 0 || dib.HasHeldImage() || sound.HasData() ||
+                image.GetCount() > 0) {
+                result.consistent = false;
+                result.detail += "; objects left after the error";
+            }
+        }
+    }
+    DeleteChildren(list);
+    if (ClipArchiveFlag != 0) {
+        result.consistent = false;
+        result.detail += "; ClipArchiveFlag left set";
+    }
+    return result;
+}
+
+} // namespace
 
 ArchiveFuzzResult LoadArchiveFuzzInput(std::span<const BYTE> input) {
     if (input.empty())
@@ -261,54 +420,23 @@ ArchiveFuzzResult LoadArchiveFuzzInput(std::span<const BYTE> input) {
         file.Write(archiveBytes.data(), archiveBytes.size());
     file.SeekToBegin();
 
-    if (selector & (kFuzzDocument | kFuzzTransfer)) {
-        // Documents take the shared table's default font and give it back: without the
-        // program's table, one of the input's own.
-        CDocFontHandler ownTable;
-        CDocFontHandler* const table = FontTable ? FontTable : &ownTable;
-        if (table == &ownTable)
-            ownTable.SetDefaultLogFont(FuzzDefaultFont());
-        const int tableFontsBefore = table->GetCount();
-        CDocFontHandler* const previous = FontTable;
-        FontTable = table;
-        ArchiveFuzzResult result = LoadDocument(file, (selector & kFuzzTransfer) != 0);
-        FontTable = previous;
-        if (table->GetCount() != tableFontsBefore) {
-            result.consistent = false;
-            result.detail += "; font table counts changed";
-        }
-        return result;
-    }
-
-    const int fontsBefore = FontTable ? FontTable->GetCount() : 0;
-    CRectObList list;
-    CDIB dib;
-    CSound sound;
-    ArchiveFuzzResult result{ArchiveFuzzResult::loaded, {}, true};
-    {
-        ScopedClipFlag flag((selector & kFuzzClipboard) != 0);
-        result = LoadThroughArchive(file, nullptr, [&](CIsoArchive& archive) {
-            if (selector & kFuzzMedia)
-                XferMediaRecord(archive, dib, sound);
-            else
-                list.SerializeIso(archive);
-        });
-        if (result.outcome != ArchiveFuzzResult::loaded) {
-            DeleteChildren(list);
-            dib.Clear();
-            sound.Clear();
-            if (list.GetCount() > 0 || dib.HasHeldImage() || sound.HasData()) {
-                result.consistent = false;
-                result.detail += "; objects left after the error";
-            }
-        }
-    }
-    DeleteChildren(list);
-    if (ClipArchiveFlag != 0) {
-        result.consistent = false;
-        result.detail += "; ClipArchiveFlag left set";
-    }
-    if ((FontTable ? FontTable->GetCount() : 0) != fontsBefore) {
+    // Words take their fonts from the shared table and lay out through a back-end that
+    // measures: without the program's table, one of the input's own. Every reference a load
+    // takes must be given back.
+    CFakeFontBackEnd backEnd;
+    ScopedFontBackEnd installed(backEnd);
+    CDocFontHandler ownTable;
+    CDocFontHandler* const table = FontTable ? FontTable : &ownTable;
+    if (table == &ownTable)
+        ownTable.SetDefaultLogFont(FuzzDefaultFont());
+    const int tableFontsBefore = table->GetCount();
+    CDocFontHandler* const previous = FontTable;
+    FontTable = table;
+    ArchiveFuzzResult result = (selector & (kFuzzDocument | kFuzzTransfer))
+                                   ? LoadDocument(file, (selector & kFuzzTransfer) != 0)
+                                   : LoadTopRecord(file, selector);
+    FontTable = previous;
+    if (table->GetCount() != tableFontsBefore) {
         result.consistent = false;
         result.detail += "; font table counts changed";
     }

@@ -17,13 +17,16 @@ class CRectObList;
 class CDIB;
 class CSound;
 class CStroke;
+class CAbzatz;
 class CCluster;
+class CDiagram;
 
 // Selector byte before the archive's bytes in a fuzz input.
 inline constexpr BYTE kFuzzClipboard = 0x01; // ClipArchiveFlag is 1 during the load
 inline constexpr BYTE kFuzzMedia = 0x02;     // the top is a media record, else an object list
 inline constexpr BYTE kFuzzDocument = 0x04;  // a document file, opened into a fresh document
 inline constexpr BYTE kFuzzTransfer = 0x08;  // a document in transfer form, as a peer's copy
+inline constexpr BYTE kFuzzImage = 0x10;     // an IMAGE top record, loaded into a CImage
 
 // The top record of a picture and a sound, which the program has no class of its own for
 // yet: class code kMediaRecord, tag "MEDIA", a DIB and a SOUND record.
@@ -50,6 +53,25 @@ CStroke* NewCompressedStroke(std::span<const LPoint> points, std::int16_t penWid
 // A new cluster of count strokes of points each, a little apart from each other, starting at
 // origin; the current document's journal records the appends.
 CCluster* NewInkCluster(LPoint origin, int count, int points);
+
+// A new shape of that class with bounds and frame, pen width and colour.
+template <class Shape>
+Shape* NewShape(const LRect& bounds, std::int16_t pen, COLORREF color) {
+    auto* shape = new Shape;
+    shape->GetBoundsRect() = bounds;
+    shape->SetFrameRect(bounds);
+    shape->SetPenWidth(pen);
+    shape->SetColor(color);
+    return shape;
+}
+
+// A new text block at origin (the first baseline) of a recognised word in a bold italic
+// Arial of its own and an ink word in the default font, with every field of the block set.
+// The shared font table must be there.
+CAbzatz* NewTextBlock(LPoint origin);
+
+// A new drawing of every kind of shape, a cluster and a picture with a sound, at origin.
+CDiagram* NewFullDrawing(LPoint origin);
 
 // The points of the longest stroke the encoder holds whole: its codec bytes come close to
 // the encoder's 4096 bytes.
