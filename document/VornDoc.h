@@ -9,6 +9,7 @@
 
 #include "document/ArchiveDocument.h"
 #include "document/DocTextCaret.h"
+#include "document/LayoutFlags.h"
 #include "document/NetDoc.h"
 #include "document/PageSetup.h"
 #include "document/PenRecognizer.h"
@@ -179,6 +180,35 @@ public:
     virtual void SetWordGuides(CRectObList* word, std::int32_t baseline, std::int32_t xHeight,
                                std::int32_t cut);
 
+    // --- Placement and layout ------------------------------------------------------------------
+
+    // The container that object is wrapped in for the root list: a new drawing for shapes,
+    // pictures, clusters and drawings, a new text block for words and text blocks; null for
+    // any other kind or when memory ran out.
+    CRectObList* CreateContainerFor(CRectObList* object);
+    // Empties destination and moves every root object after object (from it, with include)
+    // into it in order, through the journal; TRUE when destination is not empty.
+    BOOL DetachTail(CRectObList* object, CRectObList& destination, std::int16_t include);
+    // Lays the top-level objects of list out in the root list with one row of layout_flags.
+    // FALSE when an object found no container (or no target took it): the objects already
+    // placed stay, the rest stays in list for the caller.
+    BOOL LayoutObject(CRectObList& list, const LayoutFlags& flags);
+    // Puts the detached objects of tail back after new content, row by row.
+    void ReflowTail(CRectObList& tail, CObList& hints, std::int16_t frameFlag);
+    // A copy of the shape object in a new drawing, laid out; null when it lies wholly above
+    // the document or cannot be placed (nothing of it remains then).
+    CRectObList* PlaceInDiagram(CRectObList* object);
+    // Every RectHint of hints to all views with hint 4; each is destroyed, hints left empty.
+    void UpdateViewsWithHints(CObList& hints);
+    // object (null or the root list: none) becomes the current text block; the guides of the
+    // old and the new block are redrawn; with rulers the rulers follow (hint 13).
+    void SetCurrentObject(CRectObList* object, std::int16_t rulers);
+    // Stand-ins of the editing commands: DeleteSelection deletes nothing yet; the reflow after
+    // a removal and the fitting of empty frames do nothing yet.
+    void DeleteSelection(std::int16_t redraw);
+    void ReflowAfterRemoval(std::int16_t flag);
+    void FitEmptyFrames();
+
     // --- Pages and paper ----------------------------------------------------------------------
 
     // Adjusts the bottom margin so that the writing area is a whole number of line spacings,
@@ -269,6 +299,13 @@ private:
     // height in document units (0 for no picture, a picture without size or a band without
     // width).
     std::int64_t DrawPaperPicture(CDC& dc, const CCoordMapper& mapper) const;
+    // hints to the views (send) or destroyed; hints is left empty.
+    void SendOrDiscardHints(CObList& hints, std::int16_t send);
+    // The root list ends one whole page after the page holding object's content, when that
+    // content reaches into the last page.
+    void KeepEmptyPageAfter(CRectObList& object, std::int32_t pageHeight);
+    // block's guides within rect, as hint 4.
+    void SendGuideHints(CRectObList& block, const LRect& rect);
     // Hands every object of list to DeleteWithUndo; the document must be current.
     static void DisposeAll(CRectObList& list);
     // Parts of the DOC record.

@@ -1,0 +1,206 @@
+// Placement of content in the root list: containers, the tail, the layout loop and its hints,
+// the empty page kept at the end, and drawings placed from shapes.
+#include "document/RecordingDocView.h"
+#include "document/ViewHints.h"
+#include "model/Abzatz.h"
+#include "model/Cluster.h"
+#include "model/Diagram.h"
+#include "model/Logos.h"
+#include "model/RectHint.h"
+#include "model/Rectangle.h"
+#include "model/UndoJournal.h"
+#include "tests/document/VornDocFixture.h"
+#include "tests/support/ObjectTreeDump.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+CRectangle* MakeRectangle(LRect bounds) {
+    auto* shape = new CRectangle;
+    shape->GetBoundsRect() = bounds;
+    shape->ExtendFrame();
+    return shape;
+}
+
+// A drawing holding one rectangle, as a caller hands it to LayoutObject.
+CDiagram* MakeDrawing(LRect bounds) {
+    auto* drawing = new CDiagram;
+    drawing->AddTail(MakeRectangle(bounds));
+    drawing->RecalcBounds();
+    drawing->UpdateFrameRect(LRect{1, 1, 1, 1});
+    return drawing;
+}
+
+class LayoutObjectTest : public VornDocFixture {
+protected:
+    LayoutObjectTest() {
+        document = MakeDocument();
+        document->OnNewDocument();
+        view = std::make_unique<CRecordingDocView>(document.get(), &frame);
+        document->MakeCurrent();
+    }
+    ~LayoutObjectTest() override {
+        view.reset();
+        document->DeleteContents();
+    }
+
+    // Lays drawing out alone with flags; answers LayoutObject's answer.
+    BOOL Place(CRectObList* object, const LayoutFlags& flags) {
+        CRectObList work;
+        work.AddTail(object);
+        const BOOL placed = document->LayoutObject(work, flags);
+        EXPECT_TRUE(work.IsEmpty());
+        return placed;
+    }
+    long Count(LPARAM hint) const {
+        const std::vector<LPARAM> hints = view->Hints();
+        return std::count(hints.begin(), hints.end(), hint);
+    }
+
+    std::unique_ptr<CVornDoc> document;
+    CRecordingDocFrame frame;
+    std::unique_ptr<CRecordingDocView> view;
+};
+
+TEST_F(LayoutObjectTest, ContainersFollowTheClassOfTheObject) {
+    struct Row {
+        CRectObList* object;
+        const char* container; // null: none
+    };
+    CRectangle shape;
+    CCluster cluster;
+    CLogos word;
+    CAbzatz block;
+    CDiagram drawing;
+    CRectObList plain;
+    for (const Row& row :
+         {Row{&shape, "CDiagram"}, Row{&cluster, "CDiagram"}, Row{&word, "CAbzatz"},
+          Row{&block, "CAbzatz"}, Row{&drawing, "CDiagram"}, Row{&plain, nullptr}}) {
+        CRectObList* container = document->CreateContainerFor(row.object);
+        if (!row.container) {
+            EXPECT_EQ(container, nullptr);
+            continue;
+        }
+        ASSERT_NE(container, nullptr) << row.container;
+        EXPECT_STREQ(container->GetRuntimeClass()->m_lpszClassName, row.container);
+        EXPECT_TRUE(container->IsEmpty());
+        delete container;
+    }
+}
+
+TEST_F(LayoutObjectTest, ADrawingMidPageIsPlacedAndTheViewsRecomputeLast) {
+    CDiagram* drawing = MakeDrawing({2000, 3000, 3000, 3600});
+    ASSERT_TRUE(Place(drawing, layout_flags::Drawing));
+    ASSERT_EQ(document->GetRootList().GetCount(), 1);
+    CRectObList* placed = CRectObList::AsList(document->GetRootList().GetHead());
+    EXPECT_STREQ(placed->GetRuntimeClass()->m_lpszClassName, "CDiagram");
+    EXPECT_EQ(placed->GetCount(), 1);
+    EXPECT_EQ(placed->GetBoundsRect(), (LRect{2000, 3000, 3000, 3600}));
+    ASSERT_FALSE(view->Hints().empty());
+    EXPECT_EQ(view->Hints().back(), HintScrollRanges);
+    EXPECT_EQ(Count(HintScrollRanges), 1);
+    EXPECT_TRUE(document->m_detachedTail.IsEmpty());
+}
+
+TEST_F(LayoutObjectTest, RedrawHintsReachTheViewsOnlyWithTheHintsFlag) {
+    // The first drawing is the target the second merges into; force collects hints for it.
+    ASSERT_TRUE(Place(MakeDrawing({2000, 3000, 3000, 3600}), layout_flags::Drawing));
+    view->updates.clear();
+    ASSERT_TRUE(Place(MakeDrawing({2100, 3100, 2900, 3500}), layout_flags::Drawing.WithHints(0)));
+    EXPECT_EQ(Count(HintRect), 0);
+    view->updates.clear();
+    ASSERT_TRUE(Place(MakeDrawing({2200, 3200, 2800, 3400}), layout_flags::Drawing));
+    EXPECT_GT(Count(HintRect), 0);
+    EXPECT_EQ(view->Hints().back(), HintScrollRanges);
+}
+
+TEST_F(LayoutObjectTest, ContentInTheLastPageExtendsTheDocumentByAPage) {
+    const std::int32_t page = PageMetrics.height;
+    ASSERT_TRUE(Place(MakeDrawing({2000, page - 2000, 3000, page - 1000}), layout_flags::Drawing));
+    // The page holding the bottom is the first; the document ends one whole page after it.
+    EXPECT_EQ(document->GetRootList().GetFrameRect().bottom, 2 * page);
+    ASSERT_TRUE(
+        Place(MakeDrawing({2000, 2 * page - 3000, 3000, 2 * page - 2000}), layout_flags::Drawing));
+    EXPECT_EQ(document->GetRootList().GetFrameRect().bottom, 3 * page)
+        << DumpObjectTree(document->GetRootList());
+    // Content higher up leaves the end where it is, however often it is laid out.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Place(MakeDrawing({4000, 1000, 5000, 2000}), layout_flags::Drawing));
+    EXPECT_EQ(document->GetRootList().GetFrameRect().bottom, 3 * page);
+}
+
+TEST_F(LayoutObjectTest, AZeroPageHeightKeepsTheRootFrame) {
+    const LRect before = document->GetRootList().GetFrameRect();
+    PageMetrics.height = 0;
+    ASSERT_TRUE(Place(MakeDrawing({2000, 3000, 3000, 3600}), layout_flags::Drawing));
+    EXPECT_EQ(document->GetRootList().GetFrameRect(), before);
+}
+
+TEST_F(LayoutObjectTest, AnObjectWithoutContainerFailsAndStaysWithTheCaller) {
+    CRectObList work;
+    auto* plain = new CRectObList;
+    work.AddTail(plain);
+    EXPECT_FALSE(document->LayoutObject(work, layout_flags::Drawing));
+    ASSERT_EQ(work.GetCount(), 1);
+    EXPECT_EQ(work.GetHead(), plain);
+    EXPECT_TRUE(document->GetRootList().IsEmpty());
+    EXPECT_EQ(view->Hints().back(), HintScrollRanges);
+    delete plain;
+}
+
+TEST_F(LayoutObjectTest, DetachTailMovesTheObjectsAfterOneInOrder) {
+    CRectObList& root = document->GetRootList();
+    CDiagram* first = MakeDrawing({0, 0, 10, 10});
+    CDiagram* second = MakeDrawing({0, 100, 10, 110});
+    CDiagram* third = MakeDrawing({0, 200, 10, 210});
+    for (CDiagram* drawing : {first, second, third})
+        JournalAddTail(drawing, root);
+    CRectObList tail;
+    EXPECT_TRUE(document->DetachTail(first, tail, 0));
+    EXPECT_EQ(root.GetCount(), 1);
+    ASSERT_EQ(tail.GetCount(), 2);
+    EXPECT_EQ(tail.GetHead(), second);
+    EXPECT_EQ(tail.GetTail(), third);
+    EXPECT_FALSE(document->DetachTail(third, tail, 0)); // nothing after the last: emptied
+    EXPECT_TRUE(tail.IsEmpty());
+    JournalAddTail(second, root);
+    JournalAddTail(third, root);
+    EXPECT_TRUE(document->DetachTail(second, tail, 1));
+    EXPECT_EQ(tail.GetCount(), 2);
+    EXPECT_EQ(root.GetCount(), 1);
+    JournalAddTailList(tail, root);
+    tail.RemoveAll();
+}
+
+TEST_F(LayoutObjectTest, HintsGoOutOneByOneAndTheListEndsEmpty) {
+    CObList hints;
+    hints.AddTail(new RectHint({0, 0, 10, 10}, 2));
+    hints.AddTail(new RectHint({20, 0, 30, 10}, 2));
+    document->UpdateViewsWithHints(hints);
+    EXPECT_TRUE(hints.IsEmpty());
+    ASSERT_EQ(view->updates.size(), 2U);
+    for (const CRecordingView::Update& update : view->updates)
+        EXPECT_EQ(update.hint, HintRect);
+}
+
+TEST_F(LayoutObjectTest, PlaceInDiagramRefusesAShapeAboveTheDocument) {
+    CRectangle* above = MakeRectangle({1000, -3000, 2000, -2000});
+    EXPECT_EQ(document->PlaceInDiagram(above), nullptr);
+    EXPECT_TRUE(document->GetRootList().IsEmpty());
+    EXPECT_EQ(view->Hints(), (std::vector<LPARAM>{HintObject}));
+    delete above;
+
+    CRectangle* shape = MakeRectangle({1000, 2000, 2000, 3000});
+    CRectObList* copy = document->PlaceInDiagram(shape);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, shape);
+    ASSERT_EQ(document->GetRootList().GetCount(), 1);
+    EXPECT_EQ(document->GetRootList().FindParent(copy), document->GetRootList().GetHead());
+    EXPECT_EQ(copy->GetBoundsRect(), shape->GetBoundsRect());
+    EXPECT_TRUE(document->IsModified());
+    delete shape;
+}
+
+} // namespace
