@@ -36,7 +36,9 @@
 #include <memory>
 #include <vector>
 
+class CCluster;
 class CCoordMapper;
+class CLogos;
 class CDC;
 class CDocFontHandler;
 class CFile;
@@ -198,6 +200,19 @@ public:
     // A copy of the shape object in a new drawing, laid out; null when it lies wholly above
     // the document or cannot be placed (nothing of it remains then).
     CRectObList* PlaceInDiagram(CRectObList* object);
+    // New ink as one object: with the pen tool a word (its baseline fitted to the ruled lines,
+    // or taken from reference) in a new text block, placed at the caret when the remote view
+    // shows, immediate recognition or remote writing is on or atCaret asks; with other tools
+    // one cluster in a new drawing, laid out in place. ink is emptied. Answers the placed
+    // object, or null when there was nothing to place or it could not be placed (nothing of
+    // it remains then).
+    CRectObList* InsertInkWord(CCluster& ink, const char* text, CLogos* reference,
+                               std::int16_t atCaret);
+    // Commits the collector's ink, made current first: the pen tool's words found by grouping
+    // (originX, originY and final go to GroupWords), or, with other tools, all of it as one
+    // drawing. TRUE when something was placed or grouped.
+    BOOL CommitInk(std::int32_t originX, std::int32_t originY, std::int16_t final,
+                   std::int16_t inStep);
     // Every RectHint of hints to all views with hint 4; each is destroyed, hints left empty.
     void UpdateViewsWithHints(CObList& hints);
     // object (null or the root list: none) becomes the current text block; the guides of the

@@ -356,3 +356,112 @@ CRectObList* CVornDoc::PlaceInDiagram(CRectObList* object) {
     m_journal.EndStep();
     return copy;
 }
+
+CRectObList* CVornDoc::InsertInkWord(CCluster& ink, const char* text, CLogos* reference,
+                                     std::int16_t atCaret) {
+    const bool hasText = text && *text;
+    if (ink.GetCount() == 0 && !hasText) // a cluster is a leaf: IsEmpty answers 0
+        return nullptr;
+    const std::int16_t tool = m_tool == ToolSelecting ? m_previousTool : m_tool;
+    const bool pen = tool == ToolPen;
+    CRectObList* object = nullptr;
+    CRectObList* container = nullptr;
+    if (pen) {
+        CLogos* word = NewLike<CLogos>();
+        container = word ? NewLike<CAbzatz>() : nullptr;
+        if (!word || !container) {
+            DeleteWithUndo(word);
+            return nullptr;
+        }
+        word->AdoptContents(ink);
+        word->FitBaselineToLines(m_remoteWriting, reference);
+        ink.Reset();
+        object = word;
+    } else {
+        auto* cluster = NewLike<CCluster>();
+        container = cluster ? NewLike<CDiagram>() : nullptr;
+        if (!cluster || !container) {
+            DeleteWithUndo(cluster);
+            return nullptr;
+        }
+        cluster->AdoptContents(ink);
+        ink.Reset();
+        object = cluster;
+    }
+    const bool caretPlacement =
+        pen && ((m_viewFlags & 1) || m_immediateRecognition || m_remoteWriting || atCaret);
+    if (caretPlacement) {
+        auto* word = static_cast<CLogos*>(object);
+        if (!m_caret.CurBlock() || atCaret) {
+            const LPoint caret = m_caret.GetStoredPoint();
+            const LRect& bounds = word->GetBoundsRect();
+            const std::int64_t dx = std::int64_t{caret.x} - bounds.left;
+            const std::int64_t dy = std::int64_t{caret.y} - bounds.top - word->GetBaseLineOffset();
+            auto clamp = [](std::int64_t v) {
+                return static_cast<std::int32_t>(
+                    std::clamp<std::int64_t>(v, -0x3fffffffLL, 0x3fffffffLL));
+            };
+            word->MoveBy(LSize{clamp(dx), clamp(dy)});
+        }
+    }
+    JournalAddTail(object, *container);
+    if (pen)
+        container->SetFrameRect(object->GetFrameRect());
+    else
+        container->RecalcBounds();
+    CRectObList work;
+    JournalAddTail(container, work);
+    LayoutFlags flags = layout_flags::InkInPlace;
+    if (hasText || caretPlacement) {
+        if (CRectObList* format = GetCaretAbzatz(); format && pen)
+            container->CopyRects(*format);
+        flags = layout_flags::InkAtCaret;
+        if (!pen)
+            flags.detachTail = 0;
+    }
+    if (!LayoutObject(work, flags)) {
+        ViewHintArg arg(object);
+        UpdateAllViews(nullptr, HintObject, &arg);
+        // Whatever the layout left: the container with the object, or the object alone.
+        while (!work.IsEmpty())
+            JournalRemoveAt(work.GetHeadPosition(), work);
+        if (CRectObList* parent = m_rootList.FindParent(object))
+            JournalRemoveAt(parent->Find(object), *parent);
+        if (!container->Find(object))
+            DeleteWithUndo(object);
+        if (!m_rootList.Find(container))
+            DeleteWithUndo(container);
+        return nullptr;
+    }
+    if (pen && object->GetCount() > 0) {
+        m_caret.MoveToWord(object);
+        m_caret.MoveToWordEnd();
+    }
+    SetModifiedFlag();
+    m_journal.EndStep();
+    return object;
+}
+
+BOOL CVornDoc::CommitInk(std::int32_t originX, std::int32_t originY, std::int16_t final,
+                         std::int16_t inStep) {
+    MakeCurrent();
+    CWordGroupCluster& collector = *m_collector;
+    if (m_tool != ToolPen) {
+        return InsertInkWord(collector, nullptr, nullptr, 0) ? TRUE : FALSE;
+    }
+    (void)inStep; // the journal keeps no step word to raise
+    CRectObList* words = collector.GroupWords(final, originX, originY);
+    if (words) {
+        for (POSITION position = words->GetHeadPosition(); position;) {
+            auto* word = dynamic_cast<CCluster*>(words->GetNext(position));
+            if (word)
+                InsertInkWord(*word, nullptr, dynamic_cast<CLogos*>(word), 0);
+        }
+        while (!words->IsEmpty())
+            DeleteWithUndo(words->RemoveHead());
+        DeleteWithUndo(words);
+        if (collector.GetCount() == 0)
+            collector.Reset();
+    }
+    return words ? TRUE : FALSE;
+}

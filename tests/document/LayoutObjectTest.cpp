@@ -8,6 +8,7 @@
 #include "model/Logos.h"
 #include "model/RectHint.h"
 #include "model/Rectangle.h"
+#include "model/Stroke.h"
 #include "model/UndoJournal.h"
 #include "tests/document/VornDocFixture.h"
 #include "tests/support/ObjectTreeDump.h"
@@ -201,6 +202,74 @@ TEST_F(LayoutObjectTest, PlaceInDiagramRefusesAShapeAboveTheDocument) {
     EXPECT_EQ(copy->GetBoundsRect(), shape->GetBoundsRect());
     EXPECT_TRUE(document->IsModified());
     delete shape;
+}
+
+// A stroke through points.
+CStroke* MakeStroke(std::initializer_list<LPoint> points) {
+    auto* stroke = new CStroke;
+    stroke->SetPenWidth(2);
+    stroke->AddPoints(std::vector<LPoint>(points));
+    return stroke;
+}
+
+using InsertInkWordTest = LayoutObjectTest;
+
+TEST_F(InsertInkWordTest, BrushInkOfSeveralStrokesBecomesOneClusterInANewDrawing) {
+    document->m_tool = ToolBrush;
+    CWordGroupCluster& collector = document->GetCollector();
+    for (std::int32_t x : {2000, 2400, 2800}) {
+        std::unique_ptr<CStroke> stroke(MakeStroke({{x, 4000}, {x + 200, 4300}, {x + 300, 4100}}));
+        collector.AddStroke(*stroke, 0, 0, FALSE);
+    }
+    ASSERT_EQ(collector.GetCount(), 3);
+    EXPECT_TRUE(document->CommitInk(0, 0, 1, 0));
+    EXPECT_EQ(collector.GetCount(), 0);
+    CRectObList& root = document->GetRootList();
+    ASSERT_EQ(root.GetCount(), 1) << DumpObjectTree(root);
+    CRectObList* drawing = CRectObList::AsList(root.GetHead());
+    EXPECT_STREQ(drawing->GetRuntimeClass()->m_lpszClassName, "CDiagram");
+    ASSERT_EQ(drawing->GetCount(), 1);
+    CRectObList* cluster = CRectObList::AsList(drawing->GetHead());
+    EXPECT_STREQ(cluster->GetRuntimeClass()->m_lpszClassName, "CCluster");
+    EXPECT_EQ(cluster->GetCount(), 3);
+    EXPECT_EQ(cluster->GetBoundsRect().left, 2000);
+    EXPECT_TRUE(document->IsModified());
+}
+
+TEST_F(InsertInkWordTest, PenInkMidPageBecomesAWordOnTheNearestRuledLine) {
+    document->m_tool = ToolPen;
+    document->m_viewFlags = 0;
+    document->m_immediateRecognition = 0;
+    document->m_remoteWriting = 0;
+    CCluster ink;
+    ink.AddStroke(MakeStroke({{3000, 4100}, {3100, 4400}, {3200, 4150}}));
+    ink.AddStroke(MakeStroke({{3300, 4100}, {3400, 4400}}));
+    CRectObList* placed = document->InsertInkWord(ink, nullptr, nullptr, 0);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(ink.GetCount(), 0);
+    CRectObList& root = document->GetRootList();
+    ASSERT_EQ(root.GetCount(), 1) << DumpObjectTree(root);
+    CRectObList* block = CRectObList::AsList(root.GetHead());
+    EXPECT_STREQ(block->GetRuntimeClass()->m_lpszClassName, "CAbzatz");
+    EXPECT_EQ(block->FindParent(placed), block);
+    auto* word = dynamic_cast<CLogos*>(placed);
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(word->GetCount(), 2);
+    // Written where it was written, its baseline on a ruled line of the first page.
+    EXPECT_EQ(word->GetBoundsRect().left, 3000);
+    const std::int32_t baseline = word->GetBoundsRect().top + word->GetBaseLineOffset();
+    EXPECT_EQ((baseline - PageMetrics.top) % PageMetrics.lineSpacing, 0) << baseline;
+    EXPECT_LT(std::abs(baseline - 4400), PageMetrics.lineSpacing);
+}
+
+TEST_F(InsertInkWordTest, NothingIsPlacedForEmptyInk) {
+    CCluster ink;
+    for (std::int16_t tool : {ToolPen, ToolBrush}) {
+        document->m_tool = tool;
+        EXPECT_EQ(document->InsertInkWord(ink, nullptr, nullptr, 0), nullptr);
+    }
+    EXPECT_TRUE(document->GetRootList().IsEmpty());
+    EXPECT_TRUE(view->updates.empty());
 }
 
 } // namespace
