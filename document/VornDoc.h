@@ -108,6 +108,9 @@ public:
     // and not modified. The wait cursor is off again on every way out.
     BOOL ReadDocument(CFile& file, const char* name);
 
+    // When the selection is not empty, every root object marks its selected runs, and the
+    // object after one that answered TRUE gets the touched bit.
+    virtual void OnSelectionChanged();
     // The DOC record: pen, page setup, default font, the transfer-only state while the
     // transfer flag is set, and the root list. Loading refuses a page setup that fails the
     // acceptance rule and tool codes outside ToolCode (keeping the document's own, traced),
@@ -218,6 +221,25 @@ public:
     // object (null or the root list: none) becomes the current text block; the guides of the
     // old and the new block are redrawn; with rulers the rulers follow (hint 13).
     void SetCurrentObject(CRectObList* object, std::int16_t rulers);
+    // --- Selection ---------------------------------------------------------------------------
+
+    BOOL IsSelectionEmpty() const;
+    // hint with each selected object to all views.
+    void UpdateSelection(LPARAM hint);
+    // Appends object unless it is selected already; mark sets its selected bit, redraw sends
+    // hint 6 for it. The list form does this for every object of list.
+    void AddToSelection(CRectObList* object, std::int16_t mark, std::int16_t redraw);
+    void AddListToSelection(CRectObList& list, std::int16_t mark, std::int16_t redraw);
+    // Every object leaves the selection with its selected bit and end mark cleared and the run
+    // marks of the root objects are cleared; redraw sends hint 6 for each and hint 12 after a
+    // selection that was not empty. Split words are not joined back yet.
+    void ClearSelection(std::int16_t redraw);
+    // Nothing for an empty selection; else the current block follows it, every member gets its
+    // selected bit (redraw 1: hint 6 for each, then hint 12) and OnSelectionChanged runs.
+    void ShowSelection(std::int16_t redraw);
+    // The text block that holds every selected object becomes current; none otherwise.
+    void SetCurrentFromSelection();
+
     // Stand-ins of the editing commands: DeleteSelection deletes nothing yet; the reflow after
     // a removal and the fitting of empty frames do nothing yet.
     void DeleteSelection(std::int16_t redraw);

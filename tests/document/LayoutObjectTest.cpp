@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -270,6 +271,77 @@ TEST_F(InsertInkWordTest, NothingIsPlacedForEmptyInk) {
     }
     EXPECT_TRUE(document->GetRootList().IsEmpty());
     EXPECT_TRUE(view->updates.empty());
+}
+
+} // namespace
+
+namespace {
+
+// Selected exactly when in the selection list with bit 0 set.
+void ExpectSelectionConsistent(CVornDoc& document) {
+    std::function<void(CRectObList&)> walk = [&](CRectObList& list) {
+        for (CObject* object : list) {
+            CRectObList* child = CRectObList::AsList(object);
+            if (!child)
+                continue;
+            EXPECT_EQ(child->IsSelected() != FALSE, document.m_selection.Find(child) != nullptr)
+                << child->GetRuntimeClass()->m_lpszClassName;
+            walk(*child);
+        }
+    };
+    walk(document.GetRootList());
+}
+
+using SelectionTest = LayoutObjectTest;
+
+TEST_F(SelectionTest, AddShowAndClearKeepTheListAndTheBitTogether) {
+    ASSERT_TRUE(Place(MakeDrawing({2000, 3000, 3000, 3600}), layout_flags::Drawing));
+    ASSERT_TRUE(Place(MakeDrawing({2000, 6000, 3000, 6600}), layout_flags::Drawing));
+    // The second drawing merges into the first: select its two shapes.
+    CRectObList& root = document->GetRootList();
+    ASSERT_EQ(root.GetCount(), 1);
+    auto* drawing = CRectObList::AsList(root.GetHead());
+    ASSERT_EQ(drawing->GetCount(), 2);
+    auto* first = CRectObList::AsList(drawing->GetHead());
+    EXPECT_TRUE(document->IsSelectionEmpty());
+    view->updates.clear();
+    document->AddToSelection(first, 1, 1);
+    document->AddToSelection(first, 1, 0); // once only
+    EXPECT_EQ(document->m_selection.GetCount(), 1);
+    EXPECT_EQ(view->Hints(), (std::vector<LPARAM>{HintSelectionMarks}));
+    ExpectSelectionConsistent(*document);
+
+    document->AddListToSelection(*drawing, 0, 0);
+    document->ShowSelection(1);
+    EXPECT_EQ(document->m_selection.GetCount(), 2);
+    ExpectSelectionConsistent(*document);
+    // The block holding every selected object is current.
+    EXPECT_EQ(document->m_currentTextBlock, drawing);
+
+    view->updates.clear();
+    document->ClearSelection(1);
+    EXPECT_TRUE(document->IsSelectionEmpty());
+    ExpectSelectionConsistent(*document);
+    EXPECT_EQ(view->Hints(),
+              (std::vector<LPARAM>{HintSelectionMarks, HintSelectionMarks, HintNothing}));
+    view->updates.clear();
+    document->ClearSelection(1); // already empty: no hint 12
+    EXPECT_TRUE(view->updates.empty());
+}
+
+TEST_F(SelectionTest, EmptyingTheDocumentLeavesNoSelectionAndNoCurrentBlock) {
+    document->m_tool = ToolPen;
+    CCluster ink;
+    ink.AddStroke(MakeStroke({{3000, 4100}, {3100, 4400}}));
+    CRectObList* word = document->InsertInkWord(ink, nullptr, nullptr, 0);
+    ASSERT_NE(word, nullptr);
+    document->AddToSelection(word, 1, 0);
+    document->SetCurrentFromSelection();
+    EXPECT_EQ(document->m_currentTextBlock, document->GetRootList().GetHead());
+    document->DeleteContents();
+    EXPECT_TRUE(document->IsSelectionEmpty());
+    EXPECT_EQ(document->m_currentTextBlock, nullptr);
+    EXPECT_TRUE(document->GetRootList().IsEmpty());
 }
 
 } // namespace
