@@ -148,6 +148,9 @@ void CVornDoc::MakeCurrent() {
 
 void CVornDoc::DeleteContents() {
     MakeCurrent();
+    // Neither the selection nor the current block may name what is disposed of next.
+    ClearSelection(0);
+    SetCurrentObject(nullptr, 0);
     DisposeAll(m_rootList);
     m_journal.Clear();
 }

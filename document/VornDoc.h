@@ -10,6 +10,7 @@
 #include "document/ArchiveDocument.h"
 #include "document/DocTextCaret.h"
 #include "document/DocTextManager.h"
+#include "document/LayoutFlags.h"
 #include "document/NetDoc.h"
 #include "document/PageSetup.h"
 #include "document/PenRecognizer.h"
@@ -36,7 +37,9 @@
 #include <memory>
 #include <vector>
 
+class CCluster;
 class CCoordMapper;
+class CLogos;
 class CDC;
 class CDocFontHandler;
 class CFile;
@@ -106,6 +109,9 @@ public:
     // and not modified. The wait cursor is off again on every way out.
     BOOL ReadDocument(CFile& file, const char* name);
 
+    // When the selection is not empty, every root object marks its selected runs, and the
+    // object after one that answered TRUE gets the touched bit.
+    virtual void OnSelectionChanged();
     // The DOC record: pen, page setup, default font, the transfer-only state while the
     // transfer flag is set, and the root list. Loading refuses a page setup that fails the
     // acceptance rule and tool codes outside ToolCode (keeping the document's own, traced),
@@ -179,6 +185,67 @@ public:
     // word-guide editing comes with the format commands.
     virtual void SetWordGuides(CRectObList* word, std::int32_t baseline, std::int32_t xHeight,
                                std::int32_t cut);
+
+    // --- Placement and layout ------------------------------------------------------------------
+
+    // The container that object is wrapped in for the root list: a new drawing for shapes,
+    // pictures, clusters and drawings, a new text block for words and text blocks; null for
+    // any other kind or when memory ran out.
+    CRectObList* CreateContainerFor(CRectObList* object);
+    // Empties destination and moves every root object after object (from it, with include)
+    // into it in order, through the journal; TRUE when destination is not empty.
+    BOOL DetachTail(CRectObList* object, CRectObList& destination, std::int16_t include);
+    // Lays the top-level objects of list out in the root list with one row of layout_flags.
+    // FALSE when an object found no container (or no target took it): the objects already
+    // placed stay, the rest stays in list for the caller.
+    BOOL LayoutObject(CRectObList& list, const LayoutFlags& flags);
+    // Puts the detached objects of tail back after new content, row by row.
+    void ReflowTail(CRectObList& tail, CObList& hints, std::int16_t frameFlag);
+    // A copy of the shape object in a new drawing, laid out; null when it lies wholly above
+    // the document or cannot be placed (nothing of it remains then).
+    CRectObList* PlaceInDiagram(CRectObList* object);
+    // New ink as one object: with the pen tool a word (its baseline fitted to the ruled lines,
+    // or taken from reference) in a new text block, placed at the caret when the remote view
+    // shows, immediate recognition or remote writing is on or atCaret asks; with other tools
+    // one cluster in a new drawing, laid out in place. ink is emptied. Answers the placed
+    // object, or null when there was nothing to place or it could not be placed (nothing of
+    // it remains then).
+    CRectObList* InsertInkWord(CCluster& ink, const char* text, CLogos* reference,
+                               std::int16_t atCaret);
+    // Commits the collector's ink, made current first: the pen tool's words found by grouping
+    // (originX, originY and final go to GroupWords), or, with other tools, all of it as one
+    // drawing. TRUE when something was placed or grouped.
+    BOOL CommitInk(std::int32_t originX, std::int32_t originY, std::int16_t final,
+                   std::int16_t inStep);
+    // Every RectHint of hints to all views with hint 4; each is destroyed, hints left empty.
+    void UpdateViewsWithHints(CObList& hints);
+    // object (null or the root list: none) becomes the current text block; the guides of the
+    // old and the new block are redrawn; with rulers the rulers follow (hint 13).
+    void SetCurrentObject(CRectObList* object, std::int16_t rulers);
+    // --- Selection ---------------------------------------------------------------------------
+
+    BOOL IsSelectionEmpty() const;
+    // hint with each selected object to all views.
+    void UpdateSelection(LPARAM hint);
+    // Appends object unless it is selected already; mark sets its selected bit, redraw sends
+    // hint 6 for it. The list form does this for every object of list.
+    void AddToSelection(CRectObList* object, std::int16_t mark, std::int16_t redraw);
+    void AddListToSelection(CRectObList& list, std::int16_t mark, std::int16_t redraw);
+    // Every object leaves the selection with its selected bit and end mark cleared and the run
+    // marks of the root objects are cleared; redraw sends hint 6 for each and hint 12 after a
+    // selection that was not empty. Split words are not joined back yet.
+    void ClearSelection(std::int16_t redraw);
+    // Nothing for an empty selection; else the current block follows it, every member gets its
+    // selected bit (redraw 1: hint 6 for each, then hint 12) and OnSelectionChanged runs.
+    void ShowSelection(std::int16_t redraw);
+    // The text block that holds every selected object becomes current; none otherwise.
+    void SetCurrentFromSelection();
+
+    // Stand-ins of the editing commands: DeleteSelection deletes nothing yet; the reflow after
+    // a removal and the fitting of empty frames do nothing yet.
+    void DeleteSelection(std::int16_t redraw);
+    void ReflowAfterRemoval(std::int16_t flag);
+    void FitEmptyFrames();
 
     // --- Pages and paper ----------------------------------------------------------------------
 
@@ -271,6 +338,13 @@ private:
     // height in document units (0 for no picture, a picture without size or a band without
     // width).
     std::int64_t DrawPaperPicture(CDC& dc, const CCoordMapper& mapper) const;
+    // hints to the views (send) or destroyed; hints is left empty.
+    void SendOrDiscardHints(CObList& hints, std::int16_t send);
+    // The root list ends one whole page after the page holding object's content, when that
+    // content reaches into the last page.
+    void KeepEmptyPageAfter(CRectObList& object, std::int32_t pageHeight);
+    // block's guides within rect, as hint 4.
+    void SendGuideHints(CRectObList& block, const LRect& rect);
     // Hands every object of list to DeleteWithUndo; the document must be current.
     static void DisposeAll(CRectObList& list);
     // Parts of the DOC record.

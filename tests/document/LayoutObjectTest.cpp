@@ -1,0 +1,347 @@
+// Placement of content in the root list: containers, the tail, the layout loop and its hints,
+// the empty page kept at the end, and drawings placed from shapes.
+#include "document/RecordingDocView.h"
+#include "document/ViewHints.h"
+#include "model/Abzatz.h"
+#include "model/Cluster.h"
+#include "model/Diagram.h"
+#include "model/Logos.h"
+#include "model/RectHint.h"
+#include "model/Rectangle.h"
+#include "model/Stroke.h"
+#include "model/UndoJournal.h"
+#include "tests/document/VornDocFixture.h"
+#include "tests/support/ObjectTreeDump.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+CRectangle* MakeRectangle(LRect bounds) {
+    auto* shape = new CRectangle;
+    shape->GetBoundsRect() = bounds;
+    shape->ExtendFrame();
+    return shape;
+}
+
+// A drawing holding one rectangle, as a caller hands it to LayoutObject.
+CDiagram* MakeDrawing(LRect bounds) {
+    auto* drawing = new CDiagram;
+    drawing->AddTail(MakeRectangle(bounds));
+    drawing->RecalcBounds();
+    drawing->UpdateFrameRect(LRect{1, 1, 1, 1});
+    return drawing;
+}
+
+class LayoutObjectTest : public VornDocFixture {
+protected:
+    LayoutObjectTest() {
+        document = MakeDocument();
+        document->OnNewDocument();
+        view = std::make_unique<CRecordingDocView>(document.get(), &frame);
+        document->MakeCurrent();
+    }
+    ~LayoutObjectTest() override {
+        view.reset();
+        document->DeleteContents();
+    }
+
+    // Lays drawing out alone with flags; answers LayoutObject's answer.
+    BOOL Place(CRectObList* object, const LayoutFlags& flags) {
+        CRectObList work;
+        work.AddTail(object);
+        const BOOL placed = document->LayoutObject(work, flags);
+        EXPECT_TRUE(work.IsEmpty());
+        return placed;
+    }
+    long Count(LPARAM hint) const {
+        const std::vector<LPARAM> hints = view->Hints();
+        return std::count(hints.begin(), hints.end(), hint);
+    }
+
+    std::unique_ptr<CVornDoc> document;
+    CRecordingDocFrame frame;
+    std::unique_ptr<CRecordingDocView> view;
+};
+
+TEST_F(LayoutObjectTest, ContainersFollowTheClassOfTheObject) {
+    struct Row {
+        CRectObList* object;
+        const char* container; // null: none
+    };
+    CRectangle shape;
+    CCluster cluster;
+    CLogos word;
+    CAbzatz block;
+    CDiagram drawing;
+    CRectObList plain;
+    for (const Row& row :
+         {Row{&shape, "CDiagram"}, Row{&cluster, "CDiagram"}, Row{&word, "CAbzatz"},
+          Row{&block, "CAbzatz"}, Row{&drawing, "CDiagram"}, Row{&plain, nullptr}}) {
+        CRectObList* container = document->CreateContainerFor(row.object);
+        if (!row.container) {
+            EXPECT_EQ(container, nullptr);
+            continue;
+        }
+        ASSERT_NE(container, nullptr) << row.container;
+        EXPECT_STREQ(container->GetRuntimeClass()->m_lpszClassName, row.container);
+        EXPECT_TRUE(container->IsEmpty());
+        delete container;
+    }
+}
+
+TEST_F(LayoutObjectTest, ADrawingMidPageIsPlacedAndTheViewsRecomputeLast) {
+    CDiagram* drawing = MakeDrawing({2000, 3000, 3000, 3600});
+    ASSERT_TRUE(Place(drawing, layout_flags::Drawing));
+    ASSERT_EQ(document->GetRootList().GetCount(), 1);
+    CRectObList* placed = CRectObList::AsList(document->GetRootList().GetHead());
+    EXPECT_STREQ(placed->GetRuntimeClass()->m_lpszClassName, "CDiagram");
+    EXPECT_EQ(placed->GetCount(), 1);
+    EXPECT_EQ(placed->GetBoundsRect(), (LRect{2000, 3000, 3000, 3600}));
+    ASSERT_FALSE(view->Hints().empty());
+    EXPECT_EQ(view->Hints().back(), HintScrollRanges);
+    EXPECT_EQ(Count(HintScrollRanges), 1);
+    EXPECT_TRUE(document->m_detachedTail.IsEmpty());
+}
+
+TEST_F(LayoutObjectTest, RedrawHintsReachTheViewsOnlyWithTheHintsFlag) {
+    // The first drawing is the target the second merges into; force collects hints for it.
+    ASSERT_TRUE(Place(MakeDrawing({2000, 3000, 3000, 3600}), layout_flags::Drawing));
+    view->updates.clear();
+    ASSERT_TRUE(Place(MakeDrawing({2100, 3100, 2900, 3500}), layout_flags::Drawing.WithHints(0)));
+    EXPECT_EQ(Count(HintRect), 0);
+    view->updates.clear();
+    ASSERT_TRUE(Place(MakeDrawing({2200, 3200, 2800, 3400}), layout_flags::Drawing));
+    EXPECT_GT(Count(HintRect), 0);
+    EXPECT_EQ(view->Hints().back(), HintScrollRanges);
+}
+
+TEST_F(LayoutObjectTest, ContentInTheLastPageExtendsTheDocumentByAPage) {
+    const std::int32_t page = PageMetrics.height;
+    ASSERT_TRUE(Place(MakeDrawing({2000, page - 2000, 3000, page - 1000}), layout_flags::Drawing));
+    // The page holding the bottom is the first; the document ends one whole page after it.
+    EXPECT_EQ(document->GetRootList().GetFrameRect().bottom, 2 * page);
+    ASSERT_TRUE(
+        Place(MakeDrawing({2000, 2 * page - 3000, 3000, 2 * page - 2000}), layout_flags::Drawing));
+    EXPECT_EQ(document->GetRootList().GetFrameRect().bottom, 3 * page)
+        << DumpObjectTree(document->GetRootList());
+    // Content higher up leaves the end where it is, however often it is laid out.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Place(MakeDrawing({4000, 1000, 5000, 2000}), layout_flags::Drawing));
+    EXPECT_EQ(document->GetRootList().GetFrameRect().bottom, 3 * page);
+}
+
+TEST_F(LayoutObjectTest, AZeroPageHeightKeepsTheRootFrame) {
+    const LRect before = document->GetRootList().GetFrameRect();
+    PageMetrics.height = 0;
+    ASSERT_TRUE(Place(MakeDrawing({2000, 3000, 3000, 3600}), layout_flags::Drawing));
+    EXPECT_EQ(document->GetRootList().GetFrameRect(), before);
+}
+
+TEST_F(LayoutObjectTest, AnObjectWithoutContainerFailsAndStaysWithTheCaller) {
+    CRectObList work;
+    auto* plain = new CRectObList;
+    work.AddTail(plain);
+    EXPECT_FALSE(document->LayoutObject(work, layout_flags::Drawing));
+    ASSERT_EQ(work.GetCount(), 1);
+    EXPECT_EQ(work.GetHead(), plain);
+    EXPECT_TRUE(document->GetRootList().IsEmpty());
+    EXPECT_EQ(view->Hints().back(), HintScrollRanges);
+    delete plain;
+}
+
+TEST_F(LayoutObjectTest, DetachTailMovesTheObjectsAfterOneInOrder) {
+    CRectObList& root = document->GetRootList();
+    CDiagram* first = MakeDrawing({0, 0, 10, 10});
+    CDiagram* second = MakeDrawing({0, 100, 10, 110});
+    CDiagram* third = MakeDrawing({0, 200, 10, 210});
+    for (CDiagram* drawing : {first, second, third})
+        JournalAddTail(drawing, root);
+    CRectObList tail;
+    EXPECT_TRUE(document->DetachTail(first, tail, 0));
+    EXPECT_EQ(root.GetCount(), 1);
+    ASSERT_EQ(tail.GetCount(), 2);
+    EXPECT_EQ(tail.GetHead(), second);
+    EXPECT_EQ(tail.GetTail(), third);
+    EXPECT_FALSE(document->DetachTail(third, tail, 0)); // nothing after the last: emptied
+    EXPECT_TRUE(tail.IsEmpty());
+    JournalAddTail(second, root);
+    JournalAddTail(third, root);
+    EXPECT_TRUE(document->DetachTail(second, tail, 1));
+    EXPECT_EQ(tail.GetCount(), 2);
+    EXPECT_EQ(root.GetCount(), 1);
+    JournalAddTailList(tail, root);
+    tail.RemoveAll();
+}
+
+TEST_F(LayoutObjectTest, HintsGoOutOneByOneAndTheListEndsEmpty) {
+    CObList hints;
+    hints.AddTail(new RectHint({0, 0, 10, 10}, 2));
+    hints.AddTail(new RectHint({20, 0, 30, 10}, 2));
+    document->UpdateViewsWithHints(hints);
+    EXPECT_TRUE(hints.IsEmpty());
+    ASSERT_EQ(view->updates.size(), 2U);
+    for (const CRecordingView::Update& update : view->updates)
+        EXPECT_EQ(update.hint, HintRect);
+}
+
+TEST_F(LayoutObjectTest, PlaceInDiagramRefusesAShapeAboveTheDocument) {
+    CRectangle* above = MakeRectangle({1000, -3000, 2000, -2000});
+    EXPECT_EQ(document->PlaceInDiagram(above), nullptr);
+    EXPECT_TRUE(document->GetRootList().IsEmpty());
+    EXPECT_EQ(view->Hints(), (std::vector<LPARAM>{HintObject}));
+    delete above;
+
+    CRectangle* shape = MakeRectangle({1000, 2000, 2000, 3000});
+    CRectObList* copy = document->PlaceInDiagram(shape);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, shape);
+    ASSERT_EQ(document->GetRootList().GetCount(), 1);
+    EXPECT_EQ(document->GetRootList().FindParent(copy), document->GetRootList().GetHead());
+    EXPECT_EQ(copy->GetBoundsRect(), shape->GetBoundsRect());
+    EXPECT_TRUE(document->IsModified());
+    delete shape;
+}
+
+// A stroke through points.
+CStroke* MakeStroke(std::initializer_list<LPoint> points) {
+    auto* stroke = new CStroke;
+    stroke->SetPenWidth(2);
+    stroke->AddPoints(std::vector<LPoint>(points));
+    return stroke;
+}
+
+using InsertInkWordTest = LayoutObjectTest;
+
+TEST_F(InsertInkWordTest, BrushInkOfSeveralStrokesBecomesOneClusterInANewDrawing) {
+    document->m_tool = ToolBrush;
+    CWordGroupCluster& collector = document->GetCollector();
+    for (std::int32_t x : {2000, 2400, 2800}) {
+        std::unique_ptr<CStroke> stroke(MakeStroke({{x, 4000}, {x + 200, 4300}, {x + 300, 4100}}));
+        collector.AddStroke(*stroke, 0, 0, FALSE);
+    }
+    ASSERT_EQ(collector.GetCount(), 3);
+    EXPECT_TRUE(document->CommitInk(0, 0, 1, 0));
+    EXPECT_EQ(collector.GetCount(), 0);
+    CRectObList& root = document->GetRootList();
+    ASSERT_EQ(root.GetCount(), 1) << DumpObjectTree(root);
+    CRectObList* drawing = CRectObList::AsList(root.GetHead());
+    EXPECT_STREQ(drawing->GetRuntimeClass()->m_lpszClassName, "CDiagram");
+    ASSERT_EQ(drawing->GetCount(), 1);
+    CRectObList* cluster = CRectObList::AsList(drawing->GetHead());
+    EXPECT_STREQ(cluster->GetRuntimeClass()->m_lpszClassName, "CCluster");
+    EXPECT_EQ(cluster->GetCount(), 3);
+    EXPECT_EQ(cluster->GetBoundsRect().left, 2000);
+    EXPECT_TRUE(document->IsModified());
+}
+
+TEST_F(InsertInkWordTest, PenInkMidPageBecomesAWordOnTheNearestRuledLine) {
+    document->m_tool = ToolPen;
+    document->m_viewFlags = 0;
+    document->m_immediateRecognition = 0;
+    document->m_remoteWriting = 0;
+    CCluster ink;
+    ink.AddStroke(MakeStroke({{3000, 4100}, {3100, 4400}, {3200, 4150}}));
+    ink.AddStroke(MakeStroke({{3300, 4100}, {3400, 4400}}));
+    CRectObList* placed = document->InsertInkWord(ink, nullptr, nullptr, 0);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(ink.GetCount(), 0);
+    CRectObList& root = document->GetRootList();
+    ASSERT_EQ(root.GetCount(), 1) << DumpObjectTree(root);
+    CRectObList* block = CRectObList::AsList(root.GetHead());
+    EXPECT_STREQ(block->GetRuntimeClass()->m_lpszClassName, "CAbzatz");
+    EXPECT_EQ(block->FindParent(placed), block);
+    auto* word = dynamic_cast<CLogos*>(placed);
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(word->GetCount(), 2);
+    // Written where it was written, its baseline on a ruled line of the first page.
+    EXPECT_EQ(word->GetBoundsRect().left, 3000);
+    const std::int32_t baseline = word->GetBoundsRect().top + word->GetBaseLineOffset();
+    EXPECT_EQ((baseline - PageMetrics.top) % PageMetrics.lineSpacing, 0) << baseline;
+    EXPECT_LT(std::abs(baseline - 4400), PageMetrics.lineSpacing);
+}
+
+TEST_F(InsertInkWordTest, NothingIsPlacedForEmptyInk) {
+    CCluster ink;
+    for (std::int16_t tool : {ToolPen, ToolBrush}) {
+        document->m_tool = tool;
+        EXPECT_EQ(document->InsertInkWord(ink, nullptr, nullptr, 0), nullptr);
+    }
+    EXPECT_TRUE(document->GetRootList().IsEmpty());
+    EXPECT_TRUE(view->updates.empty());
+}
+
+} // namespace
+
+namespace {
+
+// Selected exactly when in the selection list with bit 0 set.
+void ExpectSelectionConsistent(CVornDoc& document) {
+    std::function<void(CRectObList&)> walk = [&](CRectObList& list) {
+        for (CObject* object : list) {
+            CRectObList* child = CRectObList::AsList(object);
+            if (!child)
+                continue;
+            EXPECT_EQ(child->IsSelected() != FALSE, document.m_selection.Find(child) != nullptr)
+                << child->GetRuntimeClass()->m_lpszClassName;
+            walk(*child);
+        }
+    };
+    walk(document.GetRootList());
+}
+
+using SelectionTest = LayoutObjectTest;
+
+TEST_F(SelectionTest, AddShowAndClearKeepTheListAndTheBitTogether) {
+    ASSERT_TRUE(Place(MakeDrawing({2000, 3000, 3000, 3600}), layout_flags::Drawing));
+    ASSERT_TRUE(Place(MakeDrawing({2000, 6000, 3000, 6600}), layout_flags::Drawing));
+    // The second drawing merges into the first: select its two shapes.
+    CRectObList& root = document->GetRootList();
+    ASSERT_EQ(root.GetCount(), 1);
+    auto* drawing = CRectObList::AsList(root.GetHead());
+    ASSERT_EQ(drawing->GetCount(), 2);
+    auto* first = CRectObList::AsList(drawing->GetHead());
+    EXPECT_TRUE(document->IsSelectionEmpty());
+    view->updates.clear();
+    document->AddToSelection(first, 1, 1);
+    document->AddToSelection(first, 1, 0); // once only
+    EXPECT_EQ(document->m_selection.GetCount(), 1);
+    EXPECT_EQ(view->Hints(), (std::vector<LPARAM>{HintSelectionMarks}));
+    ExpectSelectionConsistent(*document);
+
+    document->AddListToSelection(*drawing, 0, 0);
+    document->ShowSelection(1);
+    EXPECT_EQ(document->m_selection.GetCount(), 2);
+    ExpectSelectionConsistent(*document);
+    // The block holding every selected object is current.
+    EXPECT_EQ(document->m_currentTextBlock, drawing);
+
+    view->updates.clear();
+    document->ClearSelection(1);
+    EXPECT_TRUE(document->IsSelectionEmpty());
+    ExpectSelectionConsistent(*document);
+    EXPECT_EQ(view->Hints(),
+              (std::vector<LPARAM>{HintSelectionMarks, HintSelectionMarks, HintNothing}));
+    view->updates.clear();
+    document->ClearSelection(1); // already empty: no hint 12
+    EXPECT_TRUE(view->updates.empty());
+}
+
+TEST_F(SelectionTest, EmptyingTheDocumentLeavesNoSelectionAndNoCurrentBlock) {
+    document->m_tool = ToolPen;
+    CCluster ink;
+    ink.AddStroke(MakeStroke({{3000, 4100}, {3100, 4400}}));
+    CRectObList* word = document->InsertInkWord(ink, nullptr, nullptr, 0);
+    ASSERT_NE(word, nullptr);
+    document->AddToSelection(word, 1, 0);
+    document->SetCurrentFromSelection();
+    EXPECT_EQ(document->m_currentTextBlock, document->GetRootList().GetHead());
+    document->DeleteContents();
+    EXPECT_TRUE(document->IsSelectionEmpty());
+    EXPECT_EQ(document->m_currentTextBlock, nullptr);
+    EXPECT_TRUE(document->GetRootList().IsEmpty());
+}
+
+} // namespace
