@@ -345,3 +345,38 @@ TEST_F(SelectionTest, EmptyingTheDocumentLeavesNoSelectionAndNoCurrentBlock) {
 }
 
 } // namespace
+
+namespace {
+
+using DisposeUnplacedTest = LayoutObjectTest;
+
+TEST_F(DisposeUnplacedTest, NothingOfAFailedPlacementRemains) {
+    // The layout failed after the new container went into the root list, between content.
+    CRectObList& root = document->GetRootList();
+    CDiagram* before = MakeDrawing({0, 0, 10, 10});
+    CDiagram* after = MakeDrawing({0, 200, 10, 210});
+    JournalAddTail(before, root);
+    auto* container = new CDiagram;
+    auto* cluster = new CCluster;
+    JournalAddTail(cluster, *container);
+    JournalAddTail(container, root);
+    JournalAddTail(after, root);
+    CRectObList work;
+    JournalAddTail(container, work);
+    document->DisposeUnplaced(work, cluster, container);
+    EXPECT_TRUE(work.IsEmpty());
+    ASSERT_EQ(root.GetCount(), 2) << DumpObjectTree(root);
+    EXPECT_EQ(root.GetHead(), before);
+    EXPECT_EQ(root.GetTail(), after);
+
+    // The container never reached the root list and still holds the object.
+    container = new CDiagram;
+    cluster = new CCluster;
+    JournalAddTail(cluster, *container);
+    JournalAddTail(container, work);
+    document->DisposeUnplaced(work, cluster, container);
+    EXPECT_TRUE(work.IsEmpty());
+    EXPECT_EQ(root.GetCount(), 2);
+}
+
+} // namespace
