@@ -199,7 +199,14 @@ void CVornDoc::ExtractSelection(CRectObList& destination, std::int16_t caret, st
         CRectObList* object = CRectObList::AsList(m_rootList.GetNext(position));
         if (!object)
             continue;
-        object->MergeInto(&destination, &m_rootList, at, empty);
+        if (object->IsSelected() && object->GetCount() == 0) {
+            // Selected whole with nothing inside (an empty block in a lasso or a range): no
+            // child carries it over, so it moves itself.
+            JournalRemoveAt(at, m_rootList);
+            JournalAddTail(object, destination);
+        } else {
+            object->MergeInto(&destination, &m_rootList, at, empty);
+        }
         CRectObList* last =
             destination.IsEmpty() ? nullptr : CRectObList::AsList(destination.GetTail());
         const bool movedWhole = last == object;
@@ -211,11 +218,14 @@ void CVornDoc::ExtractSelection(CRectObList& destination, std::int16_t caret, st
                 SetCurrentObject(nullptr, 0);
             if (POSITION still = m_rootList.Find(object))
                 JournalRemoveAt(still, m_rootList);
+            if (POSITION held = m_selection.Find(object))
+                JournalRemoveAt(held, m_selection);
             DeleteWithUndo(object);
         }
         if (last && last->IsSelected()) {
             last->SetSelected(FALSE);
-            if (std::strcmp(last->GetRuntimeClass()->m_lpszClassName, "CAbzatz") != 0) {
+            if (last->GetCount() > 0 &&
+                std::strcmp(last->GetRuntimeClass()->m_lpszClassName, "CAbzatz") != 0) {
                 CRectObList* container = CreateContainerFor(CRectObList::AsList(last->GetHead()));
                 if (container) {
                     while (last->GetCount() > 0)

@@ -6,6 +6,7 @@
 #include "model/Cluster.h"
 #include "model/Diagram.h"
 #include "model/Logos.h"
+#include "model/ObjectLifetime.h"
 #include "model/RectHint.h"
 #include "model/Rectangle.h"
 #include "model/Stroke.h"
@@ -377,6 +378,115 @@ TEST_F(DisposeUnplacedTest, NothingOfAFailedPlacementRemains) {
     document->DisposeUnplaced(work, cluster, container);
     EXPECT_TRUE(work.IsEmpty());
     EXPECT_EQ(root.GetCount(), 2);
+}
+
+} // namespace
+
+namespace {
+
+class SelectOperationsTest : public LayoutObjectTest {
+protected:
+    // One drawing holding two rectangles, side by side.
+    void SetUp() override {
+        ASSERT_TRUE(Place(MakeDrawing({2000, 3000, 3000, 3600}), layout_flags::Drawing));
+        ASSERT_TRUE(Place(MakeDrawing({5000, 3000, 6000, 3600}), layout_flags::Drawing));
+        CRectObList& root = document->GetRootList();
+        ASSERT_EQ(root.GetCount(), 1) << DumpObjectTree(root);
+        drawing = CRectObList::AsList(root.GetHead());
+        ASSERT_EQ(drawing->GetCount(), 2);
+        left = CRectObList::AsList(drawing->GetHead());
+        right = CRectObList::AsList(drawing->GetTail());
+        view->updates.clear();
+    }
+    CRectObList* drawing = nullptr;
+    CRectObList* left = nullptr;
+    CRectObList* right = nullptr;
+};
+
+TEST_F(SelectOperationsTest, SelectingByObjectAndByPointKeepsTheListAndTheBitTogether) {
+    EXPECT_EQ(document->SelectObjectAt({2500, 3000}, 20, 0, 1), left);
+    EXPECT_EQ(view->Hints(), (std::vector<LPARAM>{HintSelectionMarks}));
+    EXPECT_EQ(document->SelectObjectAt({2500, 3000}, 20, 0, 1), left); // selected already
+    EXPECT_EQ(document->m_selection.GetCount(), 1);
+    EXPECT_EQ(view->Hints().size(), 1U);
+    EXPECT_EQ(document->SelectObjectAt({4000, 9000}, 20, 0, 1), nullptr); // nothing there
+    ExpectSelectionConsistent(*document);
+
+    view->updates.clear();
+    EXPECT_EQ(document->SelectObject(right, nullptr, 1), right);
+    EXPECT_EQ(view->Hints(), (std::vector<LPARAM>{HintNothing, HintSelectionMarks}));
+    EXPECT_EQ(document->SelectObject(right, drawing, 0), right);
+    EXPECT_EQ(document->m_selection.GetCount(), 2);
+    ExpectSelectionConsistent(*document);
+    CRectangle stray;
+    EXPECT_EQ(document->SelectObject(&stray, nullptr, 1), nullptr); // not in the document
+    document->ClearSelection(0);
+    ExpectSelectionConsistent(*document);
+}
+
+TEST_F(SelectOperationsTest, DeletingTheSelectionRemovesOnlyWhatWasSelected) {
+    document->SetCurrentObject(drawing, 0);
+    document->SelectObject(left, drawing, 0);
+    view->updates.clear();
+    document->DeleteSelection(1);
+    EXPECT_TRUE(document->IsSelectionEmpty());
+    CRectObList& root = document->GetRootList();
+    ASSERT_EQ(root.GetCount(), 1) << DumpObjectTree(root);
+    EXPECT_EQ(root.GetHead(), drawing);
+    ASSERT_EQ(drawing->GetCount(), 1);
+    EXPECT_EQ(drawing->GetHead(), right);
+    ExpectSelectionConsistent(*document);
+    ASSERT_FALSE(view->Hints().empty());
+    EXPECT_EQ(view->Hints().front(), HintObject);
+    EXPECT_EQ(view->Hints().back(), HintNothing);
+
+    // The last shape goes with its emptied drawing, which stops being current.
+    document->SelectObject(right, drawing, 0);
+    document->DeleteSelection(0);
+    EXPECT_TRUE(root.IsEmpty()) << DumpObjectTree(root);
+    EXPECT_EQ(document->m_currentTextBlock, nullptr);
+    EXPECT_TRUE(document->IsSelectionEmpty());
+}
+
+using ExtractSelectionTest = SelectOperationsTest;
+
+TEST_F(ExtractSelectionTest, AWhollySelectedEmptyBlockStaysAliveInTheDestination) {
+    CRectObList& root = document->GetRootList();
+    auto* block = new CAbzatz;
+    block->GetBoundsRect() = {2000, 8000, 6000, 8400};
+    block->UpdateFrameRect(LRect{1, 1, 1, 1});
+    JournalAddTail(block, root);
+    document->AddToSelection(block, 1, 0);
+    CRectObList taken;
+    document->ExtractSelection(taken, 0, 1, 1, 1, 1);
+    ASSERT_EQ(taken.GetCount(), 1);
+    EXPECT_EQ(taken.GetHead(), block);
+    EXPECT_FALSE(block->IsSelected());
+    EXPECT_EQ(block->GetBoundsRect(), (LRect{2000, 8000, 6000, 8400}));
+    EXPECT_EQ(root.Find(block), nullptr);
+    EXPECT_EQ(root.GetCount(), 1); // the drawing, untouched
+    EXPECT_EQ(drawing->GetCount(), 2);
+    EXPECT_TRUE(document->IsSelectionEmpty());
+    ExpectSelectionConsistent(*document);
+    DeleteWithUndo(JournalRemoveHead(taken));
+}
+
+TEST_F(ExtractSelectionTest, ASelectedShapeLeavesInADrawingOfItsOwn) {
+    document->SelectObject(right, drawing, 0);
+    CRectObList taken;
+    document->ExtractSelection(taken, 0, 0, 1, 1, 1);
+    ASSERT_EQ(taken.GetCount(), 1) << DumpObjectTree(taken);
+    CRectObList* container = CRectObList::AsList(taken.GetHead());
+    EXPECT_STREQ(container->GetRuntimeClass()->m_lpszClassName, "CDiagram");
+    EXPECT_FALSE(container->IsSelected());
+    ASSERT_EQ(container->GetCount(), 1);
+    EXPECT_EQ(container->GetHead(), right);
+    EXPECT_FALSE(right->IsSelected());
+    ASSERT_EQ(drawing->GetCount(), 1);
+    EXPECT_EQ(drawing->GetHead(), left);
+    EXPECT_TRUE(document->IsSelectionEmpty());
+    ExpectSelectionConsistent(*document);
+    DeleteWithUndo(JournalRemoveHead(taken));
 }
 
 } // namespace
