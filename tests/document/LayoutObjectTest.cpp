@@ -15,6 +15,7 @@
 #include "tests/support/ObjectTreeDump.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -487,6 +488,41 @@ TEST_F(ExtractSelectionTest, ASelectedShapeLeavesInADrawingOfItsOwn) {
     EXPECT_TRUE(document->IsSelectionEmpty());
     ExpectSelectionConsistent(*document);
     DeleteWithUndo(JournalRemoveHead(taken));
+}
+
+} // namespace
+
+namespace {
+
+using SelectAreaTest = SelectOperationsTest;
+
+// A closed circle of radius around centre, in small steps.
+std::unique_ptr<CStroke> Lasso(LPoint centre, int radius) {
+    std::vector<LPoint> circle;
+    for (int step = 0; step <= 40; ++step) {
+        const double angle = step * 2 * 3.14159265358979 / 40;
+        circle.push_back(
+            {centre.x + static_cast<std::int32_t>(std::lround(radius * std::cos(angle))),
+             centre.y + static_cast<std::int32_t>(std::lround(radius * std::sin(angle)))});
+    }
+    auto lasso = std::make_unique<CStroke>();
+    lasso->AddPoints(circle);
+    return lasso;
+}
+
+TEST_F(SelectAreaTest, ALassoSelectsWhatItEncloses) {
+    std::unique_ptr<CStroke> lasso = Lasso({2500, 3300}, 900);
+    EXPECT_EQ(document->SelectArea(lasso.get(), 1, 1, nullptr), nullptr); // skipped
+    EXPECT_EQ(document->SelectArea(lasso.get(), 0, 0, nullptr), nullptr); // not a lasso
+    EXPECT_TRUE(document->IsSelectionEmpty());
+    EXPECT_EQ(document->SelectArea(lasso.get(), 0, 1, nullptr), left);
+    EXPECT_EQ(document->m_selection.GetCount(), 1);
+    EXPECT_EQ(view->Hints(), (std::vector<LPARAM>{HintSelectionMarks}));
+    ExpectSelectionConsistent(*document);
+    std::unique_ptr<CStroke> empty = Lasso({2500, 9300}, 900);
+    document->ClearSelection(0);
+    EXPECT_EQ(document->SelectArea(empty.get(), 0, 1, nullptr), nullptr);
+    EXPECT_TRUE(document->IsSelectionEmpty());
 }
 
 } // namespace
