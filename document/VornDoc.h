@@ -248,6 +248,9 @@ public:
     // Selects object in parent (looked up from the root list when null); redraw sends hint 12
     // and hint 6; parent marks its selected runs. Null when the selection stays empty.
     CRectObList* SelectObject(CRectObList* object, CRectObList* parent, std::int16_t redraw);
+    // SelectObject of the caret's word in the caret's block, when the caret is on a word and
+    // not detached; null otherwise.
+    CRectObList* SelectCaretObject(std::int16_t redraw);
     // Selects the leaf nearest point within tolerance unless it is selected already; run marks
     // the parent's selected runs, redraw sends hint 6. Answers the leaf, or null.
     CRectObList* SelectObjectAt(LPoint point, std::int16_t tolerance, std::int16_t run,

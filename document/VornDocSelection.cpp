@@ -123,6 +123,12 @@ CRectObList* CVornDoc::SelectObject(CRectObList* object, CRectObList* parent, st
     return object;
 }
 
+CRectObList* CVornDoc::SelectCaretObject(std::int16_t redraw) {
+    if (m_caret.IsDetached() || !m_caret.GetWord())
+        return nullptr;
+    return SelectObject(m_caret.GetWord(), m_caret.CurBlock(), redraw);
+}
+
 CRectObList* CVornDoc::SelectObjectAt(LPoint point, std::int16_t tolerance, std::int16_t run,
                                       std::int16_t redraw) {
     std::int32_t best = Largest32;

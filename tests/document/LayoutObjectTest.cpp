@@ -340,6 +340,13 @@ TEST_F(SelectionTest, EmptyingTheDocumentLeavesNoSelectionAndNoCurrentBlock) {
     document->AddToSelection(word, 1, 0);
     document->SetCurrentFromSelection();
     EXPECT_EQ(document->m_currentTextBlock, document->GetRootList().GetHead());
+    document->ClearSelection(0);
+    // The caret stands on the new word: it selects it, not once detached.
+    document->GetCaret().SetDetached(1);
+    EXPECT_EQ(document->SelectCaretObject(0), nullptr);
+    document->GetCaret().SetDetached(0);
+    EXPECT_EQ(document->SelectCaretObject(0), word);
+    ExpectSelectionConsistent(*document);
     document->DeleteContents();
     EXPECT_TRUE(document->IsSelectionEmpty());
     EXPECT_EQ(document->m_currentTextBlock, nullptr);
