@@ -46,6 +46,7 @@ class CFile;
 class CFrameServices;
 class CIsoArchive;
 class CObjectArchive;
+class CStroke;
 class CView;
 class CWnd;
 
@@ -212,6 +213,10 @@ public:
     // it remains then).
     CRectObList* InsertInkWord(CCluster& ink, const char* text, CLogos* reference,
                                std::int16_t atCaret);
+    // Disposes of new content a layout failed to place: object and its new container, taken
+    // from work, from whatever holds object and from the root list, where the layout may
+    // already have put the container.
+    void DisposeUnplaced(CRectObList& work, CRectObList* object, CRectObList* container);
     // Commits the collector's ink, made current first: the pen tool's words found by grouping
     // (originX, originY and final go to GroupWords), or, with other tools, all of it as one
     // drawing. TRUE when something was placed or grouped.
@@ -240,9 +245,32 @@ public:
     void ShowSelection(std::int16_t redraw);
     // The text block that holds every selected object becomes current; none otherwise.
     void SetCurrentFromSelection();
+    // Selects object in parent (looked up from the root list when null); redraw sends hint 12
+    // and hint 6; parent marks its selected runs. Null when the selection stays empty.
+    CRectObList* SelectObject(CRectObList* object, CRectObList* parent, std::int16_t redraw);
+    // SelectObject of the caret's word in the caret's block, when the caret is on a word and
+    // not detached; null otherwise.
+    CRectObList* SelectCaretObject(std::int16_t redraw);
+    // Selects the leaf nearest point within tolerance unless it is selected already; run marks
+    // the parent's selected runs, redraw sends hint 6. Answers the leaf, or null.
+    CRectObList* SelectObjectAt(LPoint point, std::int16_t tolerance, std::int16_t run,
+                                std::int16_t redraw);
+    // With skip 0 and lasso set, selects (marked, redrawn) the objects inside the lasso stroke
+    // and answers the selection's first object; null when nothing was found.
+    CRectObList* SelectArea(CStroke* stroke, std::int16_t skip, std::int16_t lasso,
+                            CRectObList* word);
+    // Takes the selected parts of the document out into destination. caret moves the caret
+    // before the first selected word; redraw sends hint 12 after a selection that was not
+    // empty; current lets a block taken whole stop being current; empty empties the selection
+    // (the members' selected bits cleared with it); removeEmpty disposes of emptied root
+    // objects. A taken block stays in destination, alive.
+    void ExtractSelection(CRectObList& destination, std::int16_t caret, std::int16_t redraw,
+                          std::int16_t current, std::int16_t empty, std::int16_t removeEmpty);
+    // Redraws the selection (hint 1), takes it out and disposes of it; run is the redraw flag.
+    void DeleteSelectedObjects(std::int16_t run);
 
-    // Stand-ins of the editing commands: DeleteSelection deletes nothing yet; the reflow after
-    // a removal and the fitting of empty frames do nothing yet.
+    // Stand-ins of the editing commands: DeleteSelection runs DeleteSelectedObjects; the reflow
+    // after a removal and the fitting of empty frames do nothing yet.
     void DeleteSelection(std::int16_t redraw);
     void ReflowAfterRemoval(std::int16_t flag);
     void FitEmptyFrames();

@@ -308,7 +308,7 @@ BOOL CVornDoc::LayoutObject(CRectObList& list, const LayoutFlags& flags) {
 }
 
 void CVornDoc::DeleteSelection(std::int16_t redraw) {
-    (void)redraw;
+    DeleteSelectedObjects(redraw);
 }
 
 void CVornDoc::ReflowAfterRemoval(std::int16_t flag) {
@@ -422,15 +422,7 @@ CRectObList* CVornDoc::InsertInkWord(CCluster& ink, const char* text, CLogos* re
     if (!LayoutObject(work, flags)) {
         ViewHintArg arg(object);
         UpdateAllViews(nullptr, HintObject, &arg);
-        // Whatever the layout left: the container with the object, or the object alone.
-        while (!work.IsEmpty())
-            JournalRemoveAt(work.GetHeadPosition(), work);
-        if (CRectObList* parent = m_rootList.FindParent(object))
-            JournalRemoveAt(parent->Find(object), *parent);
-        if (!container->Find(object))
-            DeleteWithUndo(object);
-        if (!m_rootList.Find(container))
-            DeleteWithUndo(container);
+        DisposeUnplaced(work, object, container);
         return nullptr;
     }
     if (pen && object->GetCount() > 0) {
@@ -440,6 +432,23 @@ CRectObList* CVornDoc::InsertInkWord(CCluster& ink, const char* text, CLogos* re
     SetModifiedFlag();
     m_journal.EndStep();
     return object;
+}
+
+void CVornDoc::DisposeUnplaced(CRectObList& work, CRectObList* object, CRectObList* container) {
+    while (!work.IsEmpty())
+        JournalRemoveAt(work.GetHeadPosition(), work);
+    if (object && object != container) {
+        CRectObList* parent =
+            container && container->Find(object) ? container : m_rootList.FindParent(object);
+        if (parent)
+            JournalRemoveAt(parent->Find(object), *parent);
+    }
+    if (container)
+        if (POSITION at = m_rootList.Find(container))
+            JournalRemoveAt(at, m_rootList);
+    if (object != container)
+        DeleteWithUndo(object);
+    DeleteWithUndo(container);
 }
 
 BOOL CVornDoc::CommitInk(std::int32_t originX, std::int32_t originY, std::int16_t final,

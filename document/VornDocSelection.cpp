@@ -2,7 +2,10 @@
 // with their selected bit set, and the current text block that follows it.
 #include "document/ViewHints.h"
 #include "document/VornDoc.h"
+#include "model/ObjectLifetime.h"
 #include "model/UndoJournal.h"
+
+#include <cstring>
 
 BOOL CVornDoc::IsSelectionEmpty() const {
     return m_selection.GetCount() == 0 ? TRUE : FALSE;
@@ -98,4 +101,183 @@ void CVornDoc::ShowSelection(std::int16_t redraw) {
     if (redraw == 1)
         UpdateAllViews(nullptr, HintNothing);
     OnSelectionChanged();
+}
+
+CRectObList* CVornDoc::SelectObject(CRectObList* object, CRectObList* parent, std::int16_t redraw) {
+    if (!object)
+        return nullptr;
+    if (!parent)
+        parent = m_rootList.FindParent(object);
+    if (!parent || !parent->Find(object))
+        return nullptr;
+    if (!m_selection.Find(object))
+        parent->SelectRange(object, object, &m_selection, 0, 1);
+    if (IsSelectionEmpty())
+        return nullptr;
+    if (redraw) {
+        UpdateAllViews(nullptr, HintNothing);
+        ViewHintArg arg(object);
+        UpdateAllViews(nullptr, HintSelectionMarks, &arg);
+    }
+    parent->MarkSelectedRuns();
+    return object;
+}
+
+CRectObList* CVornDoc::SelectCaretObject(std::int16_t redraw) {
+    if (m_caret.IsDetached() || !m_caret.GetWord())
+        return nullptr;
+    return SelectObject(m_caret.GetWord(), m_caret.CurBlock(), redraw);
+}
+
+CRectObList* CVornDoc::SelectObjectAt(LPoint point, std::int16_t tolerance, std::int16_t run,
+                                      std::int16_t redraw) {
+    std::int32_t best = Largest32;
+    CRectObList* leaf = nullptr;
+    CRectObList* container = nullptr;
+    m_rootList.FindContainerAt(point, tolerance, best, leaf, container);
+    if (!leaf)
+        return nullptr;
+    // The container names the list of the first leaf reported, not always the nearest's.
+    CRectObList* parent =
+        container && container->Find(leaf) ? container : m_rootList.FindParent(leaf);
+    if (!parent)
+        return nullptr;
+    if (!m_selection.Find(leaf)) {
+        parent->SelectRange(leaf, leaf, &m_selection, run, 1);
+        if (redraw) {
+            ViewHintArg arg(leaf);
+            UpdateAllViews(nullptr, HintSelectionMarks, &arg);
+        }
+    }
+    return leaf;
+}
+
+CRectObList* CVornDoc::SelectArea(CStroke* stroke, std::int16_t skip, std::int16_t lasso,
+                                  CRectObList* word) {
+    (void)word;
+    if (skip || !lasso || !stroke)
+        return nullptr;
+    CRectObList found;
+    CRectObList* owner = nullptr;
+    std::int16_t ownerSet = 0;
+    m_rootList.CollectInLasso(stroke, &found, &owner, &ownerSet);
+    if (found.IsEmpty())
+        return nullptr;
+    AddListToSelection(found, 1, 1);
+    found.RemoveAll();
+    return CRectObList::AsList(m_selection.GetHead());
+}
+
+void CVornDoc::ExtractSelection(CRectObList& destination, std::int16_t caret, std::int16_t redraw,
+                                std::int16_t current, std::int16_t empty,
+                                std::int16_t removeEmpty) {
+    const bool wasEmpty = IsSelectionEmpty() != FALSE;
+    bool previous = false;
+    if (caret && !wasEmpty && m_caret.HasPosition()) {
+        CRectObList* first = CRectObList::AsList(m_selection.GetHead());
+        CRectObList* leaf = first ? first->GetFirstLeaf() : nullptr;
+        CRectObList* block = m_caret.CurBlock();
+        if (!leaf || !m_caret.MoveToWord(leaf)) {
+            caret = 0;
+        } else {
+            LPoint remembered = m_caret.GetStoredPoint();
+            for (;;) {
+                m_caret.MoveToWordStart();
+                m_caret.RefreshStoredPoint();
+                remembered = m_caret.GetStoredPoint();
+                if (!m_caret.MoveToPrevWord())
+                    break;
+                previous = true;
+                CRectObList* reached = m_caret.GetWord();
+                if (!reached || !reached->IsSelected())
+                    break;
+                previous = false;
+            }
+            if (previous && m_caret.CurBlock() != block) {
+                m_caret.SetDetached(1);
+                m_caret.SetStoredPoint(remembered);
+            }
+        }
+    }
+    JournalRemoveAll(destination);
+    for (POSITION position = m_rootList.GetHeadPosition(); position;) {
+        const POSITION at = position;
+        CRectObList* object = CRectObList::AsList(m_rootList.GetNext(position));
+        if (!object)
+            continue;
+        if (object->IsSelected() && object->GetCount() == 0) {
+            // Selected whole with nothing inside (an empty block in a lasso or a range): no
+            // child carries it over, so it moves itself.
+            JournalRemoveAt(at, m_rootList);
+            JournalAddTail(object, destination);
+        } else {
+            object->MergeInto(&destination, &m_rootList, at, empty);
+        }
+        CRectObList* last =
+            destination.IsEmpty() ? nullptr : CRectObList::AsList(destination.GetTail());
+        const bool movedWhole = last == object;
+        if (movedWhole && object == m_currentTextBlock && current)
+            SetCurrentObject(nullptr, removeEmpty);
+        // A block taken whole lives on in destination, however empty.
+        if (!movedWhole && removeEmpty && object->IsEmpty() == 1) {
+            if (object == m_currentTextBlock)
+                SetCurrentObject(nullptr, 0);
+            if (POSITION still = m_rootList.Find(object))
+                JournalRemoveAt(still, m_rootList);
+            if (POSITION held = m_selection.Find(object))
+                JournalRemoveAt(held, m_selection);
+            DeleteWithUndo(object);
+        }
+        if (last && last->IsSelected()) {
+            last->SetSelected(FALSE);
+            if (last->GetCount() > 0 &&
+                std::strcmp(last->GetRuntimeClass()->m_lpszClassName, "CAbzatz") != 0) {
+                CRectObList* container = CreateContainerFor(CRectObList::AsList(last->GetHead()));
+                if (container) {
+                    while (last->GetCount() > 0)
+                        JournalAddTail(JournalRemoveHead(*last), *container);
+                    JournalRemoveAt(destination.GetTailPosition(), destination);
+                    JournalAddTail(container, destination);
+                    if (POSITION held = m_selection.Find(last))
+                        JournalRemoveAt(held, m_selection);
+                    if (last == m_currentTextBlock)
+                        SetCurrentObject(nullptr, 0);
+                    DeleteWithUndo(last);
+                    container->RecalcBounds();
+                    container->UpdateFrameRect(LRect{1, 1, 1, 1});
+                }
+            }
+        }
+    }
+    if (empty) {
+        while (POSITION position = m_selection.GetHeadPosition()) {
+            if (CRectObList* object = CRectObList::AsList(m_selection.GetAt(position)))
+                object->SetSelected(FALSE);
+            JournalRemoveAt(position, m_selection);
+        }
+    }
+    if (caret && !previous)
+        m_caret.MoveToDocumentStart();
+    if (CRectObList* word = m_caret.GetWord()) {
+        const std::int16_t detached = m_caret.IsDetached();
+        const LPoint point = m_caret.GetStoredPoint();
+        m_caret.MoveToWord(word);
+        m_caret.SetDetached(detached);
+        if (detached)
+            m_caret.SetStoredPoint(point);
+    }
+    if (redraw && !wasEmpty)
+        UpdateAllViews(nullptr, HintNothing);
+}
+
+void CVornDoc::DeleteSelectedObjects(std::int16_t run) {
+    UpdateSelection(HintObject);
+    CRectObList taken;
+    ExtractSelection(taken, 1, run, 1, 1, 1);
+    while (!taken.IsEmpty()) {
+        CObject* object = JournalRemoveHead(taken);
+        if (object == m_currentTextBlock)
+            SetCurrentObject(nullptr, 0);
+        DeleteWithUndo(object);
+    }
 }

@@ -6,6 +6,7 @@
 #include "model/Cluster.h"
 #include "model/Diagram.h"
 #include "model/Logos.h"
+#include "model/ObjectLifetime.h"
 #include "model/RectHint.h"
 #include "model/Rectangle.h"
 #include "model/Stroke.h"
@@ -14,6 +15,7 @@
 #include "tests/support/ObjectTreeDump.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -338,10 +340,196 @@ TEST_F(SelectionTest, EmptyingTheDocumentLeavesNoSelectionAndNoCurrentBlock) {
     document->AddToSelection(word, 1, 0);
     document->SetCurrentFromSelection();
     EXPECT_EQ(document->m_currentTextBlock, document->GetRootList().GetHead());
+    document->ClearSelection(0);
+    // The caret stands on the new word: it selects it, not once detached.
+    document->GetCaret().SetDetached(1);
+    EXPECT_EQ(document->SelectCaretObject(0), nullptr);
+    document->GetCaret().SetDetached(0);
+    EXPECT_EQ(document->SelectCaretObject(0), word);
+    ExpectSelectionConsistent(*document);
     document->DeleteContents();
     EXPECT_TRUE(document->IsSelectionEmpty());
     EXPECT_EQ(document->m_currentTextBlock, nullptr);
     EXPECT_TRUE(document->GetRootList().IsEmpty());
+}
+
+} // namespace
+
+namespace {
+
+using DisposeUnplacedTest = LayoutObjectTest;
+
+TEST_F(DisposeUnplacedTest, NothingOfAFailedPlacementRemains) {
+    // The layout failed after the new container went into the root list, between content.
+    CRectObList& root = document->GetRootList();
+    CDiagram* before = MakeDrawing({0, 0, 10, 10});
+    CDiagram* after = MakeDrawing({0, 200, 10, 210});
+    JournalAddTail(before, root);
+    auto* container = new CDiagram;
+    auto* cluster = new CCluster;
+    JournalAddTail(cluster, *container);
+    JournalAddTail(container, root);
+    JournalAddTail(after, root);
+    CRectObList work;
+    JournalAddTail(container, work);
+    document->DisposeUnplaced(work, cluster, container);
+    EXPECT_TRUE(work.IsEmpty());
+    ASSERT_EQ(root.GetCount(), 2) << DumpObjectTree(root);
+    EXPECT_EQ(root.GetHead(), before);
+    EXPECT_EQ(root.GetTail(), after);
+
+    // The container never reached the root list and still holds the object.
+    container = new CDiagram;
+    cluster = new CCluster;
+    JournalAddTail(cluster, *container);
+    JournalAddTail(container, work);
+    document->DisposeUnplaced(work, cluster, container);
+    EXPECT_TRUE(work.IsEmpty());
+    EXPECT_EQ(root.GetCount(), 2);
+}
+
+} // namespace
+
+namespace {
+
+class SelectOperationsTest : public LayoutObjectTest {
+protected:
+    // One drawing holding two rectangles, side by side.
+    void SetUp() override {
+        ASSERT_TRUE(Place(MakeDrawing({2000, 3000, 3000, 3600}), layout_flags::Drawing));
+        ASSERT_TRUE(Place(MakeDrawing({5000, 3000, 6000, 3600}), layout_flags::Drawing));
+        CRectObList& root = document->GetRootList();
+        ASSERT_EQ(root.GetCount(), 1) << DumpObjectTree(root);
+        drawing = CRectObList::AsList(root.GetHead());
+        ASSERT_EQ(drawing->GetCount(), 2);
+        left = CRectObList::AsList(drawing->GetHead());
+        right = CRectObList::AsList(drawing->GetTail());
+        view->updates.clear();
+    }
+    CRectObList* drawing = nullptr;
+    CRectObList* left = nullptr;
+    CRectObList* right = nullptr;
+};
+
+TEST_F(SelectOperationsTest, SelectingByObjectAndByPointKeepsTheListAndTheBitTogether) {
+    EXPECT_EQ(document->SelectObjectAt({2500, 3000}, 20, 0, 1), left);
+    EXPECT_EQ(view->Hints(), (std::vector<LPARAM>{HintSelectionMarks}));
+    EXPECT_EQ(document->SelectObjectAt({2500, 3000}, 20, 0, 1), left); // selected already
+    EXPECT_EQ(document->m_selection.GetCount(), 1);
+    EXPECT_EQ(view->Hints().size(), 1U);
+    EXPECT_EQ(document->SelectObjectAt({4000, 9000}, 20, 0, 1), nullptr); // nothing there
+    ExpectSelectionConsistent(*document);
+
+    view->updates.clear();
+    EXPECT_EQ(document->SelectObject(right, nullptr, 1), right);
+    EXPECT_EQ(view->Hints(), (std::vector<LPARAM>{HintNothing, HintSelectionMarks}));
+    EXPECT_EQ(document->SelectObject(right, drawing, 0), right);
+    EXPECT_EQ(document->m_selection.GetCount(), 2);
+    ExpectSelectionConsistent(*document);
+    CRectangle stray;
+    EXPECT_EQ(document->SelectObject(&stray, nullptr, 1), nullptr); // not in the document
+    document->ClearSelection(0);
+    ExpectSelectionConsistent(*document);
+}
+
+TEST_F(SelectOperationsTest, DeletingTheSelectionRemovesOnlyWhatWasSelected) {
+    document->SetCurrentObject(drawing, 0);
+    document->SelectObject(left, drawing, 0);
+    view->updates.clear();
+    document->DeleteSelection(1);
+    EXPECT_TRUE(document->IsSelectionEmpty());
+    CRectObList& root = document->GetRootList();
+    ASSERT_EQ(root.GetCount(), 1) << DumpObjectTree(root);
+    EXPECT_EQ(root.GetHead(), drawing);
+    ASSERT_EQ(drawing->GetCount(), 1);
+    EXPECT_EQ(drawing->GetHead(), right);
+    ExpectSelectionConsistent(*document);
+    ASSERT_FALSE(view->Hints().empty());
+    EXPECT_EQ(view->Hints().front(), HintObject);
+    EXPECT_EQ(view->Hints().back(), HintNothing);
+
+    // The last shape goes with its emptied drawing, which stops being current.
+    document->SelectObject(right, drawing, 0);
+    document->DeleteSelection(0);
+    EXPECT_TRUE(root.IsEmpty()) << DumpObjectTree(root);
+    EXPECT_EQ(document->m_currentTextBlock, nullptr);
+    EXPECT_TRUE(document->IsSelectionEmpty());
+}
+
+using ExtractSelectionTest = SelectOperationsTest;
+
+TEST_F(ExtractSelectionTest, AWhollySelectedEmptyBlockStaysAliveInTheDestination) {
+    CRectObList& root = document->GetRootList();
+    auto* block = new CAbzatz;
+    block->GetBoundsRect() = {2000, 8000, 6000, 8400};
+    block->UpdateFrameRect(LRect{1, 1, 1, 1});
+    JournalAddTail(block, root);
+    document->AddToSelection(block, 1, 0);
+    CRectObList taken;
+    document->ExtractSelection(taken, 0, 1, 1, 1, 1);
+    ASSERT_EQ(taken.GetCount(), 1);
+    EXPECT_EQ(taken.GetHead(), block);
+    EXPECT_FALSE(block->IsSelected());
+    EXPECT_EQ(block->GetBoundsRect(), (LRect{2000, 8000, 6000, 8400}));
+    EXPECT_EQ(root.Find(block), nullptr);
+    EXPECT_EQ(root.GetCount(), 1); // the drawing, untouched
+    EXPECT_EQ(drawing->GetCount(), 2);
+    EXPECT_TRUE(document->IsSelectionEmpty());
+    ExpectSelectionConsistent(*document);
+    DeleteWithUndo(JournalRemoveHead(taken));
+}
+
+TEST_F(ExtractSelectionTest, ASelectedShapeLeavesInADrawingOfItsOwn) {
+    document->SelectObject(right, drawing, 0);
+    CRectObList taken;
+    document->ExtractSelection(taken, 0, 0, 1, 1, 1);
+    ASSERT_EQ(taken.GetCount(), 1) << DumpObjectTree(taken);
+    CRectObList* container = CRectObList::AsList(taken.GetHead());
+    EXPECT_STREQ(container->GetRuntimeClass()->m_lpszClassName, "CDiagram");
+    EXPECT_FALSE(container->IsSelected());
+    ASSERT_EQ(container->GetCount(), 1);
+    EXPECT_EQ(container->GetHead(), right);
+    EXPECT_FALSE(right->IsSelected());
+    ASSERT_EQ(drawing->GetCount(), 1);
+    EXPECT_EQ(drawing->GetHead(), left);
+    EXPECT_TRUE(document->IsSelectionEmpty());
+    ExpectSelectionConsistent(*document);
+    DeleteWithUndo(JournalRemoveHead(taken));
+}
+
+} // namespace
+
+namespace {
+
+using SelectAreaTest = SelectOperationsTest;
+
+// A closed circle of radius around centre, in small steps.
+std::unique_ptr<CStroke> Lasso(LPoint centre, int radius) {
+    std::vector<LPoint> circle;
+    for (int step = 0; step <= 40; ++step) {
+        const double angle = step * 2 * 3.14159265358979 / 40;
+        circle.push_back(
+            {centre.x + static_cast<std::int32_t>(std::lround(radius * std::cos(angle))),
+             centre.y + static_cast<std::int32_t>(std::lround(radius * std::sin(angle)))});
+    }
+    auto lasso = std::make_unique<CStroke>();
+    lasso->AddPoints(circle);
+    return lasso;
+}
+
+TEST_F(SelectAreaTest, ALassoSelectsWhatItEncloses) {
+    std::unique_ptr<CStroke> lasso = Lasso({2500, 3300}, 900);
+    EXPECT_EQ(document->SelectArea(lasso.get(), 1, 1, nullptr), nullptr); // skipped
+    EXPECT_EQ(document->SelectArea(lasso.get(), 0, 0, nullptr), nullptr); // not a lasso
+    EXPECT_TRUE(document->IsSelectionEmpty());
+    EXPECT_EQ(document->SelectArea(lasso.get(), 0, 1, nullptr), left);
+    EXPECT_EQ(document->m_selection.GetCount(), 1);
+    EXPECT_EQ(view->Hints(), (std::vector<LPARAM>{HintSelectionMarks}));
+    ExpectSelectionConsistent(*document);
+    std::unique_ptr<CStroke> empty = Lasso({2500, 9300}, 900);
+    document->ClearSelection(0);
+    EXPECT_EQ(document->SelectArea(empty.get(), 0, 1, nullptr), nullptr);
+    EXPECT_TRUE(document->IsSelectionEmpty());
 }
 
 } // namespace
