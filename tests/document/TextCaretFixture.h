@@ -85,21 +85,21 @@ protected:
         caret().SetCharIndex(index);
     }
 
-    struct WordSpec {
+    struct WordRow {
         const char* text; // null: an ink word
         std::int16_t blanks;
     };
 
     static CAbzatz* Block(std::int16_t left, std::int16_t right, std::int32_t baseLine,
-                          const std::vector<WordSpec>& words) {
+                          const std::vector<WordRow>& words) {
         auto* block = new CAbzatz;
         block->SetIndentsUnsnapped(left, right);
         std::int32_t x = left;
-        for (const WordSpec& spec : words) {
+        for (const WordRow& row : words) {
             auto* word = new CLogos;
             word->SetLogFont(Font());
-            if (spec.text) {
-                word->SetText(spec.text);
+            if (row.text) {
+                word->SetText(row.text);
                 word->GetBoundsRect() = LRect(x, baseLine - 1, x + 1, baseLine);
                 word->SetBaseLineOffset(1);
                 word->RecalcLayout(nullptr, 0, 0);
@@ -107,7 +107,7 @@ protected:
                 word->AddStroke(MakeStroke({{x + 50, baseLine - 150}, {x + 250, baseLine}}));
                 word->SetBaseLineOffset(150);
             }
-            word->SetLeadingSpace(static_cast<std::int16_t>(spec.blanks * 50));
+            word->SetLeadingSpace(static_cast<std::int16_t>(row.blanks * 50));
             block->AddTail(word);
             x += 400;
         }
