@@ -26,11 +26,6 @@ constexpr WORD ResizeKeepsFirstLine = 0x08;
 // Words closer than this on one line are the two pieces of a word a selection split.
 constexpr std::int64_t PieceGap = 20;
 
-std::int32_t Clamp32(std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
 std::int16_t Clamp16(std::int64_t v) {
     return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -32768, 32767));
 }

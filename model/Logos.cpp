@@ -22,11 +22,6 @@ namespace {
 
 constexpr const char* FontFailure = "CreateFontOfHeight(): Logos failed to create font\n";
 
-std::int32_t Clamp32(std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
 // A 16-bit field from a wide value, kept off the 0x8001 "absent" value.
 std::int16_t Clamp16(std::int64_t v) {
     return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -32766, 32767));

@@ -3,6 +3,7 @@
 #include "model/CoordMapper.h"
 #include "model/CoordMapperList.h"
 #include "model/CurrentDocument.h"
+#include "model/MulDiv32.h"
 #include "model/ObjectLifetime.h"
 #include "model/RectHint.h"
 #include "model/Stroke.h"
@@ -586,11 +587,6 @@ std::int64_t Square(std::int64_t v) {
     constexpr std::int64_t Far = 46341;
     constexpr std::int64_t FarSquare = std::int64_t{1} << 40;
     return v >= Far || v <= -Far ? FarSquare : v * v;
-}
-
-std::int32_t Clamp32(std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 std::int64_t Centre(std::int32_t low, std::int32_t high) {

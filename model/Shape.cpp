@@ -17,11 +17,6 @@ IMPLEMENT_DYNCREATE(CShape, CRectObList)
 
 namespace {
 
-std::int32_t Clamp32(std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
 // d rounded to a multiple of step, halves away from 0; d itself for a step of 0 or less.
 std::int64_t RoundToStep(std::int64_t d, std::int64_t step) {
     if (step <= 0)
