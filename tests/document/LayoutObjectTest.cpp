@@ -618,6 +618,7 @@ TEST_F(InsertGroupedWordsTest, ImmediateRecognitionGivesEachWordItsOwnPiece) {
     EXPECT_EQ(view->caretScrolls, 1);
     // The caret stands at the end of the last word.
     EXPECT_EQ(document->GetCaret().GetWord(), Words().back());
+    ExpectSelectionConsistent(*document);
 }
 
 TEST_F(InsertGroupedWordsTest, EachWordTakesTheNextPieceOrKeepsItsOwnText) {
@@ -636,6 +637,7 @@ TEST_F(InsertGroupedWordsTest, EachWordTakesTheNextPieceOrKeepsItsOwnText) {
         EXPECT_TRUE(document->CommitInk(0, 0, 1, 0));
         EXPECT_EQ(Texts(), row.texts) << row.result.size();
         EXPECT_TRUE(Recognizer().resultText.empty());
+        ExpectSelectionConsistent(*document);
     }
     EXPECT_EQ(Recognizer().recognitions, 0); // immediate recognition is off
 }
@@ -672,6 +674,7 @@ TEST_F(InsertInkWordTest, PenInkInTheLastPageExtendsTheDocumentByOnePage) {
     ink.AddStroke(MakeStroke({{3000, page - 1600}, {3100, page - 1300}}));
     ASSERT_NE(document->InsertInkWord(ink, nullptr, nullptr, 0), nullptr);
     EXPECT_EQ(document->GetRootList().GetFrameRect().bottom, 2 * page);
+    ExpectSelectionConsistent(*document);
 }
 
 using InsertInkWordTextTest = PlacementTest;
@@ -682,6 +685,7 @@ TEST_F(InsertInkWordTextTest, AGivenTextTakesTheInksColourFontAndLeadingSpace) {
     stroke->SetColor(RGB(200, 0, 0));
     ink.AddStroke(stroke);
     ink.SetLeadingSpace(500); // an ink word's blank is 1 unit wide
+    m_app.activeView = view.get();
     auto* word = dynamic_cast<CLogos*>(document->InsertInkWord(ink, "Hello", nullptr, 0));
     ASSERT_NE(word, nullptr);
     EXPECT_EQ(word->Text().Std(), "Hello");
@@ -696,6 +700,10 @@ TEST_F(InsertInkWordTextTest, AGivenTextTakesTheInksColourFontAndLeadingSpace) {
     EXPECT_EQ(view->Hints().front(), HintObject); // the ink's place redrawn first
     EXPECT_EQ(document->GetCaret().GetWord(), word);
     EXPECT_TRUE(document->GetCaret().IsAtWordEnd());
+    // The active view's caret feedback was hidden while the caret moved, and shown again.
+    EXPECT_GT(view->caretHides, 0);
+    EXPECT_EQ(view->caretShows, view->caretHides);
+    m_app.activeView = nullptr;
 
     // A recognised word brings its own text colour.
     CLogos recognised;
@@ -785,6 +793,16 @@ TEST_F(InsertImageObjectTest, ThePickedPictureIsPlacedFromThePlacementRectangle)
     EXPECT_EQ(placed->GetBoundsRect(), (LRect{2000, 3000, 4000, 4500}));
     ASSERT_EQ(document->GetRootList().GetCount(), 1);
     EXPECT_EQ(document->GetRootList().FindParent(placed), document->GetRootList().GetHead());
+
+    // A picked file that cannot be read leaves the copied picture, redrawn.
+    m_app.pickedFile = "/nonexistent/picked.bmp";
+    view->updates.clear();
+    tool.GetBoundsRect() = {2000, 6000, 4000, 7500};
+    tool.ExtendFrame();
+    placed = dynamic_cast<CImage*>(document->InsertImageObject(&tool));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->GetImageFlags(), picked.GetImageFlags());
+    EXPECT_EQ(view->Hints().back(), HintObject);
     m_app.pickedImage = nullptr;
 }
 
@@ -879,12 +897,15 @@ TEST_F(ApplyWordGuidesTest, GuidesOfAPeerChangeTheSelectedInkWord) {
     ExpectSelectionConsistent(*document);
     EXPECT_EQ(view->Hints().back(), HintFlushRemembered);
 
-    // A baseline from a peer, however large, is held to the word's field.
-    document->ClearSelection(0);
-    document->SelectObject(word, nullptr, 0);
-    document->ApplyWordGuides(0x7ffffffe, U, U);
-    EXPECT_EQ(Words().size(), 2U);
-    ExpectSelectionConsistent(*document);
+    // Values from a peer, however large, are held to the word's fields; a cut outside the
+    // word cuts nothing.
+    for (std::int32_t value : {0x7ffffffe, -0x7fffffff - 1}) {
+        document->ClearSelection(0);
+        document->SelectObject(word, nullptr, 0);
+        document->ApplyWordGuides(value, value, value);
+        EXPECT_EQ(Words().size(), 2U) << value;
+        ExpectSelectionConsistent(*document);
+    }
 }
 
 } // namespace
