@@ -757,6 +757,23 @@ TEST_F(InsertInkWordTextTest, WithTheRemoteViewShownTheCaretsBlockPlacesTheWord)
               first->GetBoundsRect().top + first->GetBaseLineOffset() + PageMetrics.lineSpacing);
 }
 
+TEST_F(InsertInkWordTextTest, BrushInkStaysWhereItWasDrawnWithTheRemoteViewShown) {
+    document->m_tool = ToolBrush;
+    document->m_viewFlags = 1;
+    CTextCaret& caret = document->GetCaret();
+    caret.SetDetached(1);
+    caret.SetX(1500);
+    caret.SetY(9000);
+    CCluster ink;
+    ink.AddStroke(MakeStroke({{3000, 4100}, {3400, 4500}}));
+    CRectObList* cluster = document->InsertInkWord(ink, nullptr, nullptr, 0);
+    ASSERT_NE(cluster, nullptr);
+    EXPECT_EQ(cluster->GetBoundsRect().left, 3000);
+    EXPECT_EQ(cluster->GetBoundsRect().top, 4100);
+    EXPECT_STREQ(document->GetRootList().FindParent(cluster)->GetRuntimeClass()->m_lpszClassName,
+                 "CDiagram");
+}
+
 using TypeRecognizedTextTest = PlacementTest;
 
 TEST_F(TypeRecognizedTextTest, ABlankThenEveryCharacterButTheFinalNul) {
