@@ -296,8 +296,8 @@ public:
     CRectObList* InsertImageObject(CRectObList* object);
     // Lays list (the floating blocks of a paste) out at point, or at the caret for (0, 0), and
     // puts the caret at the end of its last word; split runs around the selection are joined
-    // again. An empty list deletes the selection. hints sends the redraw hints. FALSE when
-    // the layout failed (what was not placed stays in list).
+    // again. An empty list deletes the selection. hints sends the redraw hints. list ends
+    // empty: what the layout could not place is disposed of, and the answer is FALSE.
     BOOL PasteList(CRectObList& list, std::int16_t hints, LPoint point);
     // A peer's word guides for the one selected ink word: baseline distance below its top,
     // x-height and the x at which to cut it, each 0x7fffffff for unchanged. Anything but
