@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class CImage;
 class CView;
 class CVornDoc;
 
@@ -60,6 +61,9 @@ public:
     virtual CView* GetActiveVornView() = 0;
     // Asks for the picture file of the Load background command; FALSE when the user cancels.
     virtual BOOL PromptBackgroundName(CString& path) = 0;
+    // The picture or sound picked in the main frame's image browser, its file name copied to
+    // fileName when one is given; null when the browser is closed or nothing is picked.
+    virtual CImage* GetPickedImage(CString* fileName) = 0;
 };
 
 // The installed application; a recording one of its own until another is installed.

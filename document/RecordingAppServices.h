@@ -35,6 +35,11 @@ public:
     CView* GetActiveVornView() override { return activeView; }
     // Logs "PromptBackgroundName" and answers backgroundName; not found: cancelled.
     BOOL PromptBackgroundName(CString& path) override;
+    CImage* GetPickedImage(CString* fileName) override {
+        if (fileName)
+            *fileName = pickedFile;
+        return pickedImage;
+    }
 
     const std::vector<std::string>& Calls() const { return *m_log; }
     // Off, calls are not written (the program's stand-in keeps no log).
@@ -55,6 +60,8 @@ public:
     std::optional<PageSettingsRead> page;
     std::optional<CString> paperPicture;
     std::optional<CString> backgroundName;
+    CImage* pickedImage = nullptr; // the test's
+    CString pickedFile;
 
 private:
     void Log(std::string call);

@@ -2,6 +2,7 @@
 // the document side, and the frame holds a local and an optional remote view.
 #pragma once
 
+#include "document/ViewHints.h"
 #include "document/ViewServices.h"
 #include "platform/RecordingView.h"
 #include "platform/View.h"
@@ -28,6 +29,9 @@ public:
 
     void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override {
         updates.push_back({sender, hint, hintObject});
+        if (const auto* arg = dynamic_cast<const ViewHintArg*>(hintObject))
+            if (const HintValue* value = arg->Get<HintValue>())
+                hintValues.push_back(value->value);
     }
     BOOL IsRemoteView() const override { return m_remote; }
     void RunPendingAction() override { ++pendingActionsRun; }
@@ -36,6 +40,10 @@ public:
     // A recording context.
     std::unique_ptr<CDC> CreateClientDC() override;
     CCoordMapper* GetFirstPageArea() override { return pageArea; }
+    void ScrollCaretIntoView() override { ++caretScrolls; }
+    void HideTextCaret() override { ++caretHides; }
+    void ShowTextCaret() override { ++caretShows; }
+    void ProcessChar(UINT code, UINT, UINT) override { typed.push_back(static_cast<char>(code)); }
 
     // The hints of the updates, in order.
     std::vector<LPARAM> Hints() const;
@@ -44,6 +52,11 @@ public:
     int pendingActionsRun = 0;
     std::vector<BOOL> scrollRangeUpdates;
     CCoordMapper* pageArea = nullptr; // the test's
+    int caretScrolls = 0;
+    int caretHides = 0;
+    int caretShows = 0;
+    std::string typed;                    // ProcessChar's characters, in order
+    std::vector<std::int32_t> hintValues; // the values that hints carried, in order
 
 private:
     CRecordingDocFrame* m_frame;

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class CCluster;
@@ -49,6 +50,7 @@ class CIsoArchive;
 class CObjectArchive;
 class CStroke;
 class CView;
+class CViewServices;
 class CWnd;
 
 // The Load background command.
@@ -317,6 +319,68 @@ public:
     // Disposes of every object that a layout of list left there (redrawn first), taking it
     // from the root list first when the layout had put it there.
     void DisposeLeftOver(CRectObList& list);
+    // The selection taken out (redraw: its views redrawn) and laid out with flags; what could
+    // not be placed is disposed of (FALSE).
+    BOOL LayOutSelection(const LayoutFlags& flags, std::int16_t redraw);
+
+    // --- Placement: recognised words, typing, pictures, pasting, word guides ------------------
+
+    // The words grouping found, in order: recognised first when immediate recognition, boxed
+    // writing or a correction is on and this station holds the pen; with boxed writing or a
+    // correction the result goes to the caret instead. Otherwise each word is placed with its
+    // piece of the recognizer's result text (which is consumed), or its own text when the
+    // pieces have run out; over a selection, the words replace it at the caret. Each word is
+    // emptied as it is placed; the caller destroys the list.
+    void InsertGroupedWords(CRectObList& words);
+    // Types a blank and then every character of text but its last (the final NUL of the last
+    // piece) through view's character worker, a NUL typed as a blank. TRUE.
+    BOOL TypeRecognizedText(CView* view, std::string_view text);
+    // The picked picture or sound of the main frame's browser placed from object (a rectangle
+    // of the placement tool) in a new drawing; loaded at once when this station holds the pen,
+    // else left to the transfer as the current media object. The tool from before placement
+    // comes back in every case. Answers the placed picture, or null.
+    CRectObList* InsertImageObject(CRectObList* object);
+    // Lays list (the floating blocks of a paste) out at point, or at the caret for (0, 0), and
+    // puts the caret at the end of its last word; split runs around the selection are joined
+    // again. An empty list deletes the selection. hints sends the redraw hints. list ends
+    // empty: what the layout could not place is disposed of, and the answer is FALSE.
+    BOOL PasteList(CRectObList& list, std::int16_t hints, LPoint point);
+    // A peer's word guides for the one selected ink word: baseline distance below its top,
+    // x-height and the x at which to cut it, each 0x7fffffff for unchanged. Anything but
+    // exactly one selected ink word changes nothing.
+    void ApplyWordGuides(std::int32_t baseline, std::int32_t xHeight, std::int32_t cut);
+    // The document side of the active view when it shows this document; null otherwise.
+    CViewServices* GetActiveViewServices();
+
+private:
+    // InsertInkWord's text: redrawn, the text, the ink's font and colour, laid out on the
+    // active view's context, the ink's leading space.
+    void GiveRecognizedText(CLogos& word, CCluster& ink, const char* text);
+    // Remote writing's scale (ViewScalePercent) about the baseline's origin, the strokes then
+    // passed through the ink codec.
+    void RescaleRemoteWord(CLogos& word);
+    // The baseline to the caret point (atCaret, or no valid caret block), else placed by the
+    // caret's block; the hints go to the views.
+    void PlaceWordAtCaret(CLogos& word, std::int16_t atCaret);
+    // Each word recognised on its own; the results, each ended by a NUL, become the
+    // recognizer's result text. guided: with the active guide, the words not joined.
+    void RecognizeWords(CRectObList& words, CView* view, BOOL guided);
+
+public:
+    // --- Stand-ins of later work that placement calls ------------------------------------------
+
+    // The network part's pen: TRUE (a document outside a session holds the pen).
+    BOOL NetHasPen();
+    // The tool and cursor from before a placement: nothing yet.
+    void RestoreTool();
+    // Moves the floating blocks to point or the caret: nothing yet.
+    void PlaceFloating(LPoint point);
+    // No boxed writing and no correction yet: FALSE, and nothing to apply.
+    BOOL IsBoxedWriting();
+    BOOL IsCorrectingText();
+    void ApplyBoxedCorrection();
+    // Joins second into first: FALSE, nothing joined, yet.
+    BOOL JoinWords(CRectObList* first, CRectObList* second, std::int16_t redraw);
 
     // --- Pages and paper ----------------------------------------------------------------------
 

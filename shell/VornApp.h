@@ -61,6 +61,8 @@ public:
     BOOL LoadSettings(WORD type, WORD kind, void* out) override;
     // A file dialog for Load background over the main window.
     BOOL PromptBackgroundName(CString& path) override;
+    // The image browser comes with its own work: nothing is picked until then.
+    CImage* GetPickedImage(CString*) override { return nullptr; }
     CProfileSettings& GetSettings() { return m_settings; }
     CProfileFile& GetProfileFile() { return m_profileFile; }
 

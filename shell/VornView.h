@@ -134,9 +134,10 @@ public:
     void UpdateScrollRanges(BOOL flag) override;
     virtual void CreateTextCaret() {}
     virtual void DestroyTextCaret() {}
-    virtual void ShowTextCaret() {}
-    virtual void HideTextCaret() {}
-    virtual void ScrollCaretIntoView() {}
+    void ShowTextCaret() override {}
+    void HideTextCaret() override {}
+    void ScrollCaretIntoView() override {}
+    void ProcessChar(UINT, UINT, UINT) override {}
     virtual void ScrollRectIntoView(const LRect&) {}
     void RunPendingAction() override {}
     // The view timers (kinds 1, 2, 4, 8 and 16) come with their own work.

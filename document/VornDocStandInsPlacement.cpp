@@ -1,0 +1,24 @@
+// Members that placement calls and later work builds: until then, the neutral answers.
+#include "document/VornDoc.h"
+
+BOOL CVornDoc::NetHasPen() {
+    return TRUE;
+}
+
+void CVornDoc::RestoreTool() {}
+
+void CVornDoc::PlaceFloating(LPoint) {}
+
+BOOL CVornDoc::IsBoxedWriting() {
+    return FALSE;
+}
+
+BOOL CVornDoc::IsCorrectingText() {
+    return FALSE;
+}
+
+void CVornDoc::ApplyBoxedCorrection() {}
+
+BOOL CVornDoc::JoinWords(CRectObList*, CRectObList*, std::int16_t) {
+    return FALSE;
+}
