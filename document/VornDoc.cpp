@@ -281,6 +281,9 @@ void CVornDoc::PutCaretBack() {
 void CVornDoc::OnObjectDisposing(const CObject* object) {
     if (object && object == m_resizedObject)
         m_resizedObject = nullptr;
+    // A block disposed of without SetCurrentObject(nullptr) must not stay current.
+    if (object && object == m_currentTextBlock)
+        m_currentTextBlock = nullptr;
     if (!object || (object != m_caret.GetWord() && object != m_caret.GetTextBlock()))
         return;
     m_caret.FreeWhereItStands();

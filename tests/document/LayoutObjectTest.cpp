@@ -363,6 +363,20 @@ TEST_F(SelectionTest, EmptyingTheDocumentLeavesNoSelectionAndNoCurrentBlock) {
     EXPECT_TRUE(document->GetRootList().IsEmpty());
 }
 
+TEST_F(SelectionTest, DisposingOfTheCurrentBlockLeavesNoneCurrent) {
+    document->m_tool = ToolPen;
+    CCluster ink;
+    ink.AddStroke(MakeStroke({{3000, 4100}, {3100, 4400}}));
+    ASSERT_NE(document->InsertInkWord(ink, nullptr, nullptr, 0), nullptr);
+    CRectObList& root = document->GetRootList();
+    document->SetCurrentObject(CRectObList::AsList(root.GetHead()), 0);
+    ASSERT_NE(document->m_currentTextBlock, nullptr);
+    CObject* block = JournalRemoveHead(root);
+    DeleteWithUndo(block);
+    EXPECT_EQ(document->m_currentTextBlock, nullptr);
+    document->SetCurrentObject(nullptr, 1); // reads nothing freed (ASan)
+}
+
 } // namespace
 
 namespace {
