@@ -36,6 +36,10 @@ public:
     // A recording context.
     std::unique_ptr<CDC> CreateClientDC() override;
     CCoordMapper* GetFirstPageArea() override { return pageArea; }
+    void ScrollView(int bar, UINT code) override { scrolls.push_back({bar, code}); }
+    void ScrollCaretIntoView() override { ++caretScrolls; }
+    void HideTextCaret() override { ++caretHides; }
+    void ShowTextCaret() override { ++caretShows; }
 
     // The hints of the updates, in order.
     std::vector<LPARAM> Hints() const;
@@ -44,6 +48,15 @@ public:
     int pendingActionsRun = 0;
     std::vector<BOOL> scrollRangeUpdates;
     CCoordMapper* pageArea = nullptr; // the test's
+    struct Scroll {
+        int bar;
+        UINT code;
+        friend bool operator==(const Scroll&, const Scroll&) = default;
+    };
+    std::vector<Scroll> scrolls; // ScrollView's calls, in order
+    int caretScrolls = 0;
+    int caretHides = 0;
+    int caretShows = 0;
 
 private:
     CRecordingDocFrame* m_frame;
