@@ -73,6 +73,16 @@ std::string TakePenBar(std::vector<std::string>& log) {
     return last;
 }
 
+// A rectangle at (1000, 1000, 2000, 2000) in a drawing at the end of document's root list.
+CRectangle* AddRectangle(CVornDoc& document) {
+    auto* rectangle = new CRectangle;
+    rectangle->GetBoundsRect() = rectangle->GetFrameRect() = LRect(1000, 1000, 2000, 2000);
+    auto* drawing = new CDiagram;
+    JournalAddTail(rectangle, *drawing);
+    JournalAddTail(drawing, document.GetRootList());
+    return rectangle;
+}
+
 TEST_F(CVornDocTest, ToolCommandsToggleAndTellTheViewsPeersCursorAndPenBar) {
     auto document = MakeDocument();
     ASSERT_TRUE(document->OnNewDocument());
@@ -141,11 +151,8 @@ TEST_F(CVornDocTest, UpdateRulesFollowCanEdit) {
     auto document = MakeDocument();
     ASSERT_TRUE(document->OnNewDocument());
     CRectangle held; // stands for the word under correction
-    auto* rectangle = new CRectangle;
-    rectangle->GetBoundsRect() = rectangle->GetFrameRect() = LRect(1000, 1000, 2000, 2000);
-    auto* drawing = new CDiagram;
-    JournalAddTail(rectangle, *drawing);
-    JournalAddTail(drawing, document->GetRootList());
+    CRectangle* rectangle = AddRectangle(*document);
+    auto* drawing = CRectObList::AsList(document->GetRootList().GetTail());
     struct Rule {
         UINT command;
         std::int16_t tool;
@@ -205,11 +212,7 @@ TEST_F(CVornDocTest, UpdateRulesFollowCanEdit) {
 TEST_F(CVornDocTest, PenWidthsOutsideTheDialogsRangeAreIgnored) {
     auto document = MakeDocument();
     ASSERT_TRUE(document->OnNewDocument());
-    auto* rectangle = new CRectangle;
-    rectangle->GetBoundsRect() = rectangle->GetFrameRect() = LRect(1000, 1000, 2000, 2000);
-    auto* drawing = new CDiagram;
-    JournalAddTail(rectangle, *drawing);
-    JournalAddTail(drawing, document->GetRootList());
+    CRectangle* rectangle = AddRectangle(*document);
     struct Row {
         std::int16_t tool;
         std::int16_t width;
@@ -246,11 +249,7 @@ TEST_F(CVornDocTest, PenWidthsOutsideTheDialogsRangeAreIgnored) {
 TEST_F(CVornDocTest, ThePenColourRecoloursTheSelectionEvenWhenItIsTheSame) {
     auto document = MakeDocument();
     ASSERT_TRUE(document->OnNewDocument());
-    auto* rectangle = new CRectangle;
-    rectangle->GetBoundsRect() = rectangle->GetFrameRect() = LRect(1000, 1000, 2000, 2000);
-    auto* drawing = new CDiagram;
-    JournalAddTail(rectangle, *drawing);
-    JournalAddTail(drawing, document->GetRootList());
+    CRectangle* rectangle = AddRectangle(*document);
     const COLORREF blue = RGB(0, 0, 200);
     document->m_penColor = blue;
     rectangle->SetColor(RGB(1, 1, 1));
@@ -434,13 +433,10 @@ TEST_F(CVornDocTest, RectangleToPictureReplacesTheRectangleInItsParent) {
     ASSERT_TRUE(document->OnNewDocument());
     CRecordingDocFrame frame;
     CRecordingDocView view(document.get(), &frame);
-    auto* rectangle = new CRectangle;
-    rectangle->GetBoundsRect() = rectangle->GetFrameRect() = LRect(1000, 1000, 2000, 2000);
+    CRectangle* rectangle = AddRectangle(*document);
     rectangle->SetPenWidth(4);
     rectangle->SetColor(RGB(9, 8, 7));
-    auto* drawing = new CDiagram;
-    JournalAddTail(rectangle, *drawing);
-    JournalAddTail(drawing, document->GetRootList());
+    auto* drawing = CRectObList::AsList(document->GetRootList().GetTail());
     document->AddToSelection(rectangle, 1, 0);
     view.updates.clear();
     EXPECT_TRUE(document->OnCmdMsg(ID_RECT_TO_PICTURE, CN_COMMAND, nullptr, false));
