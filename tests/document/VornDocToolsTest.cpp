@@ -144,6 +144,16 @@ TEST_F(CVornDocTest, ToolCommandsToggleAndTellTheViewsPeersCursorAndPenBar) {
     document->m_replaying = 0;
     EXPECT_EQ(document->m_tool, ToolPen);
     EXPECT_EQ(TakePackets(net), "");
+
+    // The remote view's pen: the Pen command unless the pen is current.
+    document->SelectPenTool();
+    EXPECT_EQ(document->m_tool, ToolPen);
+    EXPECT_EQ(TakePackets(net), "");
+    document->OnCmdMsg(ID_TOOL_SELECT, CN_COMMAND, nullptr, false);
+    TakePackets(net);
+    document->SelectPenTool();
+    EXPECT_EQ(document->m_tool, ToolPen);
+    EXPECT_EQ(TakePackets(net), "28:32830");
     view.SetDocument(nullptr);
 }
 
