@@ -381,9 +381,14 @@ void CDocTextManager::MoveHome(bool& sync) {
     CDocTextCaret& caret = m_document->GetCaret();
     if (caret.IsDetached()) {
         if (CRectObList* block = caret.GetValidTextBlock()) {
+            // Without indents of its own a block starts at its left edge.
             const auto* text = dynamic_cast<CAbzatz*>(block);
-            const std::int32_t left = text ? text->GetLeftIndent() : block->GetFrameRect().left;
-            caret.SetX(left + block->GetFirstIndent(0));
+            const std::int64_t left = text && text->GetLeftIndent() != Unset16
+                                          ? text->GetLeftIndent()
+                                          : block->GetBoundsRect().left;
+            caret.SetX(static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                left + block->GetFirstIndent(0), std::numeric_limits<std::int32_t>::min(),
+                std::numeric_limits<std::int32_t>::max())));
         } else {
             caret.SetX(PageMetrics.left);
         }
