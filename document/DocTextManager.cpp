@@ -209,8 +209,9 @@ std::int16_t CDocTextManager::MoveCaretByKey(UINT key, CView* view, CCoordMapper
     };
 
     // With Shift the corners A and B of the selection are prepared. When the selection was
-    // empty before the key, the corner on the key's side follows the caret, so that the
-    // anchor stays where the selection started.
+    // empty before the key, the corner on the key's side follows the caret: A for the keys
+    // towards the start, B for the others. A never passes B then, and the anchor, the leaf at
+    // A, is the selection's first word after every key.
     bool noNeighbour = false;
     bool caretSideStart = IsBackwardKey(key);
     LPoint cornerA;
