@@ -44,6 +44,7 @@ public:
     void HideTextCaret() override { ++caretHides; }
     void ShowTextCaret() override { ++caretShows; }
     void ProcessChar(UINT code, UINT, UINT) override { typed.push_back(static_cast<char>(code)); }
+    void ScrollView(int bar, UINT code) override { scrolls.push_back({bar, code}); }
 
     // The hints of the updates, in order.
     std::vector<LPARAM> Hints() const;
@@ -52,6 +53,12 @@ public:
     int pendingActionsRun = 0;
     std::vector<BOOL> scrollRangeUpdates;
     CCoordMapper* pageArea = nullptr; // the test's
+    struct Scroll {
+        int bar;
+        UINT code;
+        friend bool operator==(const Scroll&, const Scroll&) = default;
+    };
+    std::vector<Scroll> scrolls; // ScrollView's calls, in order
     int caretScrolls = 0;
     int caretHides = 0;
     int caretShows = 0;

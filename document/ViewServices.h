@@ -30,6 +30,9 @@ public:
     // The mapper of the view's first page area; null while the view has none (before its
     // first update and after hint 9).
     virtual CCoordMapper* GetFirstPageArea() = 0;
+    // Scrolls as the scroll bar's code would: bar 1 horizontal, 2 vertical; code SB_PAGEUP or
+    // SB_PAGEDOWN.
+    virtual void ScrollView(int bar, UINT code) = 0;
     // Scrolls so that the document's caret shows.
     virtual void ScrollCaretIntoView() = 0;
     // The view's text caret, hidden and shown around a key.

@@ -55,6 +55,18 @@ class CWnd;
 
 // The Load background command.
 inline constexpr UINT ID_LOAD_BACKGROUND = 32857;
+// The tool commands.
+inline constexpr UINT ID_TOOL_PEN = 32830;
+inline constexpr UINT ID_TOOL_BRUSH = 32790;
+inline constexpr UINT ID_TOOL_RECTANGLE = 32792;
+inline constexpr UINT ID_TOOL_LINE = 32795;
+inline constexpr UINT ID_TOOL_ELLIPSE = 32793;
+inline constexpr UINT ID_TOOL_SELECT = 32874;
+inline constexpr UINT ID_TOOL_ERASER = 32794;
+inline constexpr UINT ID_PEN_WIDTH = 32779;
+inline constexpr UINT ID_PEN_COLOR = 32827;
+inline constexpr UINT ID_USE_TOOL_AS_DEFAULT = 32860;
+inline constexpr UINT ID_RECT_TO_PICTURE = 32862;
 
 class CVornDoc : public CDocument,
                  public CModelDocument,
@@ -369,10 +381,6 @@ private:
 public:
     // --- Stand-ins of later work that placement calls ------------------------------------------
 
-    // The network part's pen: TRUE (a document outside a session holds the pen).
-    BOOL NetHasPen();
-    // The tool and cursor from before a placement: nothing yet.
-    void RestoreTool();
     // Moves the floating blocks to point or the caret: nothing yet.
     void PlaceFloating(LPoint point);
     // No boxed writing and no correction yet: FALSE, and nothing to apply.
@@ -424,6 +432,90 @@ public:
     // Starts sending object to the peers. No talk takes part until the network part does: the
     // current media object stays null, the object's sound-only flag is cleared, FALSE.
     BOOL BeginMediaSend(CImage* object);
+
+    // --- Tools and pen settings (VornDocTools.cpp) ------------------------------------------
+
+    // This station may change the document now: no word is held for correction and the
+    // station holds the pen.
+    BOOL CanEdit();
+    // The previous tool becomes tool; a drawing tool (pen, brush, rectangle, line, ellipse)
+    // becomes the last drawing tool too.
+    void SetPreviousTool(std::int16_t tool);
+    // The worker of the tool commands, made current first: packet 28 with commandId before
+    // anything changes; the current tool chosen again gives the last drawing tool; hint 19
+    // when the ruled lines come or go; the tool's cursor; the pen bar with the eraser width
+    // for the eraser and the pen width otherwise.
+    void SelectTool(std::int16_t tool, UINT commandId);
+    // A width outside 1 to 20 is ignored (traced above 20: only a peer sends one). With the
+    // eraser current the width is the shared eraser width and nothing else changes; else a
+    // new width goes to the ink-stroke tool and the selected objects, and the selection is
+    // cleared.
+    void SetPenWidth(std::int16_t width);
+    // A new colour goes to the ink-stroke tool and the pen bar; an empty selection makes it
+    // the explicit colour of the next typed text; the selection is recoloured (even with the
+    // same colour) and cleared.
+    void SetPenColor(COLORREF colour);
+    // Made current first: the pen bar shows width and colour, then SetPenColor for a width of
+    // -1, else SetPenWidth. A width SetPenWidth ignores is not shown.
+    void ApplyPenSetting(COLORREF colour, std::int16_t width);
+    // The Pen command, unless the pen is current.
+    void SelectPenTool();
+    // Starts (start) or ends placement of the picture or sound picked in the image browser;
+    // packet 53 after each placement change. Starting without a picked picture does nothing.
+    void SelectMediaTool(BOOL start);
+    // Made current first. While placing (tool 11 or 16): back to the saved tool and its
+    // cursor, whatever the other fields hold. Otherwise placement starts with tool 11 or 16
+    // (any other code is ignored and traced): the picture tool takes flags and the size, the
+    // tool and cursor are saved. The tool bar is rebuilt after a change.
+    void ApplyMediaTool(BYTE flags, WORD width, WORD height, WORD tool);
+    // Back from placement to the saved tool and cursor; the tool bar is rebuilt.
+    void RestoreTool();
+    // The LOGFONT of the document's default font number; the built-in default font when the
+    // document holds none.
+    LOGFONT GetDefaultLogFont() const;
+    // y rounded down to the start of its page (floor, for negative y too); y itself for a page
+    // height of 0.
+    std::int32_t FloorToPage(std::int32_t y) const;
+
+    // Commands of the Tools menu and the tool bar, and their update rules.
+    void OnPen();
+    void OnBrush();
+    void OnRectangle();
+    void OnLine();
+    void OnEllipse();
+    void OnSelect();
+    void OnEraser();
+    void OnPenWidth();
+    void OnPenColor();
+    void OnUseToolAsDefault();
+    // Command 32862: the single selected rectangle becomes a picture object in its place.
+    void OnRectToPicture();
+    void OnUpdatePen(CCmdUI* ui);
+    void OnUpdateBrush(CCmdUI* ui);
+    void OnUpdateRectangle(CCmdUI* ui);
+    void OnUpdateLine(CCmdUI* ui);
+    void OnUpdateEllipse(CCmdUI* ui);
+    void OnUpdateSelect(CCmdUI* ui);
+    void OnUpdateEraser(CCmdUI* ui);
+    void OnUpdateCanEdit(CCmdUI* ui);
+    void OnUpdateUseToolAsDefault(CCmdUI* ui);
+    void OnUpdateLoadBackground(CCmdUI* ui);
+    void OnUpdateRectToPicture(CCmdUI* ui);
+
+    // --- Stand-ins of members that other work builds (VornDocStandInsTools.cpp) -----------------
+
+    // Packets 28, 52 and 53 to the peers; nothing is sent while a command is replayed.
+    void SendCommandPacket(UINT commandId);
+    void SendPenPacket(COLORREF colour, std::int16_t width); // width -1: colour only
+    void SendMediaToolPacket(BYTE flags, WORD width, WORD height, WORD tool);
+    // TRUE: a document outside a session holds the pen.
+    BOOL NetHasPen();
+    void BeginChange();
+    void EndChange();
+    // The selection becomes the objects from the anchor to object.
+    void ExtendSelection(CRectObList* object);
+    // Word grouping of the selected ink; nothing yet.
+    void GroupSelectedInk();
 
     // --- Members ------------------------------------------------------------------------------
 

@@ -1,12 +1,6 @@
 // Members that placement calls and later work builds: until then, the neutral answers.
 #include "document/VornDoc.h"
 
-BOOL CVornDoc::NetHasPen() {
-    return TRUE;
-}
-
-void CVornDoc::RestoreTool() {}
-
 void CVornDoc::PlaceFloating(LPoint) {}
 
 BOOL CVornDoc::IsBoxedWriting() {

@@ -129,6 +129,7 @@ public:
     // --- Operations of later work: declared, doing nothing yet ---------------------------------
 
     virtual void ScrollView(int bar, UINT code, int position);
+    void ScrollView(int bar, UINT code) override { ScrollView(bar, code, 0); }
     // Until scrolling comes: map the first page area at its top-left and invalidate.
     virtual void SetScrollBarRanges();
     void UpdateScrollRanges(BOOL flag) override;
