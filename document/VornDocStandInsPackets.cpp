@@ -1,0 +1,79 @@
+// Stand-ins for the workers of other parts that a replayed packet reaches; each is replaced by
+// its own part's work.
+#include "document/VornDoc.h"
+#include "platform/Diagnostics.h"
+
+// Moving the selection: answers whether point hits the body of a selected object, as the move
+// would; the move itself is not started yet.
+BOOL CVornDoc::StartMove(LPoint point, std::int16_t tolerance) {
+    if (IsSelectionEmpty())
+        return FALSE;
+    for (POSITION position = m_rootList.GetHeadPosition(); position;) {
+        auto* object = static_cast<CRectObList*>(m_rootList.GetNext(position));
+        if (object && object->HitSelectedBody(point, tolerance))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+void CVornDoc::InvalidateStroke(const CStroke&) {
+    TRACE("CVornDoc::InvalidateStroke(): not built yet\n");
+}
+
+void CVornDoc::ApplyWordGuides(std::int32_t baseline, std::int32_t xHeight, std::int32_t cut) {
+    TRACE("CVornDoc::ApplyWordGuides(%d, %d, %d): not built yet\n", baseline, xHeight, cut);
+}
+
+BOOL CVornDoc::FindText(const char* find, BOOL down, BOOL matchCase, BOOL wholeWord) {
+    TRACE("CVornDoc::FindText(%s, %d, %d, %d): not built yet\n", find, down, matchCase, wholeWord);
+    return FALSE;
+}
+
+BOOL CVornDoc::ReplaceText(const char* find, BOOL down, BOOL matchCase, BOOL wholeWord,
+                           const char* replace) {
+    TRACE("CVornDoc::ReplaceText(%s, %d, %d, %d, %s): not built yet\n", find, down, matchCase,
+          wholeWord, replace);
+    return FALSE;
+}
+
+BOOL CVornDoc::ReplaceAllText(const char* find, const char* replace, BOOL matchCase,
+                              BOOL wholeWord) {
+    TRACE("CVornDoc::ReplaceAllText(%s, %s, %d, %d): not built yet\n", find, replace, matchCase,
+          wholeWord);
+    return FALSE;
+}
+
+void CVornDoc::ApplyPenSetting(COLORREF colour, std::int16_t width) {
+    TRACE("CVornDoc::ApplyPenSetting(%#x, %d): not built yet\n", static_cast<unsigned>(colour),
+          width);
+}
+
+void CVornDoc::ApplyMediaTool(BYTE flags, WORD width, WORD height, WORD tool) {
+    TRACE("CVornDoc::ApplyMediaTool(%u, %u, %u, %u): not built yet\n", flags, width, height, tool);
+}
+
+void CVornDoc::ApplyTargetFont(const LOGFONT& font, COLORREF colour) {
+    TRACE("CVornDoc::ApplyTargetFont(%s, %#x): not built yet\n", font.lfFaceName,
+          static_cast<unsigned>(colour));
+}
+
+void CVornDoc::ApplyDefaultFont(const LOGFONT& font, COLORREF colour) {
+    TRACE("CVornDoc::ApplyDefaultFont(%s, %#x): not built yet\n", font.lfFaceName,
+          static_cast<unsigned>(colour));
+}
+
+void CVornDoc::SetRecognizedText(std::string_view text) {
+    TRACE("CVornDoc::SetRecognizedText(%zu bytes): not built yet\n", text.size());
+}
+
+void CVornDoc::SetRecognizedWordStarts(std::span<const WORD> starts) {
+    TRACE("CVornDoc::SetRecognizedWordStarts(%zu words): not built yet\n", starts.size());
+}
+
+void CVornDoc::ApplyRecognizedText(std::string_view text) {
+    TRACE("CVornDoc::ApplyRecognizedText(%zu bytes): not built yet\n", text.size());
+}
+
+BOOL CVornDoc::IsBoxedWriting() {
+    return FALSE;
+}
