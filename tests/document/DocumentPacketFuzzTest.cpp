@@ -11,12 +11,8 @@
 #include <random>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-// An allocation the input cannot justify fails the test instead of passing unseen.
-extern "C" const char* __asan_default_options() {
-    return "max_allocation_size_mb=64";
-}
-#endif
+// The binary's ASan options (IsoArchiveFuzzTest.cpp) fail any allocation above 64 MB, which
+// no packet can justify.
 
 namespace {
 
