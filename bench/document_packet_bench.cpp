@@ -11,6 +11,7 @@
 #include "model/FontTable.h"
 #include "model/InkCodecTables.h"
 #include "model/ObjectLifetime.h"
+#include "model/StrokeDecoder.h"
 #include "model/StrokeEncoder.h"
 #include "model/UndoJournal.h"
 #include "platform/FakeFontBackEnd.h"
@@ -130,28 +131,40 @@ CString FirstPiece(std::vector<LPoint>& points) {
     return piece;
 }
 
+// The points that the piece decodes to, before the replay's limit of 255.
+int DecodedPoints(const CString& piece) {
+    CStrokeDecoder decoder;
+    decoder.Open(1);
+    std::vector<POINT> offsets;
+    const int count = decoder.DecodePoints(offsets, piece);
+    decoder.Close();
+    return count;
+}
+
 void BM_InkPiecePacket(benchmark::State& state) {
     Stations& stations = StationsOf(static_cast<int>(state.range(0)));
     std::vector<LPoint> points;
     const CString piece = FirstPiece(points);
-    std::size_t decoded = 0;
+    std::size_t replayed = 0;
     for (auto _ : state) {
         stations.sender.SendInkPacket(29, 1, 1, &points.front(), CString(), 18, FALSE);
         stations.sender.SendInkPacket(32, 1, 1, &points.back(), piece, 18, FALSE);
         stations.sender.SendInkPacket(31, 0, 1, &points.back(), CString(), 18, FALSE);
         for (const auto& call : stations.local.calls)
             if (call.worker == "ProcessPenMove")
-                decoded += call.points.size();
+                replayed += call.points.size();
         stations.Forget();
     }
+    const int decoded = DecodedPoints(piece);
     state.SetItemsProcessed(state.iterations() * 3);
     state.counters["bytes"] = static_cast<double>(piece.GetLength());
-    state.counters["points"] =
-        static_cast<double>(decoded) / static_cast<double>(state.iterations());
-    // Microseconds per 100 decoded points (of the three packets' whole time).
+    state.counters["decoded"] = decoded;
+    state.counters["replayed"] =
+        static_cast<double>(replayed) / static_cast<double>(state.iterations());
+    // Microseconds per 100 decoded points, of the three packets' whole time.
     state.counters["us_per_100_points"] = benchmark::Counter(
-        static_cast<double>(decoded) / 100.0,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+        static_cast<double>(decoded) * static_cast<double>(state.iterations()) / 100.0,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_InkPiecePacket)->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond);
 

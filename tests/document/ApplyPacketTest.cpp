@@ -353,8 +353,11 @@ TEST_F(ApplyPacketTest, CommandRunsReplayingAndSendsNothingBack) {
         replaying.push_back(doc.GetReplaying());
         doc.SendCommandPacket(id); // what every command handler does first
     };
-    // The command's own rule would disable it here; the sender's rule decided.
+    // The command's own rule disables it here; the sender's rule decided.
     b->local.disabledCommands = {32830};
+    CCmdUI rule(32830);
+    rule.DoUpdate(b->local);
+    ASSERT_FALSE(rule.IsEnabled());
     a->document->SendCommandPacket(32830);
     EXPECT_EQ(b->local.commands, std::vector<UINT>{32830});
     EXPECT_EQ(replaying, std::vector<std::int16_t>{1});

@@ -10,6 +10,7 @@
 #include "model/InkCodecTables.h"
 #include "model/Rectangle.h"
 #include "model/UndoJournal.h"
+#include "platform/Diagnostics.h"
 #include "platform/FakeFontBackEnd.h"
 #include "platform/LogFont.h"
 #include "platform/WidthTable.h"
@@ -222,6 +223,7 @@ DocumentPacketFuzzResult RunDocumentPacketFuzzInput(std::span<const std::uint8_t
     const std::uint8_t scene = input[0];
     const std::span<const std::uint8_t> packet = input.subspan(1);
 
+    CDiagnosticCapture capture;
     CDocFontHandler* previousTable = FontTable;
     FontTable = &environment.fonts;
     {
@@ -266,6 +268,11 @@ DocumentPacketFuzzResult RunDocumentPacketFuzzInput(std::span<const std::uint8_t
         document.ClearSelection(0);
     }
     FontTable = previousTable;
+    if (result.consistent && capture.AssertionCount() != 0) {
+        result.consistent = false;
+        result.detail = "an assertion failed at " + capture.Assertions()[0].file + ":" +
+                        std::to_string(capture.Assertions()[0].line);
+    }
     CurrentDocument = nullptr;
     return result;
 }
