@@ -122,6 +122,11 @@ TEST_F(DocumentPacketTest, BuildersWriteTheirPacketsByteForByte) {
              d.SendRulerPacket(47, 2, 0, {5, 6});
          },
          "2F 00 14 00 00 00 07 00 02 00 00 00 05 00 00 00 06 00 00 00"},
+        {"48 ruler release",
+         [](CVornDoc& d) {
+             d.SendRulerPacket(48, 1, 3, {0, 0});
+         },
+         "30 00 14 00 00 00 07 00 01 00 03 00 00 00 00 00 00 00 00 00"},
         {"49 ruler press",
          [](CVornDoc& d) {
              d.SendRulerPacket(49, 1, 2, {-1, 300});
