@@ -467,7 +467,6 @@ public:
 
     // --- Workers of other parts that packets reach (stand-ins in VornDocStandInsPackets.cpp) --
 
-    BOOL StartMove(LPoint point, std::int16_t tolerance);
     void InvalidateStroke(const CStroke& stroke);
     void ApplyWordGuides(std::int32_t baseline, std::int32_t xHeight, std::int32_t cut);
     BOOL FindText(const char* find, BOOL down, BOOL matchCase, BOOL wholeWord);

@@ -3,19 +3,6 @@
 #include "document/VornDoc.h"
 #include "platform/Diagnostics.h"
 
-// Moving the selection: answers whether point hits the body of a selected object, as the move
-// would; the move itself is not started yet.
-BOOL CVornDoc::StartMove(LPoint point, std::int16_t tolerance) {
-    if (IsSelectionEmpty())
-        return FALSE;
-    for (POSITION position = m_rootList.GetHeadPosition(); position;) {
-        auto* object = static_cast<CRectObList*>(m_rootList.GetNext(position));
-        if (object && object->HitSelectedBody(point, tolerance))
-            return TRUE;
-    }
-    return FALSE;
-}
-
 void CVornDoc::InvalidateStroke(const CStroke&) {
     TRACE("CVornDoc::InvalidateStroke(): not built yet\n");
 }
