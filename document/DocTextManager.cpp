@@ -298,7 +298,7 @@ bool CDocTextManager::MoveByKey(UINT key, bool wasEmpty, CView* view, CCoordMapp
     case VK_PRIOR:
     case VK_NEXT:
         if (CViewServices* services = ViewServicesOf(view))
-            services->ScrollView(m_ctrl ? 1 : 2, key == VK_PRIOR ? SB_PAGEUP : SB_PAGEDOWN);
+            services->ScrollView(m_ctrl ? 1 : 2, key == VK_PRIOR ? SB_PAGEUP : SB_PAGEDOWN, 0);
         return true;
     case VK_END:
         if (m_ctrl)

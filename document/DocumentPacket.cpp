@@ -3,6 +3,8 @@
 #include "platform/Diagnostics.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <iterator>
 
 BYTE LittleEndianReader::OutOfBounds() {
     ASSERT(false);
@@ -120,7 +122,7 @@ PacketCheck CheckSize(const LittleEndianReader& reader, std::size_t size) {
 // Find and replace: +14 the find string with its NUL, then the replace string ending with the
 // packet's last byte, a NUL, and no NUL before it.
 PacketCheck CheckFindStrings(const LittleEndianReader& reader, WORD type) {
-    constexpr std::size_t findOffset = 14;
+    constexpr std::size_t findOffset = FindStringsOffset;
     const std::span<const BYTE> bytes = reader.Bytes();
     if (bytes.size() < findOffset + 2)
         return PacketCheck::Refuse("too short for its strings");
@@ -135,7 +137,84 @@ PacketCheck CheckFindStrings(const LittleEndianReader& reader, WORD type) {
     return PacketCheck::Accept();
 }
 
+// The field at offset (a word) is one of values.
+PacketCheck CheckWordIn(const LittleEndianReader& reader, std::size_t offset,
+                        std::initializer_list<WORD> values, const char* refusal) {
+    const WORD value = reader.U16At(offset);
+    return std::find(values.begin(), values.end(), value) != values.end()
+               ? PacketCheck::Accept()
+               : PacketCheck::Refuse(refusal);
+}
+
+// A fixed size, then one field in range.
+PacketCheck CheckSizeAndWord(const LittleEndianReader& reader, std::size_t size, std::size_t offset,
+                             std::initializer_list<WORD> values, const char* refusal) {
+    if (PacketCheck check = CheckSize(reader, size); !check.Ok())
+        return check;
+    return CheckWordIn(reader, offset, values, refusal);
+}
+
+PacketCheck CheckCommand(const LittleEndianReader& reader) {
+    if (PacketCheck check = CheckSize(reader, 10); !check.Ok())
+        return check;
+    return IsReplayedCommand(reader.U16At(8)) ? PacketCheck::Accept()
+                                              : PacketCheck::Refuse("command that is not replayed");
+}
+
+PacketCheck CheckPen(const LittleEndianReader& reader) {
+    if (PacketCheck check = CheckSize(reader, 14); !check.Ok())
+        return check;
+    const auto width = static_cast<std::int16_t>(reader.U16At(12));
+    return width == PenWidthColourOnly || (width >= MinPenWidth && width <= MaxPenWidth)
+               ? PacketCheck::Accept()
+               : PacketCheck::Refuse("pen width out of range");
+}
+
+// The ids, sorted.
+constexpr WORD kReplayedCommands[] = {
+    32784, // Zoom in
+    32785, // Zoom out
+    32790, // Brush
+    32792, // Rectangle
+    32793, // Ellipse
+    32794, // Eraser
+    32795, // Line
+    32800, // Delete
+    32808, // Next page
+    32809, // Previous page
+    32828, // Break
+    32829, // Join
+    32830, // Pen
+    32842, // Immediate recognition
+    32844, // Word grouping
+    32845, // Show remote view
+    32849, // Correct word
+    32850, // Show guides
+    32855, // Find Prev
+    32856, // Find Next
+    32864, // Enlarge Font
+    32865, // Reduce Font
+    32869, // Bold
+    32870, // Italic
+    32871, // Strikethrough
+    32872, // Underline
+    32874, // Select
+    32875, // Remote writing
+    32876, // Left
+    32877, // Right
+    32878, // Center
+    32879, // Format Painter
+    57635, // Cut
+    57637, // Paste
+    57643, // Undo
+};
+static_assert(std::is_sorted(std::begin(kReplayedCommands), std::end(kReplayedCommands)));
+
 } // namespace
+
+bool IsReplayedCommand(WORD id) {
+    return std::binary_search(std::begin(kReplayedCommands), std::end(kReplayedCommands), id);
+}
 
 PacketCheck ValidateDocumentPacket(std::span<const BYTE> bytes) {
     NetPacketHeader header;
@@ -150,47 +229,50 @@ PacketCheck ValidateDocumentPacketBody(const NetPacketHeader& header, std::span<
     const LittleEndianReader reader(bytes);
     const WORD type = header.type;
     switch (type) {
-    case 28:
-        return CheckSize(reader, 10);
-    case 29:
-    case 31:
-    case 34:
-        if (!CheckSize(reader, 24).Ok() || reader.U16At(14) != 1)
+    case NET_DOC_COMMAND:
+        return CheckCommand(reader);
+    case NET_DOC_PEN_DOWN:
+    case NET_DOC_PEN_UP:
+    case NET_DOC_DBLCLK:
+        if (!CheckSize(reader, RawPenPacketBase + 8).Ok() || reader.U16At(PenCountOffset) != 1)
             return PacketCheck::Refuse("pen packet without exactly one point");
         return PacketCheck::Accept();
-    case 30:
-    case 32:
-        return CheckCounted(reader, 14, 25, 1);
-    case 33:
-        return CheckCounted(reader, 14, 16, 8);
-    case 35:
-    case 36:
-    case 37:
-    case 53:
+    case NET_DOC_PEN_UP_INK:
+    case NET_DOC_INK:
+        return CheckCounted(reader, PenCountOffset, CompressedPenPacketBase, 1);
+    case NET_DOC_PEN_POINTS:
+        return CheckCounted(reader, PenCountOffset, RawPenPacketBase, 8);
+    case NET_DOC_CHAR:
+    case NET_DOC_KEYDOWN:
+    case NET_DOC_KEYUP:
         return CheckSize(reader, 16);
-    case 38:
-    case 39:
-        return CheckSize(reader, 574);
-    case 40:
-    case 41:
-    case 42:
+    case NET_DOC_FONT:
+    case NET_DOC_DEFAULT_FONT:
+        return CheckSize(reader, FontPacketLength);
+    case NET_DOC_FIND:
+    case NET_DOC_REPLACE:
+    case NET_DOC_REPLACE_ALL:
         return CheckFindStrings(reader, type);
-    case 43:
-        return CheckSize(reader, 66);
-    case 44:
+    case NET_DOC_INK_RECTS:
+        return CheckSizeAndWord(reader, 66, 10, {1, 2, 4, 8}, "timer kind out of range");
+    case NET_DOC_STROKE_POINTS:
         return CheckCounted(reader, 8, 22, 4);
-    case 45:
+    case NET_DOC_RECO_TEXT:
         return CheckCounted(reader, 8, 11, 1);
-    case 46:
+    case NET_DOC_RECO_WORDS:
         return CheckCounted(reader, 8, 10, 2);
-    case 47:
-    case 48:
-    case 49:
-    case 51:
+    case NET_DOC_RULER_MOVE:
+    case NET_DOC_RULER_UP:
+    case NET_DOC_RULER_DOWN:
+        return CheckSizeAndWord(reader, 20, 8, {1, 2}, "ruler out of range");
+    case NET_DOC_SCROLL:
+        return CheckSizeAndWord(reader, 14, 8, {1, 2}, "scroll bar out of range");
+    case NET_DOC_WORD_GUIDES:
         return CheckSize(reader, 20);
-    case 50:
-    case 52:
-        return CheckSize(reader, 14);
+    case NET_DOC_PEN:
+        return CheckPen(reader);
+    case NET_DOC_MEDIA_TOOL:
+        return CheckSizeAndWord(reader, 16, 14, {11, 16}, "media tool out of range");
     default:
         return PacketCheck::Refuse("not a document packet");
     }

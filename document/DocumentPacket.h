@@ -8,6 +8,7 @@
 // copied to or from the wire.
 #pragma once
 
+#include "document/PenPrompt.h"
 #include "platform/WinTypes.h"
 
 #include <cstddef>
@@ -28,6 +29,60 @@ inline constexpr std::size_t PacketCnidOffset = 6;
 // The document packets.
 inline constexpr WORD FirstDocumentPacketType = 28;
 inline constexpr WORD LastDocumentPacketType = 53;
+inline constexpr WORD NET_DOC_COMMAND = 28;
+inline constexpr WORD NET_DOC_PEN_DOWN = 29;
+inline constexpr WORD NET_DOC_PEN_UP_INK = 30;
+inline constexpr WORD NET_DOC_PEN_UP = 31;
+inline constexpr WORD NET_DOC_INK = 32;
+inline constexpr WORD NET_DOC_PEN_POINTS = 33;
+inline constexpr WORD NET_DOC_DBLCLK = 34;
+inline constexpr WORD NET_DOC_CHAR = 35;
+inline constexpr WORD NET_DOC_KEYDOWN = 36;
+inline constexpr WORD NET_DOC_KEYUP = 37;
+inline constexpr WORD NET_DOC_FONT = 38;
+inline constexpr WORD NET_DOC_DEFAULT_FONT = 39;
+inline constexpr WORD NET_DOC_FIND = 40;
+inline constexpr WORD NET_DOC_REPLACE = 41;
+inline constexpr WORD NET_DOC_REPLACE_ALL = 42;
+inline constexpr WORD NET_DOC_INK_RECTS = 43;
+inline constexpr WORD NET_DOC_STROKE_POINTS = 44;
+inline constexpr WORD NET_DOC_RECO_TEXT = 45;
+inline constexpr WORD NET_DOC_RECO_WORDS = 46;
+inline constexpr WORD NET_DOC_RULER_MOVE = 47;
+inline constexpr WORD NET_DOC_RULER_UP = 48;
+inline constexpr WORD NET_DOC_RULER_DOWN = 49;
+inline constexpr WORD NET_DOC_SCROLL = 50;
+inline constexpr WORD NET_DOC_WORD_GUIDES = 51;
+inline constexpr WORD NET_DOC_PEN = 52;
+inline constexpr WORD NET_DOC_MEDIA_TOOL = 53;
+
+// Body offsets shared by several types. The pen packets 29 to 34: the raw form carries n
+// points from +16 (16 + 8n bytes), the compressed form m codec bytes from +24 behind the
+// latest point at +16 (25 + m bytes, a pad byte last).
+inline constexpr std::size_t PacketViewOffset = 8; // 29 to 37 and 43: 2 remote view, else local
+inline constexpr std::size_t PenKeyFlagsOffset = 10;
+inline constexpr std::size_t PenToleranceOffset = 12;
+inline constexpr std::size_t PenCountOffset = 14;
+inline constexpr std::size_t PenPointsOffset = 16;
+inline constexpr std::size_t PenCodecOffset = 24;
+inline constexpr std::size_t RawPenPacketBase = 16;
+inline constexpr std::size_t CompressedPenPacketBase = 25;
+// 38 and 39: the LOGFONT, the text colour and 256 character widths.
+inline constexpr std::size_t FontLogFontOffset = 8;
+inline constexpr std::size_t FontColourOffset = 58;
+inline constexpr std::size_t FontWidthsOffset = 62;
+inline constexpr std::size_t FontPacketLength = 574;
+// 40 to 42: match case, whole word, search down, then the find and the replace string.
+inline constexpr std::size_t FindStringsOffset = 14;
+// The view selector that names the remote view.
+inline constexpr BYTE PacketRemoteView = 2;
+// Packet 52's width that changes the colour only (the widths a pen may have: PenPrompt.h).
+inline constexpr std::int16_t PenWidthColourOnly = -1;
+
+// The commands a peer may have replayed as packet 28: those whose handlers send themselves to
+// the peers before they act (tools, editing, format, view and recognition commands, Next and
+// Previous page). Nothing else arrives as a command: no file, network, dialog or exit command.
+bool IsReplayedCommand(WORD id);
 
 // The header's fields as read from a packet.
 struct NetPacketHeader {
@@ -128,10 +183,12 @@ PacketCheck CheckPacketFraming(const NetPacketHeader& header, std::size_t receiv
 // 22 + 4n, 11 + n and 10 + 2n with their count; the find and replace strings each ending with
 // its NUL inside the packet).
 //
-// Contract for now: this is the part of the document's own check that needs no document. The
-// document's packet code adds the checks of field values (command ids of the replay table,
-// pen widths, tool codes, rulers, scroll bars, timer kinds) behind the same entry; callers
-// change nothing when it does.
+// Beside the sizes it checks the fields whose values a worker cannot take: the command id of
+// 28 is one of IsReplayedCommand, the timer kind of 43 is 1, 2, 4 or 8, the ruler of 47 to 49
+// and the bar of 50 are 1 or 2, the width of 52 is -1 or 1 to 20, the tool of 53 is 11 or 16.
+// A refused packet is neither relayed nor applied: the talk monitor calls this (through its
+// packet reader) before it relays a document packet, and CVornDoc::ApplyPacket before it
+// applies one, so one faulty peer reaches no other station.
 PacketCheck ValidateDocumentPacket(std::span<const BYTE> bytes);
 // ValidateDocumentPacket without its framing check, for a reader that has made it already on
 // the header it read (assumed: header is that of bytes, and its framing passed).

@@ -2,6 +2,8 @@
 
 #include "platform/RecordingDC.h"
 
+#include <utility>
+
 CRecordingDocView::CRecordingDocView(CDocument* document, CRecordingDocFrame* frame, BOOL remote)
     : m_frame(frame), m_remote(remote) {
     if (frame)
@@ -25,4 +27,33 @@ std::vector<LPARAM> CRecordingDocView::Hints() const {
     for (const CRecordingView::Update& update : updates)
         hints.push_back(update.hint);
     return hints;
+}
+
+void CRecordingDocView::Record(const char* worker, std::vector<std::int64_t> args,
+                               std::vector<LPoint> points, const ViewTimerStep& step) {
+    calls.push_back({worker, std::move(args), std::move(points), step});
+    if (onWorker)
+        onWorker(calls.back());
+}
+
+void CRecordingDocView::RecordPen(const char* worker, WORD keyFlags, const LPoint* points,
+                                  int count, std::int16_t tolerance, BOOL replay) {
+    std::vector<LPoint> copied;
+    if (points && count > 0)
+        copied.assign(points, points + count);
+    Record(worker, {keyFlags, count, tolerance, replay}, std::move(copied));
+}
+
+BOOL CRecordingDocView::OnCmdMsg(UINT id, UINT code, CCmdUI* ui, bool probe) {
+    if (code == CN_UPDATE_COMMAND_UI && ui && disabledCommands.contains(id)) {
+        if (!probe)
+            ui->Enable(FALSE);
+        return TRUE;
+    }
+    if (code == CN_COMMAND && !probe) {
+        commands.push_back(id);
+        if (onCommand)
+            onCommand(id);
+    }
+    return CView::OnCmdMsg(id, code, ui, probe);
 }

@@ -7,6 +7,8 @@
 #include "platform/RecordingView.h"
 #include "platform/View.h"
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,11 +45,69 @@ public:
     void ScrollCaretIntoView() override { ++caretScrolls; }
     void HideTextCaret() override { ++caretHides; }
     void ShowTextCaret() override { ++caretShows; }
-    void ProcessChar(UINT code, UINT, UINT) override { typed.push_back(static_cast<char>(code)); }
-    void ScrollView(int bar, UINT code) override { scrolls.push_back({bar, code}); }
+
+    // The workers record each call; the arguments in the order the worker takes them
+    // (points apart), with replay as the last one where the worker has it.
+    void ProcessPenDown(WORD keyFlags, const LPoint* points, int count, std::int16_t tolerance,
+                        BOOL replay) override {
+        RecordPen("ProcessPenDown", keyFlags, points, count, tolerance, replay);
+    }
+    void ProcessPenMove(WORD keyFlags, const LPoint* points, int count, std::int16_t tolerance,
+                        BOOL replay) override {
+        RecordPen("ProcessPenMove", keyFlags, points, count, tolerance, replay);
+    }
+    void ProcessPenUp(WORD keyFlags, const LPoint* points, int count, std::int16_t tolerance,
+                      BOOL replay) override {
+        RecordPen("ProcessPenUp", keyFlags, points, count, tolerance, replay);
+    }
+    void ProcessDoubleClick(WORD keyFlags, LPoint point, int count, BOOL replay) override {
+        Record("ProcessDoubleClick", {keyFlags, count, replay}, {point});
+    }
+    void ProcessTimer(WORD kind, BOOL replay, const ViewTimerStep& step) override {
+        Record("ProcessTimer", {kind, replay}, {}, step);
+    }
+    void ProcessChar(WORD code, WORD repeat, WORD flags) override {
+        typed.push_back(static_cast<char>(code));
+        Record("ProcessChar", {code, repeat, flags});
+    }
+    void ProcessKeyDown(WORD key, WORD repeat, WORD flags) override {
+        Record("ProcessKeyDown", {key, repeat, flags});
+    }
+    void ProcessKeyUp(WORD key, WORD repeat, WORD flags) override {
+        Record("ProcessKeyUp", {key, repeat, flags});
+    }
+    void RulerMarkerDown(int ruler, int marker) override {
+        Record("RulerMarkerDown", {ruler, marker});
+    }
+    void RulerMarkerDrag(int ruler, LPoint point) override {
+        Record("RulerMarkerDrag", {ruler}, {point});
+    }
+    void RulerMarkerUp(int ruler) override { Record("RulerMarkerUp", {ruler}); }
+    void ScrollView(int bar, UINT code, int position) override {
+        scrolls.push_back({bar, code});
+        Record("ScrollView", {bar, static_cast<std::int64_t>(code), position});
+    }
+
+    // Commands reach the view's route first: recorded (with onCommand called) and then offered
+    // to the document. An update asked for an id of disabledCommands disables it.
+    BOOL OnCmdMsg(UINT id, UINT code, CCmdUI* ui, bool probe) override;
 
     // The hints of the updates, in order.
     std::vector<LPARAM> Hints() const;
+
+    struct WorkerCall {
+        std::string worker;
+        std::vector<std::int64_t> args;
+        std::vector<LPoint> points;
+        ViewTimerStep step; // ProcessTimer's
+    };
+    std::vector<WorkerCall> calls;
+    // Called after a worker call is recorded.
+    std::function<void(const WorkerCall&)> onWorker;
+    // The command ids that reached the view, in order, and a hook called for each.
+    std::vector<UINT> commands;
+    std::function<void(UINT)> onCommand;
+    std::set<UINT> disabledCommands;
 
     std::vector<CRecordingView::Update> updates;
     int pendingActionsRun = 0;
@@ -66,6 +126,11 @@ public:
     std::vector<std::int32_t> hintValues; // the values that hints carried, in order
 
 private:
+    void Record(const char* worker, std::vector<std::int64_t> args, std::vector<LPoint> points = {},
+                const ViewTimerStep& step = {});
+    void RecordPen(const char* worker, WORD keyFlags, const LPoint* points, int count,
+                   std::int16_t tolerance, BOOL replay);
+
     CRecordingDocFrame* m_frame;
     BOOL m_remote;
 };

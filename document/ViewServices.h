@@ -4,6 +4,7 @@
 // of ViewHints.h.
 #pragma once
 
+#include "model/LRect.h"
 #include "platform/DC.h"
 #include "platform/WinTypes.h"
 
@@ -12,6 +13,24 @@
 class CCoordMapper;
 class CView;
 class CFrameServices;
+
+// A point a timer step did not compute.
+inline constexpr LPoint NoStepPoint{static_cast<std::int32_t>(0x80000001u),
+                                    static_cast<std::int32_t>(0x80000001u)};
+
+// What a timer step decided, as the writing station's view hands it to its own ProcessTimer and
+// to the peers in packet 43. Points not computed are NoStepPoint.
+struct ViewTimerStep {
+    BYTE tap = 0;   // the first step flag
+    BYTE lasso = 0; // the second step flag
+    WORD gesture = 0;
+    LPoint hotSpot = NoStepPoint;
+    LRect rect;
+    LPoint secondEnd = NoStepPoint;
+    LPoint firstEnd = NoStepPoint;
+    LPoint lastPoint = NoStepPoint;
+    friend bool operator==(const ViewTimerStep&, const ViewTimerStep&) = default;
+};
 
 class CViewServices {
 public:
@@ -30,17 +49,36 @@ public:
     // The mapper of the view's first page area; null while the view has none (before its
     // first update and after hint 9).
     virtual CCoordMapper* GetFirstPageArea() = 0;
-    // Scrolls as the scroll bar's code would: bar 1 horizontal, 2 vertical; code SB_PAGEUP or
-    // SB_PAGEDOWN.
-    virtual void ScrollView(int bar, UINT code) = 0;
     // Scrolls so that the document's caret shows.
     virtual void ScrollCaretIntoView() = 0;
     // The view's text caret, hidden and shown around a key.
     virtual void HideTextCaret() = 0;
     virtual void ShowTextCaret() = 0;
-    // Types one character as a key of this view would (the character worker): code, repeat
-    // count and key flags.
-    virtual void ProcessChar(UINT code, UINT repeat, UINT flags) = 0;
+
+    // --- The workers that local input and a peer's replayed input reach alike -----------------
+    // Points are in document units, tolerance the hit tolerance in document units. With replay
+    // set the input is a peer's: the worker sends no packets and starts no timers.
+    virtual void ProcessPenDown(WORD keyFlags, const LPoint* points, int count,
+                                std::int16_t tolerance, BOOL replay) = 0;
+    virtual void ProcessPenMove(WORD keyFlags, const LPoint* points, int count,
+                                std::int16_t tolerance, BOOL replay) = 0;
+    virtual void ProcessPenUp(WORD keyFlags, const LPoint* points, int count,
+                              std::int16_t tolerance, BOOL replay) = 0;
+    virtual void ProcessDoubleClick(WORD keyFlags, LPoint point, int count, BOOL replay) = 0;
+    // The timer step of kind 1, 2, 4 or 8 with what it decided.
+    virtual void ProcessTimer(WORD kind, BOOL replay, const ViewTimerStep& step) = 0;
+    // A character (code), or a virtual key going down or up, with the repeat count and the key
+    // flags of the key message.
+    virtual void ProcessChar(WORD code, WORD repeat, WORD flags) = 0;
+    virtual void ProcessKeyDown(WORD key, WORD repeat, WORD flags) = 0;
+    virtual void ProcessKeyUp(WORD key, WORD repeat, WORD flags) = 0;
+    // A ruler marker pressed, dragged and released; ruler 1 horizontal, 2 vertical.
+    virtual void RulerMarkerDown(int ruler, int marker) = 0;
+    virtual void RulerMarkerDrag(int ruler, LPoint point) = 0;
+    virtual void RulerMarkerUp(int ruler) = 0;
+    // Scrolls one axis as the scroll bar's message would (bar 1 horizontal, 2 vertical, any
+    // other value nothing; code an SB_ code); sends no packet.
+    virtual void ScrollView(int bar, UINT code, int position) = 0;
 };
 
 class CFrameServices {

@@ -16,6 +16,7 @@
 #include "document/PenRecognizer.h"
 #include "document/ToolCode.h"
 #include "document/ViewLayoutDocument.h"
+#include "document/ViewServices.h"
 #include "document/WordGroupCluster.h"
 #include "document/WritingGuide.h"
 #include "imagelib/Image.h"
@@ -31,10 +32,12 @@
 #include "platform/Cursor.h"
 #include "platform/Document.h"
 #include "platform/GdiObjects.h"
+#include "platform/LogFont.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -49,6 +52,7 @@ class CFrameServices;
 class CIsoArchive;
 class CObjectArchive;
 class CStroke;
+class CTalk;
 class CView;
 class CViewServices;
 class CWnd;
@@ -504,10 +508,6 @@ public:
 
     // --- Stand-ins of members that other work builds (VornDocStandInsTools.cpp) -----------------
 
-    // Packets 28, 52 and 53 to the peers; nothing is sent while a command is replayed.
-    void SendCommandPacket(UINT commandId);
-    void SendPenPacket(COLORREF colour, std::int16_t width); // width -1: colour only
-    void SendMediaToolPacket(BYTE flags, WORD width, WORD height, WORD tool);
     // TRUE: a document outside a session holds the pen.
     BOOL NetHasPen();
     void BeginChange();
@@ -550,6 +550,89 @@ public:
         UINT commandId = 0;
         HCURSOR cursor;
     };
+
+    // --- Document packets (VornDocPackets.cpp) ------------------------------------------------
+
+    // The network part's broadcast: every talk but source (null: none) that is ready for the
+    // packet's type gets it; answers how many took it.
+    int BroadcastPacket(CTalk* source, const void* packet, DWORD length);
+    // This station's connection id; SetConnectionId keeps the low byte.
+    BYTE GetConnectionId() const { return m_netDoc->GetCnid(); }
+    void SetConnectionId(int id) { m_netDoc->SetCnid(static_cast<BYTE>(id & 0xFF)); }
+    // A packet of at least a header's size whose type is 28 to 53.
+    static BOOL IsDocumentPacket(const void* packet, DWORD length);
+    // The pen token, each one call of the network part. OnPenTimer ticks for kind 15 only,
+    // OnPenRequestEnd cancels the request for kind 14 only. SetSessionNames takes the user
+    // and the host name separated by a form feed.
+    void RequestPen(const CString& text, BYTE value) { m_netDoc->RequestPen(text, value); }
+    void OnPenGranted() { m_netDoc->TakePen(); }
+    void ReleasePen(BYTE value) { m_netDoc->ReleasePen(value); }
+    void SetPenFree() { m_netDoc->SetPenFree(); }
+    void SetSessionNames(const CString& names) { m_netDoc->SetPenHolder(names); }
+    void OnPenTimer(UINT kind);
+    void OnPenRequestEnd(UINT kind);
+
+    // The builders: each fills a zeroed packet with the document's connection id and hands it
+    // to the network part with no source talk. A packet that would be longer than a transport
+    // carries, or that the peers' check would refuse, is not sent (traced).
+    //
+    // 28, unless a peer's command is being replayed; the pending pen input goes first.
+    void SendCommandPacket(UINT commandId);
+    // 29, 31, 32 or 33: the raw form with the count points when codec is empty, else the
+    // compressed form with the codec bytes and points[0] as the latest point (count >= 1).
+    void SendInkPacket(WORD type, WORD keyFlags, int count, const LPoint* points,
+                       const CString& codec, std::int16_t tolerance, BOOL remoteView);
+    // 35, 36 or 37.
+    void SendKeyPacket(WORD type, WORD code, WORD repeat, WORD keyFlags, BOOL remoteView);
+    // 38 or 39: the font as the shared font table knows it, with its widths (resolved first
+    // when it has none; zeros when it still has none).
+    void SendFontPacket(WORD type, const LOGFONT& font, COLORREF colour);
+    // 40, 41 or 42; replace is null for 40.
+    void SendFindPacket(WORD type, const char* find, BOOL down, BOOL matchCase, BOOL wholeWord,
+                        const char* replace);
+    // 43: a timer step of kind with the document's stroke-ends-on-selection byte.
+    void SendRectsPacket(WORD kind, const ViewTimerStep& step, BOOL remoteView);
+    // 44: the stroke's entries in their stored form.
+    void SendPointsPacket(WORD type, const CStroke& stroke);
+    // 45: recognised text, words separated by NUL (empty: n = 0).
+    void SendStringPacket(WORD type, std::string_view text);
+    // 46: the recognizer's word starts.
+    void SendWordArrayPacket(WORD type, std::span<const WORD> words);
+    // 47 (drag), 48 (release) or 49 (press).
+    void SendRulerPacket(WORD type, WORD ruler, WORD marker, LPoint point);
+    void SendScrollPacket(WORD bar, WORD code, WORD position);
+    // 0x7fffffff: unchanged.
+    void SendWordGuidesPacket(std::int32_t baseline, std::int32_t xHeight, std::int32_t cut);
+    // width -1: colour only.
+    void SendPenPacket(COLORREF colour, std::int16_t width);
+    void SendMediaToolPacket(BYTE flags, WORD width, WORD height, WORD tool);
+
+    // Replays a peer's document packet of length bytes that talk (or null) delivered, with this
+    // document current for the time. Nothing happens, and FALSE is answered, while the
+    // document accepts no packets or when ValidateDocumentPacket refuses it (traced with the
+    // type and the reason); a refused packet changes nothing.
+    BOOL ApplyPacket(const void* packet, DWORD length, CTalk* talk);
+    // The depth of replayed commands running; a command handler sends nothing while it is not
+    // 0. Saved and restored around each replay, so a nested one leaves the outer one's.
+    std::int16_t GetReplaying() const { return m_replaying; }
+
+    // --- Workers of other parts that packets reach (stand-ins in VornDocStandInsPackets.cpp) --
+
+    void InvalidateStroke(const CStroke& stroke);
+    BOOL FindText(const char* find, BOOL down, BOOL matchCase, BOOL wholeWord);
+    BOOL ReplaceText(const char* find, BOOL down, BOOL matchCase, BOOL wholeWord,
+                     const char* replace);
+    BOOL ReplaceAllText(const char* find, const char* replace, BOOL matchCase, BOOL wholeWord);
+    // Packet 38: the format target's font and text colour; 39: the default font and colour.
+    // The font is in the shared table (with the peer's widths when they were taken) while
+    // these run.
+    void ApplyTargetFont(const LOGFONT& font, COLORREF colour);
+    void ApplyDefaultFont(const LOGFONT& font, COLORREF colour);
+    // Recognition: a peer's result text (words separated by NUL) and word starts, and the
+    // text given to the selected unrecognised words.
+    void SetRecognizedText(std::string_view text);
+    void SetRecognizedWordStarts(std::span<const WORD> starts);
+    void ApplyRecognizedText(std::string_view text);
 
 private:
     // Construction step 3: the tools, the pen, the view flags and the options; the settings
@@ -678,6 +761,23 @@ private:
 
 public:
     std::int16_t m_replaying = 0;
+
+private:
+    // Packet helpers (VornDocPackets.cpp).
+    std::vector<BYTE> NewPacket(WORD type, std::size_t length) const;
+    void SendPacket(const std::vector<BYTE>& packet);
+    void ApplyCheckedPacket(std::span<const BYTE> packet);
+    void ReplayCommand(WORD id, CView* local);
+    // The points of a piece of packet 30 or 32, its codec bytes appended to the ink-stroke
+    // tool object's and decoded by the peer decoder; at most 255. None without an open stream,
+    // beyond the codec text's limit or for a piece without points (traced once per stroke).
+    std::vector<LPoint> DecodePeerPiece(std::span<const BYTE> packet);
+    void ReplayFont(std::span<const BYTE> packet);
+    void ReplayStrokePoints(std::span<const BYTE> packet);
+    void ReplayRecognizedText(std::string_view text);
+    // Set once a piece without an open stream or without points was traced, until the next
+    // pen down.
+    bool m_peerPieceTraced = false;
 };
 
 // A new empty ink stroke through SafeCreateObject; null when memory ran out (reported).

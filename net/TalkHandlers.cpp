@@ -105,8 +105,9 @@ void CTalkHandlers::OnExchangePacket(CTalk* talk, const NetPacketReader& packet)
                        packet.Type(), packet.U8At(8));
 }
 
-void CTalkHandlers::ApplyDocumentPacket(CVornDoc&, const NetPacketReader& packet, CTalk*) {
-    TRACE("Document packet %d : not replayed yet\n", packet.Type());
+void CTalkHandlers::ApplyDocumentPacket(CVornDoc& document, const NetPacketReader& packet,
+                                        CTalk* talk) {
+    document.ApplyPacket(packet.Bytes().data(), static_cast<DWORD>(packet.Length()), talk);
 }
 
 void CTalkHandlers::CloseTalk(CTalk* talk, DWORD, const char* reason) {

@@ -54,6 +54,7 @@ if has_libfuzzer; then
     if scripts/build.sh fuzz; then
         bounded_run "archive reader" iso_archive_fuzz || status=1
         bounded_run "talk monitor" talk_monitor_fuzz || status=1
+        bounded_run "document packets" document_packet_fuzz || status=1
         bounded_run "TCP receive path" tcp_receive_fuzz || status=1
     else
         status=1

@@ -128,8 +128,20 @@ public:
 
     // --- Operations of later work: declared, doing nothing yet ---------------------------------
 
-    virtual void ScrollView(int bar, UINT code, int position);
-    void ScrollView(int bar, UINT code) override { ScrollView(bar, code, 0); }
+    void ScrollView(int bar, UINT code, int position) override;
+    // The input workers (CViewServices) come with pen and mouse input, the timers, the keys
+    // and the rulers; until then a replayed packet reaches them and nothing happens.
+    void ProcessPenDown(WORD, const LPoint*, int, std::int16_t, BOOL) override {}
+    void ProcessPenMove(WORD, const LPoint*, int, std::int16_t, BOOL) override {}
+    void ProcessPenUp(WORD, const LPoint*, int, std::int16_t, BOOL) override {}
+    void ProcessDoubleClick(WORD, LPoint, int, BOOL) override {}
+    void ProcessTimer(WORD, BOOL, const ViewTimerStep&) override {}
+    void ProcessChar(WORD, WORD, WORD) override {}
+    void ProcessKeyDown(WORD, WORD, WORD) override {}
+    void ProcessKeyUp(WORD, WORD, WORD) override {}
+    void RulerMarkerDown(int, int) override {}
+    void RulerMarkerDrag(int, LPoint) override {}
+    void RulerMarkerUp(int) override {}
     // Until scrolling comes: map the first page area at its top-left and invalidate.
     virtual void SetScrollBarRanges();
     void UpdateScrollRanges(BOOL flag) override;
@@ -138,7 +150,6 @@ public:
     void ShowTextCaret() override {}
     void HideTextCaret() override {}
     void ScrollCaretIntoView() override {}
-    void ProcessChar(UINT, UINT, UINT) override {}
     virtual void ScrollRectIntoView(const LRect&) {}
     void RunPendingAction() override {}
     // The view timers (kinds 1, 2, 4, 8 and 16) come with their own work.

@@ -123,6 +123,11 @@ TEST_F(TalkMonitorTest, ADocumentPacketIsRelayedAndAppliedOnlyWhileTheDocumentAc
 
 TEST_F(TalkMonitorTest, ABadDocumentPacketIsRefusedNotRelayedAndTheLinkStays) {
     EXPECT_EQ(b.Feed(bToA, MakePacket(28, 1, Bytes{1, 2, 3})), 1);
+    // Well framed, but with a value no station may replay: a command outside the replay
+    // table (File Save), a pen 25 wide, tool 7 for the picture tool.
+    EXPECT_EQ(b.Feed(bToA, MakePacket(28, 1, Bytes{0x03, 0xE1})), 1);
+    EXPECT_EQ(b.Feed(bToA, MakePacket(52, 1, Bytes{0, 0, 0, 0, 25, 0})), 1);
+    EXPECT_EQ(b.Feed(bToA, MakePacket(53, 1, Bytes{0, 0, 1, 0, 1, 0, 7, 0})), 1);
     EXPECT_TRUE(bToC->sent.empty());
     EXPECT_EQ(b.handlers.calls.size(), 0u);
     EXPECT_EQ(b.Feed(bToA, MakePacket(28, 1, Bytes{0x4d, 0x80})), 1); // still in step

@@ -1,0 +1,49 @@
+// Stand-ins for the workers of other parts that a replayed packet reaches; each is replaced by
+// its own part's work.
+#include "document/VornDoc.h"
+#include "platform/Diagnostics.h"
+
+void CVornDoc::InvalidateStroke(const CStroke&) {
+    TRACE("CVornDoc::InvalidateStroke(): not built yet\n");
+}
+
+BOOL CVornDoc::FindText(const char* find, BOOL down, BOOL matchCase, BOOL wholeWord) {
+    TRACE("CVornDoc::FindText(%s, %d, %d, %d): not built yet\n", find, down, matchCase, wholeWord);
+    return FALSE;
+}
+
+BOOL CVornDoc::ReplaceText(const char* find, BOOL down, BOOL matchCase, BOOL wholeWord,
+                           const char* replace) {
+    TRACE("CVornDoc::ReplaceText(%s, %d, %d, %d, %s): not built yet\n", find, down, matchCase,
+          wholeWord, replace);
+    return FALSE;
+}
+
+BOOL CVornDoc::ReplaceAllText(const char* find, const char* replace, BOOL matchCase,
+                              BOOL wholeWord) {
+    TRACE("CVornDoc::ReplaceAllText(%s, %s, %d, %d): not built yet\n", find, replace, matchCase,
+          wholeWord);
+    return FALSE;
+}
+
+void CVornDoc::ApplyTargetFont(const LOGFONT& font, COLORREF colour) {
+    TRACE("CVornDoc::ApplyTargetFont(%s, %#x): not built yet\n", font.lfFaceName,
+          static_cast<unsigned>(colour));
+}
+
+void CVornDoc::ApplyDefaultFont(const LOGFONT& font, COLORREF colour) {
+    TRACE("CVornDoc::ApplyDefaultFont(%s, %#x): not built yet\n", font.lfFaceName,
+          static_cast<unsigned>(colour));
+}
+
+void CVornDoc::SetRecognizedText(std::string_view text) {
+    TRACE("CVornDoc::SetRecognizedText(%zu bytes): not built yet\n", text.size());
+}
+
+void CVornDoc::SetRecognizedWordStarts(std::span<const WORD> starts) {
+    TRACE("CVornDoc::SetRecognizedWordStarts(%zu words): not built yet\n", starts.size());
+}
+
+void CVornDoc::ApplyRecognizedText(std::string_view text) {
+    TRACE("CVornDoc::ApplyRecognizedText(%zu bytes): not built yet\n", text.size());
+}
