@@ -48,8 +48,6 @@ public:
         image.save(&buffer, "PNG");
         return std::vector<BYTE>(bytes.begin(), bytes.end());
     }
-
-protected:
     // A new picture object of bounds holding that picture file.
     static CImage* NewPicture(const LRect& bounds, std::vector<BYTE> file) {
         auto* image = NewShape<CImage>(bounds, 1, 0);
@@ -57,6 +55,7 @@ protected:
         return image;
     }
 
+protected:
     std::string WriteTemporary(const std::string& name, const std::string& pdf) {
         const auto path = m_dir.Write(name, std::span<const char>(pdf.data(), pdf.size()));
         return path.string();

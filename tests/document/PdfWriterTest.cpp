@@ -3,16 +3,19 @@
 // document can hold. Every export is also read back through its cross-reference table, and
 // qpdf checks the files where it is installed.
 #include "PdfExportFixture.h"
+#include "model/Diagram.h"
 #include "model/Ellipse.h"
 #include "model/Line.h"
 #include "model/Logos.h"
 #include "model/Rectangle.h"
 #include "model/Stroke.h"
 #include "platform/LogFont.h"
+#include "tests/support/TestData.h"
 
 #include <clocale>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -60,6 +63,33 @@ std::string PagesExport(int pages) {
         for (int page = 0; page < pages; ++page)
             writer.BeginPage(page, 1);
     });
+}
+
+std::string FileText(const std::filesystem::path& path) {
+    const std::vector<unsigned char> bytes = ReadFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(CPdfWriterTest, OneRectangleDocumentByteForByte) {
+    // tests/data/one-rectangle.pdf: the header and information object; page 1's content (the
+    // flip, the scheme's paper, the rectangle's pen and path) and its length; the page-tree
+    // root reserved for it, the page, the root written at the end, the catalog, the table and
+    // the trailer.
+    auto document = MakeDocument();
+    ASSERT_TRUE(document->OnNewDocument());
+    PageSetup page = document->GetPageSetup();
+    page.colorScheme = 3;
+    document->SetPageSetup(page);
+    auto* drawing = new CDiagram;
+    JournalAddTail(NewShape<CRectangle>(LRect(1000, 1500, 3000, 2500), 4, RGB(0, 0, 255)),
+                   *drawing);
+    drawing->RecalcBounds();
+    drawing->SetFrameRect(drawing->GetBoundsRect());
+    JournalAddTail(drawing, document->GetRootList());
+    const std::string path = m_dir.File("one.pdf");
+    ASSERT_TRUE(document->OnSaveDocument(path.c_str()));
+    EXPECT_EQ(FileText(path), FileText(TestDataPath("one-rectangle.pdf")));
+    ExpectQpdfAccepts(path);
 }
 
 TEST_F(CPdfWriterTest, PageTreeNodesHoldSixKidsEach) {
