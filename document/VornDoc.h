@@ -94,7 +94,8 @@ public:
     // value then.
     BOOL OnSaveDocument(const char* path) override;
     // The class library's path and title, but the title is the file name without directory
-    // and extension, as a save leaves it: opening and File Save show the same title.
+    // and extension, as a save leaves it: opening and File Save show the same title. A PDF
+    // path is an export's and leaves path and title as they are.
     void SetPathName(const CString& path, bool addToRecent = true) override;
     // Stops packets, leaves the shared editing, disconnects, tells the views to drop their page
     // areas, leaves the application's list, rebuilds the tool bar, and ends in the document's

@@ -334,6 +334,12 @@ BOOL CVornDoc::OnSaveDocument(const char* path) {
 }
 
 void CVornDoc::SetPathName(const CString& path, bool addToRecent) {
+    if (IsPdfPath(path.c_str())) {
+        // An export, as Save As under a PDF name is: the document stays the file it was, so
+        // that Save and the question on closing never write the document as another export.
+        TRACE("CVornDoc: %s is an export; the document keeps its path\n", path.c_str());
+        return;
+    }
     CDocument::SetPathName(path, addToRecent);
     SetTitle(TitleOf(path.c_str()));
 }

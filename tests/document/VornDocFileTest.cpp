@@ -571,6 +571,14 @@ TEST_F(CVornDocTest, PdfNamesExportAndKeepTheModifiedFlag) {
     }
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_EQ(cursor.Depth(), 0);
+
+    // The class library's Save As: the export does not become the document's file.
+    CDiagnosticCapture capture;
+    const std::string exported = dir.File("asked.pdf");
+    ASSERT_TRUE(document->DoSave(exported.c_str()));
+    EXPECT_EQ(document->GetPathName(), CString(dir.File("notes.qvx")));
+    EXPECT_EQ(document->GetTitle(), CString("asked"));
+    EXPECT_EQ(FileText(exported).rfind("%PDF-1.0\n", 0), 0u);
 }
 
 TEST_F(CVornDocTest, FailedPdfExportKeepsTheOldFile) {
