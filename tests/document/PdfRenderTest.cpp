@@ -13,6 +13,7 @@
 #include "model/Rectangle.h"
 #include "platform/LogFont.h"
 #include "platform/qt/QtDC.h"
+#include "tests/support/TestData.h"
 
 #include <QImage>
 #include <cstdlib>
@@ -195,6 +196,25 @@ TEST_F(CPdfExportRenderTest, PageOneLooksLikeTheProgramsDrawing) {
         EXPECT_GT(value("yMax"), 175 - 2);
         EXPECT_LT(value("yMax"), 175 + 20);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CPdfExportRenderTest, TheSampleDocumentExportsItsThreePages) {
+    // tests/data/pdf-sample.qvx holds the objects of the export above.
+    auto document = MakeDocument();
+    ASSERT_TRUE(document->OnOpenDocument(TestDataPath("pdf-sample.qvx").string().c_str()));
+    const std::string path = m_dir.File("sample.pdf");
+    ASSERT_TRUE(document->OnSaveDocument(path.c_str()));
+    const std::vector<unsigned char> bytes = ReadFileBytes(path);
+    const PdfStructure file = ReadPdfStructure(std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(file.problem, "");
+    EXPECT_EQ(file.Pages().size(), 3u);
+    EXPECT_NE(file.Content(file.Pages()[0]).find("(Hello) Tj"), std::string::npos);
+    EXPECT_NE(file.Content(file.Pages()[0]).find(" Do Q\n"), std::string::npos);
+    ExpectQpdfAccepts(path);
 }
 
 } // namespace
