@@ -4,6 +4,7 @@
 // the same strokes spread over 50 pages, exported into memory: decoded_per_stroke counts the
 // strokes decoded against the strokes in the document (each stroke is decoded on the pages it
 // reaches, not on every page).
+#include "bench/FontsInstalled.h"
 #include "document/IsoArchive.h"
 #include "document/PdfWriter.h"
 #include "document/ScopedCurrentDocument.h"
@@ -34,27 +35,6 @@ namespace {
 constexpr int kStrokes = 5000;
 constexpr int kStrokesPerCluster = 20;
 constexpr std::int32_t kPageHeight = 11000;
-
-class FontsInstalled {
-public:
-    FontsInstalled() : m_previous(FontTable) {
-        LOGFONT font;
-        font.lfHeight = -333;
-        font.lfWeight = 400;
-        font.SetFaceName("Helvetica");
-        m_table.SetDefaultLogFont(font);
-        FontTable = &m_table;
-    }
-    ~FontsInstalled() { FontTable = m_previous; }
-    FontsInstalled(const FontsInstalled&) = delete;
-    FontsInstalled& operator=(const FontsInstalled&) = delete;
-
-private:
-    CFakeFontBackEnd m_backEnd;
-    ScopedFontBackEnd m_installed{m_backEnd};
-    CDocFontHandler m_table;
-    CDocFontHandler* m_previous;
-};
 
 // Clusters of strokes spread evenly down `pages` pages, words and shapes on the first.
 std::unique_ptr<CVornDoc> BenchDocument(int pages) {

@@ -309,28 +309,23 @@ void CPdfWriter::WriteResources() {
     if (!m_pageImages.empty())
         Put(" /ImageC");
     Put("]\n");
-    if (!m_pageImages.empty()) {
-        Put("/XObject<<");
-        for (std::size_t local = 0; local < m_pageImages.size(); ++local) {
-            Put("/Dib");
+    // Page-local names of the objects used on this page.
+    const auto names = [this](const char* dictionary, const char* prefix,
+                              const std::vector<std::size_t>& used, auto objectOf) {
+        if (used.empty())
+            return;
+        Put(dictionary);
+        for (std::size_t local = 0; local < used.size(); ++local) {
+            Put(prefix);
             PutNumber(static_cast<std::int64_t>(local));
             Put(" ");
-            PutNumber(m_images[m_pageImages[local]].object);
+            PutNumber(objectOf(used[local]));
             Put(" 0 R ");
         }
         Put(">>\n");
-    }
-    if (!m_pageFonts.empty()) {
-        Put("/Font<<");
-        for (std::size_t local = 0; local < m_pageFonts.size(); ++local) {
-            Put("/F");
-            PutNumber(static_cast<std::int64_t>(local));
-            Put(" ");
-            PutNumber(m_fonts[m_pageFonts[local]].object);
-            Put(" 0 R ");
-        }
-        Put(">>\n");
-    }
+    };
+    names("/XObject<<", "/Dib", m_pageImages, [this](std::size_t i) { return m_images[i].object; });
+    names("/Font<<", "/F", m_pageFonts, [this](std::size_t i) { return m_fonts[i].object; });
     Put(">>\n");
 }
 

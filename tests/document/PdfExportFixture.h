@@ -37,15 +37,15 @@ public:
         return std::string(data.begin(), data.end());
     }
 
-    // A PNG picture file of width x height: the left half red, the right half blue.
-    static std::vector<BYTE> PictureFile(int width, int height) {
+    // A picture file (PNG, or format) of width x height: the left half red, the right blue.
+    static std::vector<BYTE> PictureFile(int width, int height, const char* format = "PNG") {
         QImage image(width, height, QImage::Format_RGB32);
         image.fill(QColor(0, 0, 255));
         QPainter(&image).fillRect(0, 0, width / 2, height, QColor(255, 0, 0));
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        image.save(&buffer, format, 95);
         return std::vector<BYTE>(bytes.begin(), bytes.end());
     }
     // A new picture object of bounds holding that picture file.

@@ -79,17 +79,8 @@ void AddRichContent(CVornDoc& document) {
     auto* line = NewShape<CLine>(LRect(1200, 9200, 7000, 10200), 3, RGB(0, 0, 160));
     line->SetPoints({0, 1000}, {5800, 0});
     JournalAddTail(line, *drawing);
-    QImage picture(80, 64, QImage::Format_RGB32);
-    picture.fill(QColor(0, 0, 255));
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 40; ++x)
-            picture.setPixelColor(x, y, QColor(255, 0, 0));
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "JPEG", 95);
     JournalAddTail(
-        PdfExportFixture::NewPicture(kPictureBounds, std::vector<BYTE>(jpeg.begin(), jpeg.end())),
+        PdfExportFixture::NewPicture(kPictureBounds, PdfExportFixture::PictureFile(80, 64, "JPEG")),
         *drawing);
     drawing->RecalcBounds();
     drawing->SetFrameRect(drawing->GetBoundsRect());
