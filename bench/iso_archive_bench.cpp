@@ -10,6 +10,7 @@
 // and a background picture: saved to memory and to a file, opened from the file, and saved
 // and loaded in transfer form, in ms and per 1,000 objects (strokes counted); and 10,000 words
 // in 50 fonts loaded on their own, for the fonts' translation.
+#include "bench/FontsInstalled.h"
 #include "document/IsoArchive.h"
 #include "document/VornDoc.h"
 #include "imagelib/DIB.h"
@@ -198,28 +199,6 @@ constexpr int kWordsPerBlock = 10;
 constexpr int kFonts = 50;
 constexpr int kDrawings = 500;
 constexpr int kPictures = 50;
-
-// The shared font table over the fake back-end, which measures without a display.
-class FontsInstalled {
-public:
-    FontsInstalled() : m_previous(FontTable) {
-        LOGFONT font;
-        font.lfHeight = -333;
-        font.lfWeight = 400;
-        font.SetFaceName("Courier New");
-        m_table.SetDefaultLogFont(font);
-        FontTable = &m_table;
-    }
-    ~FontsInstalled() { FontTable = m_previous; }
-    FontsInstalled(const FontsInstalled&) = delete;
-    FontsInstalled& operator=(const FontsInstalled&) = delete;
-
-private:
-    CFakeFontBackEnd m_backEnd;
-    ScopedFontBackEnd m_installed{m_backEnd};
-    CDocFontHandler m_table;
-    CDocFontHandler* m_previous;
-};
 
 LOGFONT FontNumbered(int n) {
     LOGFONT font;

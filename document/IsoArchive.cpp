@@ -2,6 +2,7 @@
 
 #include "document/ArchiveDocument.h"
 #include "document/CreateArchiveObject.h"
+#include "document/PdfWriter.h"
 #include "imagelib/DIB.h"
 #include "imagelib/Sound.h"
 #include "model/Abzatz.h"
@@ -142,6 +143,15 @@ BOOL CIsoArchive::Open(Mode mode, const char* name) {
     m_currentClass = nullptr;
     m_mode = mode;
 
+    if (!loading && m_pdf) {
+        m_pdfWriter.reset(new (std::nothrow) CPdfWriter(m_file, m_paperIndex));
+        if (!m_pdfWriter) {
+            m_mode = modeClosed;
+            return FALSE;
+        }
+        m_pdfWriter->WriteHeader();
+        return TRUE;
+    }
     if (!loading) {
         WriteHeader();
         return TRUE;
@@ -169,8 +179,20 @@ void CIsoArchive::Close() {
             m_file.Seek(-static_cast<std::int64_t>(unread), CFile::current);
         return;
     }
+    if (m_pdfWriter)
+        m_pdfWriter->Finish();
     FlushBuffer();
     m_file.Flush();
+}
+
+void CIsoArchive::SetPdfMode(BOOL pdf, int paperIndex) {
+    ASSERT(m_mode == modeClosed);
+    m_pdf = pdf;
+    m_paperIndex = paperIndex;
+}
+
+CPdfDrawing* CIsoArchive::GetPdfDrawing() {
+    return m_mode == modeStore2 ? m_pdfWriter.get() : nullptr;
 }
 
 BOOL CIsoArchive::ReadHeader(const char* name) {
@@ -311,6 +333,8 @@ int CIsoArchive::ArchiveFontNumber(int storedNumber) const {
 // --- Records --------------------------------------------------------------------------------
 
 void CIsoArchive::BeginObject(BYTE code, const char* tag) {
+    if (m_pdf)
+        return; // a PDF export transfers no field
     switch (m_mode) {
     case modeStore1: {
         Note(code);
@@ -369,7 +393,7 @@ void CIsoArchive::BeginObject(BYTE code, const char* tag) {
 }
 
 void CIsoArchive::EndObject() {
-    if (m_mode == modeClosed)
+    if (m_mode == modeClosed || m_pdf)
         return;
     ASSERT(!m_stack.empty() && !m_stack.back().isList);
     if (m_stack.empty())
@@ -555,6 +579,8 @@ void CIsoArchive::RequireElementCode(BYTE code) const {
 
 template <class Store, class Load>
 CIsoArchive& CIsoArchive::Transfer(BYTE type, Store store, Load load) {
+    if (m_pdf)
+        return *this;
     switch (m_mode) {
     case modeStore1:
         Note(type);
@@ -675,6 +701,13 @@ CIsoArchive& CIsoArchive::XferHugeBlock(std::optional<std::vector<BYTE>>& block)
 CIsoArchive& CIsoArchive::XferObList(CRectObList& list) {
     if (m_mode == modeClosed)
         return *this;
+    if (m_pdf) {
+        // The second pass draws the children; the first has nothing to note.
+        if (m_mode == modeStore2)
+            for (CObject* element : list)
+                SerializeElement(*element);
+        return *this;
+    }
     if (IsStoring()) {
         if (m_mode == modeStore1)
             Note(kTypeList);
@@ -829,6 +862,8 @@ std::vector<BYTE> CIsoArchive::PackLong(std::int32_t value) {
 }
 
 void CIsoArchive::WriteBytes(const void* bytes, std::size_t count) {
+    if (m_pdf)
+        return; // the writer alone writes a PDF file
     const auto* from = static_cast<const BYTE*>(bytes);
     while (count) {
         if (m_end == BufferSize)
@@ -864,6 +899,8 @@ void CIsoArchive::WriteStringBody(std::string_view text) {
 }
 
 void CIsoArchive::StoreHugeBlock(std::span<const BYTE> bytes) {
+    if (m_pdf)
+        return;
     if (m_mode == modeStore1) {
         Note(kTypeHugeBlock);
         return;

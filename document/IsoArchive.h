@@ -27,6 +27,7 @@
 
 class CArchiveDocument;
 class CDIB;
+class CPdfWriter;
 class CSound;
 
 class CIsoArchive final : public CObjectArchive, public CMediaArchive {
@@ -62,9 +63,19 @@ public:
     // Without a name: switches an open archive to another mode (from the first store pass to
     // the second).
     BOOL Open(Mode mode, const char* name);
-    // Storing: writes the buffered bytes and flushes the file. Loading: moves the file back by
-    // the bytes read ahead. Then mode 0; the file stays open.
+    // Storing: writes the buffered bytes (in PDF mode the writer finishes the file) and
+    // flushes the file. Loading: moves the file back by the bytes read ahead. Then mode 0; the
+    // file stays open.
     void Close();
+
+    // PDF mode, set before Open: storing then draws the document into a PDF writer made by
+    // Open on the file, with the paper of paperIndex (the colour scheme x 8). No field, class
+    // code, end mark, dictionary or font table is written.
+    void SetPdfMode(BOOL pdf, int paperIndex);
+    BOOL IsPdf() const { return m_pdf; }
+    // The writer of a PDF export; null otherwise.
+    CPdfWriter* GetPdfWriter() { return m_pdfWriter.get(); }
+    CPdfDrawing* GetPdfDrawing() override;
 
     BOOL IsLoading() const override { return m_mode == modeLoad; }
     BOOL IsStoring() const override { return m_mode == modeStore1 || m_mode == modeStore2; }
@@ -213,4 +224,7 @@ private:
     std::uint64_t m_recordBudget = 0;
     CDocFontHandler m_fontTable;
     std::vector<int> m_fileFonts; // archive number of each stored font number
+    BOOL m_pdf = FALSE;
+    int m_paperIndex = -1;
+    std::unique_ptr<CPdfWriter> m_pdfWriter;
 };

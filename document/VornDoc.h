@@ -51,6 +51,7 @@ class CFile;
 class CFrameServices;
 class CIsoArchive;
 class CObjectArchive;
+class CPdfWriter;
 class CStroke;
 class CTalk;
 class CView;
@@ -107,11 +108,13 @@ public:
     // is replaced only when both passes, the end mark and the flush have succeeded, and stays
     // as it was otherwise. A failure is reported once and answers FALSE with the modified flag
     // and the title unchanged; success clears the modified flag and makes the title the file
-    // name without directory and extension. A path ending in ".PDF" (any case) is refused
-    // with a trace: nothing is written under a PDF name.
+    // name without directory and extension. A path ending in ".PDF" (any case) exports the
+    // document as a PDF file through the same replacing file; the modified flag keeps its
+    // value then.
     BOOL OnSaveDocument(const char* path) override;
     // The class library's path and title, but the title is the file name without directory
-    // and extension, as a save leaves it: opening and File Save show the same title.
+    // and extension, as a save leaves it: opening and File Save show the same title. A PDF
+    // path is an export's and leaves path and title as they are.
     void SetPathName(const CString& path, bool addToRecent = true) override;
     // Stops packets, leaves the shared editing, disconnects, tells the views to drop their page
     // areas, leaves the application's list, rebuilds the tool bar, and ends in the document's
@@ -667,8 +670,15 @@ private:
     void ClearBackground();
     // FixUpAfterLoad's caret: placed again through its stored point only.
     void PutCaretBack();
-    // The save of both passes and the end mark into file; throws what fails.
-    void WriteDocument(CFile& file, const char* name);
+    // The save of both passes and the end mark into file, or with pdf the PDF export of
+    // both passes; throws what fails.
+    void WriteDocument(CFile& file, const char* name, bool pdf = false);
+
+    // --- PDF export ---------------------------------------------------------------------------
+    // Pages of an export: the page bands from 0 that GetExtent(TRUE) reaches, at least 1.
+    std::int32_t GetPdfPageCount();
+    // The second pass of an export: per page, BeginPage and a walk of the root list.
+    void DrawPdfPages(CIsoArchive& archive, CPdfWriter& writer);
 
     // Members in declaration order; those of later parts of the document join in their place.
 public:

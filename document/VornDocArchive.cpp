@@ -2,6 +2,7 @@
 // document files.
 #include "document/AppServices.h"
 #include "document/IsoArchive.h"
+#include "document/PdfWriter.h"
 #include "document/ScopedCurrentDocument.h"
 #include "document/VornDoc.h"
 #include "imagelib/Image.h"
@@ -13,8 +14,11 @@
 #include "platform/MessageBox.h"
 #include "platform/PosixFile.h"
 #include "platform/ReplacingFile.h"
+#include "platform/SchemeColors.h"
 #include "platform/WaitCursor.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <new>
 #include <optional>
@@ -91,6 +95,13 @@ PageSettingsRead SettingsOf(const PageSetup& setup) {
 // --- Records --------------------------------------------------------------------------------
 
 void CVornDoc::SerializeIso(CIsoArchive& archive) {
+    if (archive.IsPdf()) {
+        // Only the second pass draws; the first has nothing to note for a PDF file.
+        if (CPdfWriter* writer = archive.GetPdfWriter();
+            writer && archive.GetMode() == CIsoArchive::modeStore2)
+            DrawPdfPages(archive, *writer);
+        return;
+    }
     const bool loading = archive.IsLoading() != FALSE;
     archive.BeginObject(ArchiveClass::Doc, "DOC");
     archive.XferByte(m_penWidth).XferLong(m_penColor);
@@ -113,6 +124,25 @@ void CVornDoc::SerializeIso(CIsoArchive& archive) {
         InitForViews();
     // For a file too: the pen width and colour just read reach the ink-stroke tool.
     FixUpAfterLoad();
+}
+
+std::int32_t CVornDoc::GetPdfPageCount() {
+    // The bands from 0 down that the content reaches, at least one; the background picture
+    // is not drawn.
+    const LRect extent = GetExtent(TRUE);
+    const std::int64_t pageHeight = PageMetrics.height;
+    if (extent == EmptyLRect || pageHeight <= 0 || extent.bottom <= 0)
+        return 1;
+    const std::int64_t pages = (std::int64_t{extent.bottom} + pageHeight - 1) / pageHeight;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(pages, 1, INT32_MAX));
+}
+
+void CVornDoc::DrawPdfPages(CIsoArchive& archive, CPdfWriter& writer) {
+    const std::int32_t pages = GetPdfPageCount();
+    for (std::int32_t page = 0; page < pages; ++page) {
+        writer.BeginPage(page, 1);
+        m_rootList.SerializeIso(archive);
+    }
 }
 
 void CVornDoc::XferPageSetup(CIsoArchive& archive) {
@@ -276,15 +306,12 @@ void CVornDoc::ReportSaveLoadException(const std::string& path, const CFileExcep
 // --- Saving ---------------------------------------------------------------------------------
 
 BOOL CVornDoc::OnSaveDocument(const char* path) {
-    if (IsPdfPath(path)) {
-        TRACE("CVornDoc: %s: PDF files cannot be written yet; nothing is saved\n", path);
-        return FALSE;
-    }
+    const bool pdf = IsPdfPath(path);
     std::optional<CWaitCursor> wait(std::in_place); // off before a report
     ScopedCurrentDocument current(this);
     try {
         CReplacingFile file(path);
-        WriteDocument(file, path);
+        WriteDocument(file, path, pdf);
         file.Commit();
     } catch (const CFileException& error) {
         wait.reset();
@@ -300,23 +327,33 @@ BOOL CVornDoc::OnSaveDocument(const char* path) {
         ReportSaveFailure(path, kNoHeapMemory);
         return FALSE;
     }
-    SetModifiedFlag(FALSE);
+    if (!pdf)
+        SetModifiedFlag(FALSE); // an export leaves the document as modified as it was
     SetTitle(TitleOf(path));
     return TRUE;
 }
 
 void CVornDoc::SetPathName(const CString& path, bool addToRecent) {
+    if (IsPdfPath(path.c_str())) {
+        // An export, as Save As under a PDF name is: the document stays the file it was, so
+        // that Save and the question on closing never write the document as another export.
+        TRACE("CVornDoc: %s is an export; the document keeps its path\n", path.c_str());
+        return;
+    }
     CDocument::SetPathName(path, addToRecent);
     SetTitle(TitleOf(path.c_str()));
 }
 
-void CVornDoc::WriteDocument(CFile& file, const char* name) {
+void CVornDoc::WriteDocument(CFile& file, const char* name, bool pdf) {
     CIsoArchive archive(file, this);
+    if (pdf)
+        archive.SetPdfMode(TRUE, ClampScheme(m_pageSetup.colorScheme) * kSchemeElementCount);
     if (!archive.Open(CIsoArchive::modeStore1, name))
         throw std::bad_alloc(); // the file is open: only the buffer can fail
     SerializeIso(archive);
     archive.Open(CIsoArchive::modeStore2, nullptr);
     SerializeIso(archive);
-    archive.WriteEndMark();
+    if (!pdf)
+        archive.WriteEndMark();
     archive.Close(); // here, so that an error of the last flush is not lost
 }

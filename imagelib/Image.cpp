@@ -5,6 +5,7 @@
 #include "model/MulDiv32.h"
 #include "model/ObjectArchive.h"
 #include "model/ObjectLifetime.h"
+#include "model/PdfDrawing.h"
 #include "platform/Diagnostics.h"
 #include "platform/Memory.h"
 
@@ -357,6 +358,11 @@ void CImage::SerializeIso(CObjectArchive& archive) {
     if (!media)
         return;
     ASSERT(!archive.IsStoring() || m_picture);
+    if (CPdfDrawing* pdf = archive.GetPdfDrawing()) {
+        pdf->DrawRectangle(*this); // the frame, then the picture inside it
+        pdf->DrawImage(*this);
+        return;
+    }
     if (!m_sound)
         m_sound = NewSound();
     EnsurePicture();

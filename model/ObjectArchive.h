@@ -13,6 +13,7 @@
 #include <vector>
 
 class CDocFontHandler;
+class CPdfDrawing;
 class CRectObList;
 
 // 1 only while a clipboard archive is written or read: its font table then carries width
@@ -78,4 +79,8 @@ public:
     // Loading: the archive table's number of a font number read from a record. A number
     // outside the stored font table is corrupt (throws CArchiveException).
     virtual int ArchiveFontNumber(int storedNumber) const = 0;
+
+    // In the second store pass of a PDF export, what the records draw into instead of
+    // transferring fields; null otherwise.
+    virtual CPdfDrawing* GetPdfDrawing() { return nullptr; }
 };

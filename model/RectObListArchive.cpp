@@ -9,6 +9,7 @@
 #include "model/Line.h"
 #include "model/Logos.h"
 #include "model/ObjectArchive.h"
+#include "model/PdfDrawing.h"
 #include "model/RectObList.h"
 #include "model/Rectangle.h"
 #include "model/Shape.h"
@@ -38,6 +39,14 @@ void CCluster::SerializeIso(CObjectArchive& archive) {
 // --- Words ----------------------------------------------------------------------------------
 
 void CLogos::SerializeIso(CObjectArchive& archive) {
+    if (CPdfDrawing* pdf = archive.GetPdfDrawing()) {
+        // As the view draws a word: its ink, or its text alone once it has one.
+        if (IsInk())
+            CCluster::SerializeIso(archive);
+        else
+            pdf->DrawText(*this);
+        return;
+    }
     archive.BeginObject(ArchiveClass::Logos, "LOGOS");
     CCluster::SerializeIso(archive);
     archive.XferWord(m_line)
@@ -157,18 +166,30 @@ void CShape::SerializeIso(CObjectArchive& archive) {
 }
 
 void CRectangle::SerializeIso(CObjectArchive& archive) {
+    if (CPdfDrawing* pdf = archive.GetPdfDrawing()) {
+        pdf->DrawRectangle(*this);
+        return;
+    }
     archive.BeginObject(ArchiveClass::Rectangle, "RECTANGLE");
     CShape::SerializeIso(archive);
     archive.EndObject();
 }
 
 void CEllipse::SerializeIso(CObjectArchive& archive) {
+    if (CPdfDrawing* pdf = archive.GetPdfDrawing()) {
+        pdf->DrawEllipse(*this);
+        return;
+    }
     archive.BeginObject(ArchiveClass::Ellipse, "ELLIPSE");
     CShape::SerializeIso(archive);
     archive.EndObject();
 }
 
 void CLine::SerializeIso(CObjectArchive& archive) {
+    if (CPdfDrawing* pdf = archive.GetPdfDrawing()) {
+        pdf->DrawLine(*this);
+        return;
+    }
     archive.BeginObject(ArchiveClass::Line, "LINE");
     CShape::SerializeIso(archive);
     archive.XferPoint(m_start).XferPoint(m_end);

@@ -4,6 +4,7 @@
 #include "model/MulDiv32.h"
 #include "model/ObjectArchive.h"
 #include "model/ObjectLifetime.h"
+#include "model/PdfDrawing.h"
 #include "model/StrokeDecoder.h"
 #include "model/StrokeEncoder.h"
 #include "platform/DC.h"
@@ -325,6 +326,10 @@ void CStroke::SerializeIso(CObjectArchive& archive) {
         Rebase();
         if (m_points.front() == POINT{0, 0})
             Compress(FALSE);
+    }
+    if (CPdfDrawing* pdf = archive.GetPdfDrawing()) {
+        pdf->DrawStroke(*this);
+        return;
     }
     archive.BeginObject(ArchiveClass::Stroke, "STROKE");
     archive.XferPoint(m_origin);

@@ -26,6 +26,8 @@ CDocument::~CDocument() {
 
 void CDocument::SetTitle(const CString& title) {
     m_strTitle = title;
+    for (POSITION position = GetFirstViewPosition(); position;)
+        GetNextView(position)->OnUpdateFrameTitle();
 }
 
 void CDocument::SetPathName(const CString& path, bool addToRecent) {

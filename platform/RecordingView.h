@@ -1,4 +1,5 @@
-// A view for tests: records every update its document sends and every frame close.
+// A view for tests: records every update its document sends, every frame close and every
+// title change shown.
 #pragma once
 
 #include "platform/View.h"
@@ -20,6 +21,7 @@ public:
     void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override {
         updates.push_back({sender, hint, hintObject});
     }
+    void OnUpdateFrameTitle() override { ++titleUpdates; }
     void DestroyParentFrame() override {
         ++frameCloses;
         CView::DestroyParentFrame();
@@ -27,5 +29,6 @@ public:
 
     int initialUpdates = 0;
     int frameCloses = 0;
+    int titleUpdates = 0;
     std::vector<Update> updates;
 };

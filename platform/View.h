@@ -22,6 +22,9 @@ public:
     virtual void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) = 0;
     // The view's frame became active (TRUE) or inactive; nothing in the base.
     virtual void OnActivateView(BOOL) {}
+    // The document's title changed: the frame that holds this view shows it. Nothing in the
+    // base.
+    virtual void OnUpdateFrameTitle() {}
     // Destroys the frame that holds this view, and with it the view. The base, for a view
     // without a frame, only leaves the document.
     virtual void DestroyParentFrame();

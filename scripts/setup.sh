@@ -7,7 +7,7 @@ packages=(
     g++ cmake ninja-build pkg-config
     googletest libgtest-dev libbenchmark-dev
     qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation2 libasound2-dev
-    qpdf
+    qpdf poppler-utils
     xvfb xauth libxcb1-dev
     libtesseract-dev tesseract-ocr-eng
     clang libclang-rt-14-dev

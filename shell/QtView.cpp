@@ -1,6 +1,7 @@
 #include "shell/QtView.h"
 
 #include "shell/FrameWnd.h"
+#include "shell/MDIChildWnd.h"
 
 #include <QWidget>
 
@@ -22,6 +23,11 @@ QWidget* CQtView::CreateWidget(QWidget* parent) {
 void CQtView::OnUpdate(CView*, LPARAM, CObject*) {
     if (QWidget* widget = m_widget)
         widget->update();
+}
+
+void CQtView::OnUpdateFrameTitle() {
+    if (auto* child = dynamic_cast<CMDIChildWnd*>(m_frame))
+        child->OnUpdateFrameTitle();
 }
 
 void CQtView::DestroyParentFrame() {

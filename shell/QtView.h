@@ -27,6 +27,7 @@ public:
     void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
     // Destroys the frame, which deletes this view.
     void DestroyParentFrame() override;
+    void OnUpdateFrameTitle() override;
 
 protected:
     // The widget CreateWidget makes: a plain one in the base.

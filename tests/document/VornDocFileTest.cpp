@@ -16,6 +16,7 @@
 #include "tests/support/ArchiveFuzzInput.h"
 #include "tests/support/HexText.h"
 #include "tests/support/ObjectTreeDump.h"
+#include "tests/support/PdfStructure.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestData.h"
 
@@ -536,22 +537,88 @@ TEST_F(CVornDocTest, FailedSaveKeepsTheOldFileAndTheDocumentsState) {
     }
 }
 
-TEST_F(CVornDocTest, PdfNamesAreRefusedWithoutWritingAByte) {
+std::string FileText(const std::string& path) {
+    const Bytes bytes = ReadFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(CVornDocTest, PdfNamesExportAndKeepTheModifiedFlag) {
     TempDir dir;
     CRecordingMessageBox boxes;
     CCountingWaitCursor cursor;
-    auto document = InkedDocument(1);
-    document->SetModifiedFlag(TRUE);
-    for (const char* name : {"notes.pdf", "notes.Pdf", "NOTES.PDF"}) {
-        SCOPED_TRACE(name);
-        CDiagnosticCapture capture;
-        EXPECT_FALSE(document->OnSaveDocument(dir.File(name).c_str()));
-        EXPECT_NE(capture.TraceText().find("PDF"), std::string::npos);
+    auto document = InkedDocument(2);
+    document->SetPathName(CString(dir.File("notes.qvx")), false);
+    struct Case {
+        const char* name;
+        bool pdf;
+    };
+    const Case cases[] = {
+        {"export.Pdf", true}, {"EXPORT2.PDF", true}, {"copy.QVX", false}, {"pdf", false}};
+    for (const BOOL modified : {TRUE, FALSE}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (modified ? ", modified" : ""));
+            document->SetModifiedFlag(modified);
+            const std::string path = dir.File(c.name);
+            ASSERT_TRUE(document->OnSaveDocument(path.c_str()));
+            const std::string text = FileText(path);
+            EXPECT_EQ(text.rfind("%PDF-1.0\n", 0) == 0, c.pdf);
+            EXPECT_EQ(document->IsModified(), c.pdf ? modified : FALSE);
+            EXPECT_EQ(document->GetTitle(), CString(std::filesystem::path(c.name).stem().string()));
+            EXPECT_EQ(document->GetPathName(), CString(dir.File("notes.qvx")));
+            if (c.pdf)
+                ExpectQpdfAccepts(path);
+        }
     }
-    EXPECT_TRUE(FilesIn(dir).empty());
     EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(cursor.Depth(), 0);
+
+    // The class library's Save As: the export does not become the document's file.
+    CDiagnosticCapture capture;
+    const std::string exported = dir.File("asked.pdf");
+    ASSERT_TRUE(document->DoSave(exported.c_str()));
+    EXPECT_EQ(document->GetPathName(), CString(dir.File("notes.qvx")));
+    EXPECT_EQ(document->GetTitle(), CString("asked"));
+    EXPECT_EQ(FileText(exported).rfind("%PDF-1.0\n", 0), 0u);
+}
+
+TEST_F(CVornDocTest, FailedPdfExportKeepsTheOldFile) {
+    TempDir dir;
+    CRecordingMessageBox boxes;
+    auto document = InkedDocument(40);
+    const std::string path = dir.File("notes.pdf");
+    ASSERT_TRUE(document->OnSaveDocument(path.c_str()));
+    const Bytes old = ReadFileBytes(path);
+    JournalAddTail(NewInkCluster({0, 5000}, 2, 8), document->GetRootList());
+    document->SetModifiedFlag(TRUE);
+    document->SetTitle("Untitled");
+    {
+        // Past the header, while the pages are written.
+        ScopedReplacingFileFailure failure(ScopedReplacingFileFailure::writeAfterBytes, 100);
+        EXPECT_FALSE(document->OnSaveDocument(path.c_str()));
+    }
+    EXPECT_EQ(ReadFileBytes(path), old);
+    EXPECT_EQ(FilesIn(dir), std::vector<std::filesystem::path>{"notes.pdf"});
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Could not save " + path + ":\nNo space left on device");
     EXPECT_TRUE(document->IsModified());
-    ASSERT_TRUE(document->OnSaveDocument(dir.File("pdf").c_str())); // too short to be one
+    EXPECT_EQ(document->GetTitle(), CString("Untitled"));
+}
+
+TEST_F(CVornDocTest, DocumentShorterThanAPageExportsOnePage) {
+    TempDir dir;
+    auto empty = NewDocument();
+    ASSERT_TRUE(empty->OnNewDocument());
+    auto inked = NewDocument();
+    ASSERT_TRUE(inked->OnNewDocument());
+    JournalAddTail(NewInkCluster({100, 900}, 4, 12), inked->GetRootList());
+    for (CVornDoc* document : {empty.get(), inked.get()}) {
+        const std::string path = dir.File("short.pdf");
+        ASSERT_TRUE(document->OnSaveDocument(path.c_str()));
+        const PdfStructure file = ReadPdfStructure(FileText(path));
+        EXPECT_EQ(file.problem, "");
+        EXPECT_EQ(file.Pages().size(), 1u);
+        ExpectQpdfAccepts(path);
+    }
 }
 
 } // namespace

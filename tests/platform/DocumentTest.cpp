@@ -149,4 +149,14 @@ TEST_F(CDocumentTest, ThePathNamesTheTitleAndGoesToTheRecentFiles) {
     EXPECT_EQ(owner.recent, (std::vector<std::string>{"/home/u/notes.qvx", "/home/u/other.qvx"}));
 }
 
+TEST_F(CDocumentTest, ANewTitleReachesEveryViewsFrame) {
+    TestDocument* document = MakeDocument();
+    CRecordingView first(document), second(document);
+    document->SetTitle("export");
+    document->SetPathName("/home/u/notes.qvx");
+    EXPECT_EQ(first.titleUpdates, 2);
+    EXPECT_EQ(second.titleUpdates, 2);
+    document->OnCloseDocument();
+}
+
 } // namespace
