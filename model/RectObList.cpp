@@ -74,9 +74,14 @@ CRectObList* CRectObList::AsList(CObject* child) {
 }
 
 const CRectObList* CRectObList::AsList(const CObject* child) {
-    const CRectObList* list = child && child->IsKindOf(RUNTIME_CLASS(CRectObList))
-                                  ? static_cast<const CRectObList*>(child)
-                                  : nullptr;
+    const CRectObList* list = nullptr;
+    if (child)
+        for (const CRuntimeClass* record = child->GetRuntimeClass(); record;
+             record = record->m_pBaseClass)
+            if (record == RUNTIME_CLASS(CRectObList)) {
+                list = static_cast<const CRectObList*>(child);
+                break;
+            }
 #ifndef NDEBUG
     ASSERT(list == dynamic_cast<const CRectObList*>(child));
 #endif
@@ -643,6 +648,26 @@ LRect PlacementRect(CRectObList& object, std::int16_t frameFlag) {
     return rect;
 }
 
+// The left and right of PlacementRect. A frame's sides are worked out apart from its top and
+// bottom (a block's top and bottom take the lines of its first and last words, which costs),
+// so the cheap horizontal test comes first.
+void PlacementSpan(CRectObList& object, std::int16_t frameFlag, std::int32_t& left,
+                   std::int32_t& right) {
+    if (!frameFlag) {
+        LRect rect;
+        object.GetBoundsCopy(rect);
+        left = rect.left;
+        right = rect.right;
+        return;
+    }
+    LRect& frame = object.GetFrameRect();
+    const LRect saved = frame;
+    object.UpdateFrameRect(LRect{1, 0, 1, 0});
+    left = frame.left;
+    right = frame.right;
+    frame = saved;
+}
+
 // Records owner bookkeeping for a child of list that answered 1: the first collecting list
 // becomes the owner; a second one clears it for good.
 void NoteCollected(CRectObList* list, CRectObList** owner, std::int16_t* ownerSet) {
@@ -709,7 +734,7 @@ void CRectObList::FitFrameToNeighbours(CRectObList* list) {
     ForEachChildList(*list, [&](CRectObList& other) {
         if (&other == this)
             return;
-        const LRect& s = other.GetFrameRect();
+        const LRect& s = other.m_frame;
         if (std::int64_t d = std::int64_t{m_frame.top} - s.bottom; d >= 0)
             keep(d, above, nearestAbove, &other);
         else if (d = std::int64_t{s.top} - m_frame.bottom; d >= 0)
@@ -758,6 +783,10 @@ std::int32_t CRectObList::GetPageStart(std::int32_t y) {
 std::int32_t CRectObList::GetBottomPageStart() {
     LRect frame;
     CalcFrameRect(frame);
+    return BottomPageStartOf(frame);
+}
+
+std::int32_t CRectObList::BottomPageStartOf(const LRect& frame) {
     const std::int32_t start = GetPageStart(frame.bottom);
     if (start != frame.bottom)
         return start;
@@ -1343,8 +1372,8 @@ CRectObList* CRectObList::FindNeighbourGap(CRectObList* list, std::int32_t* gap,
     };
     const LRect own = PlacementRect(*this, frameFlag);
     // Only other elements change in the walk, so this one's pages are worked out once.
-    const std::int32_t ownTopPage = GetTopPageStart();
-    const std::int32_t ownBottomPage = GetBottomPageStart();
+    const std::int32_t ownTopPage = frameFlag ? GetPageStart(own.top) : GetTopPageStart();
+    const std::int32_t ownBottomPage = frameFlag ? BottomPageStartOf(own) : GetBottomPageStart();
     CRectObList* answer = nullptr;
     std::int16_t gapAbove = Unset16;
     std::int16_t gapBelow = Unset16;
@@ -1357,14 +1386,23 @@ CRectObList* CRectObList::FindNeighbourGap(CRectObList* list, std::int32_t* gap,
     ForEachChildList(*list, [&](CRectObList& element) {
         if (&element == this)
             return;
-        const LRect other = PlacementRect(element, frameFlag);
-        if (!(other.right > own.left && other.left < own.right))
+        std::int32_t left = 0, right = 0;
+        PlacementSpan(element, frameFlag, left, right);
+        if (!(right > own.left && left < own.right))
             return;
+        const LRect other = PlacementRect(element, frameFlag);
+        // With frameFlag, other is the frame that the page starts are measured on.
+        const auto bottomPage = [&] {
+            return frameFlag ? element.BottomPageStartOf(other) : element.GetBottomPageStart();
+        };
+        const auto topPage = [&] {
+            return frameFlag ? element.GetPageStart(other.top) : element.GetTopPageStart();
+        };
         const std::int64_t g = std::int64_t{own.top} - other.bottom;
         if (g >= 0) {
             if (gap)
                 lowerOutput(g, element);
-            else if (element.GetBottomPageStart() == ownTopPage && gap16(g) < gapAbove) {
+            else if (gap16(g) < gapAbove && bottomPage() == ownTopPage) {
                 gapAbove = gap16(g);
                 answer = &element;
             }
@@ -1375,7 +1413,7 @@ CRectObList* CRectObList::FindNeighbourGap(CRectObList* list, std::int32_t* gap,
                 lowerOutput(g, element);
             return;
         }
-        if (element.GetTopPageStart() != ownBottomPage)
+        if (topPage() != ownBottomPage)
             return;
         const std::int16_t h = gap16(std::int64_t{other.top} - own.bottom);
         if (h < element.GetLeadingSpace())
