@@ -1304,27 +1304,48 @@ void CRectObList::PruneEmpty(LPoint centre, std::int16_t halfSize, CObList* hint
 
 // --- Placement ---------------------------------------------------------------------------------
 
-CRectObList* CRectObList::FindBestChildFor(CRectObList* object, std::int16_t& kind,
-                                           std::int16_t strict) {
-    kind = 32;
-    CRectObList* answer = nullptr;
-    bool byDistance = false;
-    std::int32_t best = Largest32;
-    ForEachChildList(*this, [&](CRectObList& child) {
+namespace {
+
+// A plain list's search for the child that object goes into or after, one child at a time.
+// Asks the children only: it changes nothing.
+class BestChildSearch {
+public:
+    BestChildSearch(CRectObList* object, std::int16_t strict)
+        : m_object(object), m_strict(strict) {}
+
+    void Visit(CRectObList& child) {
         std::int32_t distance = Largest32;
         // The overlap test first: it rules out most children, and cheaper than the class test.
-        if (child.CenterDistance(object, distance) == 1 && distance < best &&
-            (!strict || child.CanHoldChild(object) == 1)) {
+        if (child.CenterDistance(m_object, distance) == 1 && distance < m_best &&
+            (!m_strict || child.CanHoldChild(m_object) == 1)) {
             answer = &child;
-            best = distance;
+            m_best = distance;
             kind = 64;
-            byDistance = true;
-        } else if (!byDistance && child.ComesBefore(object) == 1) {
+            m_byDistance = true;
+        } else if (!m_byDistance && child.ComesBefore(m_object) == 1) {
             // The last child that the object follows in reading order.
             answer = &child;
         }
-    });
-    return answer;
+    }
+
+    CRectObList* answer = nullptr;
+    std::int16_t kind = 32;
+
+private:
+    CRectObList* m_object;
+    std::int16_t m_strict;
+    bool m_byDistance = false;
+    std::int32_t m_best = Largest32;
+};
+
+} // namespace
+
+CRectObList* CRectObList::FindBestChildFor(CRectObList* object, std::int16_t& kind,
+                                           std::int16_t strict) {
+    BestChildSearch search(object, strict);
+    ForEachChildList(*this, [&](CRectObList& child) { search.Visit(child); });
+    kind = search.kind;
+    return search.answer;
 }
 
 CRectObList* CRectObList::FindTargetFor(CRectObList* object, CRectObList* reference,
@@ -1335,18 +1356,42 @@ CRectObList* CRectObList::FindTargetFor(CRectObList* object, CRectObList* refere
         return nullptr;
     }
     object->PrepareFrame();
+    std::int16_t kind = 32;
+    CRectObList* best = nullptr;
+    bool searched = false;
     if (reference) {
         const LRect referenceFrame = reference->GetFrameRect();
-        ForEachChildList(*this, [&](CRectObList& child) {
-            if (!Overlaps(referenceFrame, child.GetFrameRect()) || child.CanHoldChild(object))
-                return;
-            // Called for its effect on the object's frame.
-            if (child.IsOutside(referenceFrame) == 0)
-                object->IsOutside(LRect(child.GetFrameRect()));
-        });
+        // Only a child over the reference that cannot hold the object changes frames here.
+        auto reframes = [&](CRectObList& child) {
+            return Overlaps(referenceFrame, child.GetFrameRect()) && !child.CanHoldChild(object);
+        };
+        // Until such a child turns up, a plain list's best child is looked for in the same
+        // walk; at one, the walk starts again as two.
+        if (GetRuntimeClass() == RUNTIME_CLASS(CRectObList)) {
+            BestChildSearch search(object, 1);
+            searched = true;
+            for (CObject* entry : *this)
+                if (CRectObList* child = AsList(entry)) {
+                    if (reframes(*child)) {
+                        searched = false;
+                        break;
+                    }
+                    search.Visit(*child);
+                }
+            best = search.answer;
+            kind = search.kind;
+        }
+        if (!searched)
+            ForEachChildList(*this, [&](CRectObList& child) {
+                if (!reframes(child))
+                    return;
+                // Called for its effect on the object's frame.
+                if (child.IsOutside(referenceFrame) == 0)
+                    object->IsOutside(LRect(child.GetFrameRect()));
+            });
     }
-    std::int16_t kind = 32;
-    CRectObList* best = FindBestChildFor(object, kind, 1);
+    if (!searched)
+        best = FindBestChildFor(object, kind, 1);
     if (!best) {
         if (kind == 32)
             flags |= 2;
