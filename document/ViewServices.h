@@ -30,6 +30,11 @@ public:
     // The mapper of the view's first page area; null while the view has none (before its
     // first update and after hint 9).
     virtual CCoordMapper* GetFirstPageArea() = 0;
+
+    // Adds rect (device pixels of the client area) to what the next paint redraws, without
+    // erasing the background first; UpdateNow runs that paint at once.
+    virtual void InvalidateWithoutErasing(const RECT& rect) = 0;
+    virtual void UpdateNow() = 0;
 };
 
 class CFrameServices {

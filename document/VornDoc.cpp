@@ -277,6 +277,8 @@ void CVornDoc::PutCaretBack() {
 }
 
 void CVornDoc::OnObjectDisposing(const CObject* object) {
+    if (object && object == m_selectionAnchor)
+        m_selectionAnchor = nullptr;
     if (!object || (object != m_caret.GetWord() && object != m_caret.GetTextBlock()))
         return;
     m_caret.FreeWhereItStands();

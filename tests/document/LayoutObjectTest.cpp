@@ -11,13 +11,13 @@
 #include "model/Rectangle.h"
 #include "model/Stroke.h"
 #include "model/UndoJournal.h"
+#include "tests/document/SelectionInvariant.h"
 #include "tests/document/VornDocFixture.h"
 #include "tests/support/ObjectTreeDump.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 
 namespace {
 
@@ -278,21 +278,6 @@ TEST_F(InsertInkWordTest, NothingIsPlacedForEmptyInk) {
 } // namespace
 
 namespace {
-
-// Selected exactly when in the selection list with bit 0 set.
-void ExpectSelectionConsistent(CVornDoc& document) {
-    std::function<void(CRectObList&)> walk = [&](CRectObList& list) {
-        for (CObject* object : list) {
-            CRectObList* child = CRectObList::AsList(object);
-            if (!child)
-                continue;
-            EXPECT_EQ(child->IsSelected() != FALSE, document.m_selection.Find(child) != nullptr)
-                << child->GetRuntimeClass()->m_lpszClassName;
-            walk(*child);
-        }
-    };
-    walk(document.GetRootList());
-}
 
 using SelectionTest = LayoutObjectTest;
 
