@@ -43,7 +43,7 @@ bool Meets(const LRect& square, LRect rect) {
 
 // Whether erasing at square can change object: its content lies within its bounds and its
 // frame, and an object without extent is always looked at.
-bool MayBeErased(CRectObList& object, const LRect& square) {
+bool MayBeErased(const CRectObList& object, const LRect& square) {
     const LRect& bounds = object.GetBoundsRect();
     return bounds.IsRectEmpty() || Meets(square, bounds) || Meets(square, object.GetFrameRect());
 }
@@ -77,9 +77,14 @@ void CVornDoc::EraseObjects(LPoint previous, std::int16_t halfSize, std::int16_t
     // out again, which can remove or reorder root objects. Each is visited once, and only
     // while it is still a root object.
     std::vector<CRectObList*> candidates;
-    for (CObject* object : m_rootList)
-        if (CRectObList* child = CRectObList::AsList(object); child && MayBeErased(*child, square))
+    for (CObject* object : m_rootList) {
+        // The run-time class is cheaper to ask than a cast, and this walk meets every object.
+        if (!object->IsKindOf(RUNTIME_CLASS(CRectObList)))
+            continue;
+        auto* child = static_cast<CRectObList*>(object);
+        if (MayBeErased(*child, square))
             candidates.push_back(child);
+    }
     bool rootChanged = false;
     for (CRectObList* object : candidates) {
         if (rootChanged && !m_rootList.Find(object))
