@@ -201,9 +201,11 @@ TEST_F(StrokeSelectionTest, SetCaretAtMakesTheBlockThereCurrent) {
     document->SetCaretAt(Centre(W(7)), 20, nullptr);
     EXPECT_EQ(document->m_currentTextBlock, blockB);
     EXPECT_EQ(caret().GetWord(), W(7));
-    // The drawing has no content: the caret's block stays current while the caret is on it.
-    document->SetCaretAt({6000, 4400}, 20, drawing);
-    EXPECT_EQ(document->m_currentTextBlock, caret().IsDetached() ? nullptr : caret().CurBlock());
+    // A block given without content: the caret's block is current when the caret is on a word.
+    document->SetCurrentObject(nullptr, 0);
+    document->SetCaretAt(Centre(W(8)), 20, drawing);
+    EXPECT_EQ(caret().GetWord(), W(8));
+    EXPECT_EQ(document->m_currentTextBlock, blockB);
     document->SetCaretAt({7500, 9000}, 20, nullptr);
     EXPECT_TRUE(caret().IsDetached());
     EXPECT_EQ(document->m_currentTextBlock, nullptr);
