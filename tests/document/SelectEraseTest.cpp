@@ -358,6 +358,9 @@ public:
 };
 
 TEST_F(EraseObjectsTest, TheSquareIsRepaintedOncePerPageAreaAndAtOnce) {
+    // An empty block (the caret's, say) is no content the eraser could have emptied.
+    auto* empty = new CAbzatz;
+    JournalAddTail(empty, document->GetRootList());
     Erase({4000, 9000}, 100);
     // (3900, 8900)-(4100, 9100) in both areas, grown by a pixel.
     const std::vector<RECT> squares{{389, 889, 411, 911}, {1239, -211, 1261, -189}};
@@ -369,7 +372,8 @@ TEST_F(EraseObjectsTest, TheSquareIsRepaintedOncePerPageAreaAndAtOnce) {
                                   "Rectangle 389,889,411,911", "Rectangle 1239,-211,1261,-189"}));
     EXPECT_NE(std::find(dc.Calls().begin(), dc.Calls().end(), "ROP2 10"), dc.Calls().end());
     EXPECT_EQ(dc.GetROP2(), R2_COPYPEN);
-    EXPECT_EQ(document->GetRootList().GetCount(), 4); // empty paper: nothing changed
+    EXPECT_EQ(document->GetRootList().GetCount(), 5); // empty paper: nothing changed
+    EXPECT_TRUE(InRoot(*document, empty));
 }
 
 TEST_F(EraseObjectsTest, ATouchedWordGoesWholeAndClusterInkOnlyUnderTheSquare) {
