@@ -325,19 +325,20 @@ public:
 
     // The eraser square (point +- halfSize) in NOT-XOR in every page area, grown by a pixel:
     // drawn twice, it is gone. Nothing without a context or page areas.
-    void DrawEraserFrame(LPoint point, std::int16_t halfSize, CDC* dc, CCoordMapperList* areas);
+    void DrawEraserFrame(LPoint point, std::int16_t halfSize, CDC* dc,
+                         const CCoordMapperList* areas);
     // One eraser step from previous to current: the old frame erased, every root object that
     // the square meets erased (emptied ones disposed of, words it touched deleted whole), the
     // square repainted in window at once, the new frame drawn. extra1 and extra2 go to the
     // objects unchanged.
     void EraseObjects(LPoint previous, std::int16_t halfSize, std::int16_t extra1,
-                      std::int16_t extra2, CDC* dc, CViewServices* window, CCoordMapperList* areas,
-                      LPoint current);
+                      std::int16_t extra2, CDC* dc, CViewServices* window,
+                      const CCoordMapperList* areas, LPoint current);
     // The last eraser step at pen up: EraseObjects, the frame erased, the erasing committed
     // (clusters split at the gaps) and what it changed laid out again.
     void EraseAndLayout(LPoint previous, std::int16_t halfSize, std::int16_t extra1,
                         std::int16_t extra2, CDC* dc, CViewServices* window,
-                        CCoordMapperList* areas, LPoint current);
+                        const CCoordMapperList* areas, LPoint current);
     // The recognition side: ends the correction of the word held for it. Nothing is corrected
     // yet.
     void EndWordCorrection();

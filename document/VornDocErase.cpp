@@ -51,7 +51,7 @@ bool MayBeErased(const CRectObList& object, const LRect& square) {
 } // namespace
 
 void CVornDoc::DrawEraserFrame(LPoint point, std::int16_t halfSize, CDC* dc,
-                               CCoordMapperList* areas) {
+                               const CCoordMapperList* areas) {
     if (!dc || !areas)
         return;
     const LRect square = EraserSquare(point, halfSize);
@@ -59,7 +59,7 @@ void CVornDoc::DrawEraserFrame(LPoint point, std::int16_t halfSize, CDC* dc,
     CGdiObject* oldPen = dc->SelectStockObject(BLACK_PEN);
     CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
     for (CObject* object : *areas)
-        if (auto* mapper = dynamic_cast<CCoordMapper*>(object))
+        if (const auto* mapper = dynamic_cast<const CCoordMapper*>(object))
             dc->Rectangle(DeviceSquare(*mapper, square));
     if (auto* pen = dynamic_cast<CPen*>(oldPen))
         dc->SelectObject(pen);
@@ -70,7 +70,7 @@ void CVornDoc::DrawEraserFrame(LPoint point, std::int16_t halfSize, CDC* dc,
 
 void CVornDoc::EraseObjects(LPoint previous, std::int16_t halfSize, std::int16_t extra1,
                             std::int16_t extra2, CDC* dc, CViewServices* window,
-                            CCoordMapperList* areas, LPoint current) {
+                            const CCoordMapperList* areas, LPoint current) {
     DrawEraserFrame(previous, halfSize, dc, areas);
     const LRect square = EraserSquare(current, halfSize);
     // The objects the square may change, taken first: deleting touched words extracts and lays
@@ -112,7 +112,7 @@ void CVornDoc::EraseObjects(LPoint previous, std::int16_t halfSize, std::int16_t
     }
     if (window && areas) {
         for (CObject* object : *areas)
-            if (auto* mapper = dynamic_cast<CCoordMapper*>(object))
+            if (const auto* mapper = dynamic_cast<const CCoordMapper*>(object))
                 window->InvalidateWithoutErasing(DeviceSquare(*mapper, square));
         window->UpdateNow();
     }
@@ -121,7 +121,7 @@ void CVornDoc::EraseObjects(LPoint previous, std::int16_t halfSize, std::int16_t
 
 void CVornDoc::EraseAndLayout(LPoint previous, std::int16_t halfSize, std::int16_t extra1,
                               std::int16_t extra2, CDC* dc, CViewServices* window,
-                              CCoordMapperList* areas, LPoint current) {
+                              const CCoordMapperList* areas, LPoint current) {
     EraseObjects(previous, halfSize, extra1, extra2, dc, window, areas, current);
     DrawEraserFrame(current, halfSize, dc, areas);
     for (CObject* object : m_rootList)
