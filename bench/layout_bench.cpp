@@ -108,6 +108,8 @@ void BM_CommitBrushInk(benchmark::State& state) {
         state.ResumeTiming();
         benchmark::DoNotOptimize(document.CommitInk(0, 0, 1, 0));
         state.PauseTiming();
+        // The placed drawing is current now: it must not stay so once it is gone.
+        document.SetCurrentObject(nullptr, 0);
         while (root.GetCount() > count) {
             POSITION last = root.GetTailPosition();
             CObject* object = root.GetAt(last);

@@ -115,6 +115,8 @@ CVornDoc::~CVornDoc() {
     m_netDoc.reset();
     m_background.reset();
     DisposeAll(m_floatingList);
+    DeleteWithUndo(m_duplicate); // a move or resize that never ended
+    m_duplicate = nullptr;
     // A document destroyed without its close operation (a failed transfer) still holds its
     // content; the lists delete no children.
     DisposeAll(m_rootList);
@@ -279,6 +281,8 @@ void CVornDoc::PutCaretBack() {
 void CVornDoc::OnObjectDisposing(const CObject* object) {
     if (object && object == m_selectionAnchor)
         m_selectionAnchor = nullptr;
+    if (object && object == m_resizedObject)
+        m_resizedObject = nullptr;
     if (!object || (object != m_caret.GetWord() && object != m_caret.GetTextBlock()))
         return;
     m_caret.FreeWhereItStands();

@@ -40,6 +40,7 @@
 
 class CCluster;
 class CCoordMapper;
+class CCoordMapperList;
 class CLogos;
 class CDC;
 class CDocFontHandler;
@@ -144,7 +145,8 @@ public:
     // The current tool is moving the selection (5).
     BOOL IsMoving() const override { return m_tool == ToolMoving; }
     // Frees the caret from object: when it is the caret's block or word, the caret stays free
-    // where it stands and names neither. A disposed selection anchor is forgotten.
+    // where it stands and names neither. A resized object disposed of is resized no more, and
+    // a disposed selection anchor is forgotten.
     void OnObjectDisposing(const CObject* object) override;
 
     // --- The caret's text block ---------------------------------------------------------------
@@ -348,6 +350,48 @@ public:
     void DeleteSelection(std::int16_t redraw);
     void ReflowAfterRemoval(std::int16_t flag);
     void FitEmptyFrames();
+
+    // --- Moving and resizing -------------------------------------------------------------------
+    // Feedback is drawn in NOT-XOR mode in every page area of areas (mapper: one page area), so
+    // that drawing the same frames back erases them.
+
+    // When point hits the body of a selected object: the selection's first object is copied as
+    // the duplicate (one still held is disposed of), the views remember the selection's areas
+    // (hint 10) and the move offsets start from 0. FALSE when nothing selected is hit or the
+    // copy cannot be made.
+    BOOL StartMove(LPoint point, std::int16_t tolerance);
+    // Every selected object, or every floating object, moves by offset (as far as its snapping
+    // allows) with its outline drawn away at the old place and drawn at the new one.
+    void DrawSelectionFrames(LSize offset, CDC& dc, CCoordMapperList& areas);
+    void DrawFloatingFrames(LSize offset, CDC& dc, CCoordMapperList& areas);
+    // The floating objects, unselected, move by offset (snapped as the first one snaps) and are
+    // drawn once.
+    void DrawFloatingObjects(LSize offset, CDC& dc, CCoordMapper& mapper);
+    // The end of a move: when the selection's first object no longer has the duplicate's bounds
+    // (or with force) the selection is taken out and laid out where it now is and the document
+    // is modified; otherwise the selection is only cleared. The duplicate is disposed of; hint
+    // 11 with 1 after a move, else 0. Without a duplicate or a selection the selection is only
+    // cleared.
+    void EndMove(std::int16_t force);
+    // The floating objects, unselected and redrawn, are laid out into the document and the
+    // floating list is emptied (what cannot be placed is disposed of); the previous tool and
+    // the saved cursor come back.
+    void DropFloating();
+    // When point hits a handle of a selected object, that object is resized from now on: it is
+    // copied as the duplicate and its area remembered (hint 10). FALSE when no handle is hit or
+    // the copy cannot be made.
+    BOOL StartResize(LPoint point, std::int16_t tolerance);
+    // The resized object's outline follows a handle dragged by offset; nothing without one.
+    void DrawResizeFeedback(LSize offset, CDC& dc, CCoordMapperList& areas);
+    // The end of a resize: the object extends its frame and keeps its proportions (the area
+    // given up is redrawn, hint 3); when its bounds changed the selection is laid out again
+    // and the document is modified, else the selection is cleared. The duplicate and the
+    // resized object are forgotten; hint 11 with 1 after a change, else 0. Nothing without a
+    // resized object.
+    void EndResize();
+    // Disposes of every object that a layout of list left there (redrawn first), taking it
+    // from the root list first when the layout had put it there.
+    void DisposeLeftOver(CRectObList& list);
 
     // --- Pages and paper ----------------------------------------------------------------------
 

@@ -67,12 +67,20 @@ CRectObList* FindContentFrom(const CObList& list, POSITION position, Step step) 
 
 CRectObList::CRectObList() : CObList(10) {}
 
+// By the run-time class records, which every object list names up to this class: the walks
+// ask this of every child, and a dynamic_cast compares type names on the way.
 CRectObList* CRectObList::AsList(CObject* child) {
-    return dynamic_cast<CRectObList*>(child);
+    return const_cast<CRectObList*>(AsList(static_cast<const CObject*>(child)));
 }
 
 const CRectObList* CRectObList::AsList(const CObject* child) {
-    return dynamic_cast<const CRectObList*>(child);
+    const CRectObList* list = child && child->IsKindOf(RUNTIME_CLASS(CRectObList))
+                                  ? static_cast<const CRectObList*>(child)
+                                  : nullptr;
+#ifndef NDEBUG
+    ASSERT(list == dynamic_cast<const CRectObList*>(child));
+#endif
+    return list;
 }
 
 // --- Children ----------------------------------------------------------------------------------
@@ -1275,8 +1283,9 @@ CRectObList* CRectObList::FindBestChildFor(CRectObList* object, std::int16_t& ki
     std::int32_t best = Largest32;
     ForEachChildList(*this, [&](CRectObList& child) {
         std::int32_t distance = Largest32;
-        if ((!strict || child.CanHoldChild(object) == 1) &&
-            child.CenterDistance(object, distance) == 1 && distance < best) {
+        // The overlap test first: it rules out most children, and cheaper than the class test.
+        if (child.CenterDistance(object, distance) == 1 && distance < best &&
+            (!strict || child.CanHoldChild(object) == 1)) {
             answer = &child;
             best = distance;
             kind = 64;
@@ -1333,6 +1342,9 @@ CRectObList* CRectObList::FindNeighbourGap(CRectObList* list, std::int32_t* gap,
         return static_cast<std::int16_t>(std::min<std::int64_t>(g, Unset16 - 1));
     };
     const LRect own = PlacementRect(*this, frameFlag);
+    // Only other elements change in the walk, so this one's pages are worked out once.
+    const std::int32_t ownTopPage = GetTopPageStart();
+    const std::int32_t ownBottomPage = GetBottomPageStart();
     CRectObList* answer = nullptr;
     std::int16_t gapAbove = Unset16;
     std::int16_t gapBelow = Unset16;
@@ -1352,7 +1364,7 @@ CRectObList* CRectObList::FindNeighbourGap(CRectObList* list, std::int32_t* gap,
         if (g >= 0) {
             if (gap)
                 lowerOutput(g, element);
-            else if (element.GetBottomPageStart() == GetTopPageStart() && gap16(g) < gapAbove) {
+            else if (element.GetBottomPageStart() == ownTopPage && gap16(g) < gapAbove) {
                 gapAbove = gap16(g);
                 answer = &element;
             }
@@ -1363,7 +1375,7 @@ CRectObList* CRectObList::FindNeighbourGap(CRectObList* list, std::int32_t* gap,
                 lowerOutput(g, element);
             return;
         }
-        if (element.GetTopPageStart() != GetBottomPageStart())
+        if (element.GetTopPageStart() != ownBottomPage)
             return;
         const std::int16_t h = gap16(std::int64_t{other.top} - own.bottom);
         if (h < element.GetLeadingSpace())

@@ -4,6 +4,7 @@
 // tick, socket notifications, the second-copy hand-over, palette and WIN.INI changes.
 #pragma once
 
+#include "net/TcpTransport.h"
 #include "platform/LogFont.h"
 #include "shell/GrabDlg.h"
 #include "shell/MDIFrameWnd.h"
@@ -39,7 +40,8 @@ inline constexpr UINT IDC_FONT_SIZE = 151;
 inline constexpr WORD IDR_MAINFRAME = 2;
 inline constexpr WORD IDR_STYLEBAR = 180;
 inline constexpr UINT IDD_PENBAR = 164;
-inline constexpr UINT WM_SOCKET_NOTIFY = WM_USER + 1;
+// The transport posts its socket events to the main window under this number.
+inline constexpr UINT WM_SOCKET_NOTIFY = WM_SOCKET_MESSAGE;
 inline constexpr UINT WM_SECOND_INSTANCE = WM_USER + 2;
 
 // The edit field of a style-bar box: Enter applies the box's value, Escape applies nothing;

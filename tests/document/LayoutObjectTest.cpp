@@ -2,8 +2,10 @@
 // the empty page kept at the end, and drawings placed from shapes.
 #include "document/RecordingDocView.h"
 #include "document/ViewHints.h"
+#include "imagelib/Image.h"
 #include "model/Abzatz.h"
 #include "model/Cluster.h"
+#include "model/CoordMapperList.h"
 #include "model/Diagram.h"
 #include "model/Logos.h"
 #include "model/ObjectLifetime.h"
@@ -11,10 +13,13 @@
 #include "model/Rectangle.h"
 #include "model/Stroke.h"
 #include "model/UndoJournal.h"
+#include "platform/RecordingDC.h"
+#include "platform/qt/QtDC.h"
 #include "tests/document/SelectionInvariant.h"
 #include "tests/document/VornDocFixture.h"
 #include "tests/support/ObjectTreeDump.h"
 
+#include <QImage>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -515,6 +520,254 @@ TEST_F(SelectAreaTest, ALassoSelectsWhatItEncloses) {
     document->ClearSelection(0);
     EXPECT_EQ(document->SelectArea(empty.get(), 0, 1, nullptr), nullptr);
     EXPECT_TRUE(document->IsSelectionEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Records what hints 3 and 11 carry, which the recording view does not keep.
+class HintValueView final : public CView {
+public:
+    explicit HintValueView(CDocument* document) { SetDocument(document); }
+    void OnUpdate(CView*, LPARAM hint, CObject* argument) override {
+        const auto* arg = dynamic_cast<const ViewHintArg*>(argument);
+        if (!arg)
+            return;
+        if (const HintValue* value = arg->Get<HintValue>(); hint == HintFlushRemembered && value)
+            flushes.push_back(value->value);
+        if (const LRect* rect = arg->Get<LRect>(); hint == HintLogRect && rect)
+            rects.push_back(*rect);
+    }
+
+    std::vector<std::int32_t> flushes; // hint 11's values
+    std::vector<LRect> rects;          // hint 3's rectangles
+};
+
+// The drawing of two rectangles, a view that keeps hint values, and one page area of ten
+// document units a pixel.
+class MoveResizeTest : public SelectOperationsTest {
+protected:
+    MoveResizeTest() : values(document.get()) {
+        areas.Add(RECT{0, 0, 850, 1100}, LRect{0, 0, 8500, 11000});
+    }
+
+    HintValueView values;
+    CCoordMapperList areas;
+};
+
+// On the top edge of the left rectangle, away from its handles.
+constexpr LPoint OnLeftEdge{2200, 3000};
+
+struct EndMoveRow {
+    const char* what;
+    void (*act)(CVornDoc& document, CCoordMapperList& areas); // after the left one is selected
+    bool moved;
+};
+
+class EndMoveTest : public MoveResizeTest, public ::testing::WithParamInterface<EndMoveRow> {};
+
+TEST_P(EndMoveTest, OnlyAMoveThatChangedSomethingIsLaidOut) {
+    const EndMoveRow& row = GetParam();
+    const std::string before = DumpObjectTree(document->GetRootList());
+    document->SelectObject(left, drawing, 0);
+    row.act(*document, areas);
+    EXPECT_TRUE(document->IsSelectionEmpty());
+    ExpectSelectionConsistent(*document);
+    EXPECT_EQ(document->m_duplicate, nullptr);
+    EXPECT_EQ(values.flushes, (std::vector<std::int32_t>{row.moved ? 1 : 0}));
+    EXPECT_EQ(document->IsModified() != FALSE, row.moved);
+    if (!row.moved) {
+        EXPECT_EQ(DumpObjectTree(document->GetRootList()), before);
+        return;
+    }
+    // The rectangle stays in the document where it was dropped.
+    EXPECT_NE(document->GetRootList().FindParent(left), nullptr);
+    EXPECT_EQ(left->GetBoundsRect(), (LRect{2000, 4000, 3000, 4600}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EndMoveTest,
+    ::testing::Values(EndMoveRow{"EndsWhereItStarted",
+                                 [](CVornDoc& document, CCoordMapperList& areas) {
+                                     ASSERT_TRUE(document.StartMove(OnLeftEdge, 20));
+                                     CRecordingDC dc;
+                                     document.DrawSelectionFrames({500, 1000}, dc, areas);
+                                     document.DrawSelectionFrames({-500, -1000}, dc, areas);
+                                     document.EndMove(0);
+                                 },
+                                 false},
+                      EndMoveRow{"StartRepeatedBeforeTheEnd",
+                                 [](CVornDoc& document, CCoordMapperList&) {
+                                     ASSERT_TRUE(document.StartMove(OnLeftEdge, 20));
+                                     ASSERT_TRUE(
+                                         document.StartMove(OnLeftEdge, 20)); // the first copy goes
+                                     document.EndMove(0);
+                                 },
+                                 false},
+                      EndMoveRow{"ForcedWithoutStart",
+                                 [](CVornDoc& document, CCoordMapperList&) { document.EndMove(1); },
+                                 false},
+                      EndMoveRow{"ForcedAfterTheSelectionWasCleared",
+                                 [](CVornDoc& document, CCoordMapperList&) {
+                                     ASSERT_TRUE(document.StartMove(OnLeftEdge, 20));
+                                     document.ClearSelection(0);
+                                     document.EndMove(1);
+                                 },
+                                 false},
+                      EndMoveRow{"DownByTwoLines",
+                                 [](CVornDoc& document, CCoordMapperList& areas) {
+                                     ASSERT_TRUE(document.StartMove(OnLeftEdge, 20));
+                                     CRecordingDC dc;
+                                     document.DrawSelectionFrames({0, 1000}, dc, areas);
+                                     document.EndMove(0);
+                                 },
+                                 true}),
+    [](const ::testing::TestParamInfo<EndMoveRow>& row) { return std::string(row.param.what); });
+
+using StartMoveTest = MoveResizeTest;
+
+TEST_F(StartMoveTest, ItNeedsASelectedBody) {
+    EXPECT_FALSE(document->StartMove(OnLeftEdge, 20)); // nothing selected
+    document->SelectObject(left, drawing, 0);
+    view->updates.clear();
+    EXPECT_FALSE(document->StartMove({2200, 5000}, 20)); // off the rectangle
+    EXPECT_FALSE(document->StartMove({2500, 3000}, 20)); // its top handle
+    EXPECT_TRUE(view->updates.empty());
+    EXPECT_EQ(document->m_duplicate, nullptr);
+    ASSERT_TRUE(document->StartMove(OnLeftEdge, 20));
+    ASSERT_NE(document->m_duplicate, nullptr);
+    EXPECT_NE(document->m_duplicate, left);
+    EXPECT_EQ(view->Hints(), (std::vector<LPARAM>{HintRememberObject}));
+    document->EndMove(0);
+}
+
+using EndResizeTest = MoveResizeTest;
+
+TEST_F(EndResizeTest, APictureKeepsItsProportionsAndItsDraggedAreaIsRedrawn) {
+    auto* picture = new CImage;
+    picture->GetPicture()->SetSize(100, 50);
+    picture->SetImageFlags(CImage::FlagKeepAspect);
+    picture->GetBoundsRect() = {2000, 6000, 4000, 7000};
+    picture->ExtendFrame();
+    auto* holder = new CDiagram;
+    holder->AddTail(picture);
+    holder->RecalcBounds();
+    holder->UpdateFrameRect(LRect{1, 1, 1, 1});
+    ASSERT_TRUE(Place(holder, layout_flags::Drawing));
+    ASSERT_NE(document->GetRootList().FindParent(picture), nullptr);
+    document->SelectObject(picture, nullptr, 0);
+    EXPECT_FALSE(document->StartResize({3000, 6500}, 20)); // inside, on no handle
+    ASSERT_TRUE(document->StartResize({4000, 7000}, 20));  // the bottom-right handle
+    EXPECT_EQ(document->m_resizedObject, picture);
+    CRecordingDC dc;
+    document->DrawResizeFeedback({1000, 1000}, dc, areas);
+    EXPECT_EQ(picture->GetBoundsRect(), (LRect{2000, 6000, 5000, 8000}));
+    document->EndResize();
+    // Three pictures wide, so one and a half high; the rectangle dragged is redrawn.
+    EXPECT_EQ(picture->GetBoundsRect(), (LRect{2000, 6000, 5000, 7500}));
+    EXPECT_EQ(values.rects, (std::vector<LRect>{{2000, 6000, 5000, 8000}}));
+    EXPECT_EQ(values.flushes, (std::vector<std::int32_t>{1}));
+    EXPECT_NE(document->GetRootList().FindParent(picture), nullptr);
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_EQ(document->m_resizedObject, nullptr);
+    EXPECT_EQ(document->m_duplicate, nullptr);
+    EXPECT_TRUE(document->IsSelectionEmpty());
+    ExpectSelectionConsistent(*document);
+}
+
+TEST_F(EndResizeTest, AResizeThatChangedNothingOnlyClearsTheSelection) {
+    document->EndResize(); // no resized object: nothing at all
+    EXPECT_TRUE(view->updates.empty());
+    document->SelectObject(right, drawing, 0);
+    const std::string before = DumpObjectTree(document->GetRootList());
+    ASSERT_TRUE(document->StartResize({6000, 3600}, 20));
+    CRecordingDC dc;
+    document->DrawResizeFeedback({500, 500}, dc, areas);
+    document->DrawResizeFeedback({-500, -500}, dc, areas);
+    document->EndResize();
+    EXPECT_EQ(DumpObjectTree(document->GetRootList()), before);
+    EXPECT_EQ(values.flushes, (std::vector<std::int32_t>{0}));
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_EQ(document->m_duplicate, nullptr);
+    EXPECT_TRUE(document->IsSelectionEmpty());
+    ExpectSelectionConsistent(*document);
+}
+
+using DropFloatingTest = MoveResizeTest;
+
+TEST_F(DropFloatingTest, FloatingObjectsArePlacedAndTheToolComesBack) {
+    CRectObList& floating = document->GetFloatingList();
+    CDiagram* pasted = MakeDrawing({2000, 8000, 3000, 8600});
+    pasted->SetSelected(TRUE);
+    floating.AddTail(pasted);
+    auto* stray = new CRectObList; // no container takes it: disposed of
+    floating.AddTail(stray);
+    document->m_previousTool = ToolSelect;
+    document->m_tool = ToolPaste;
+    document->m_savedCursor = HCURSOR::FromValue(7);
+    document->DropFloating();
+    EXPECT_TRUE(floating.IsEmpty());
+    EXPECT_EQ(document->m_tool, ToolSelect);
+    EXPECT_EQ(document->m_cursor, HCURSOR::FromValue(7));
+    CRectObList& root = document->GetRootList();
+    EXPECT_EQ(root.Find(stray), nullptr);
+    bool placed = false;
+    for (CObject* object : root)
+        for (CObject* child : *CRectObList::AsList(object))
+            placed |= CRectObList::AsList(child)->GetBoundsRect() == LRect{2000, 8000, 3000, 8600};
+    EXPECT_TRUE(placed) << DumpObjectTree(root);
+    EXPECT_TRUE(document->IsModified());
+    ExpectSelectionConsistent(*document);
+}
+
+// A picture of many colours, so that any pixel drawn over shows.
+QImage Pattern() {
+    QImage image(850, 1100, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7) & 0xff, (y * 5) & 0xff, ((x + y) * 3) & 0xff));
+    return image;
+}
+
+using MoveFeedbackTest = MoveResizeTest;
+
+TEST_F(MoveFeedbackTest, FeedbackDrawnTwiceLeavesThePictureAsItWas) {
+    const QImage original = Pattern();
+    QImage image = original;
+    CQtDC dc(image);
+    CCoordMapper& area = *static_cast<CCoordMapper*>(areas.GetHead());
+
+    document->SelectObject(left, drawing, 0);
+    document->SelectObject(right, drawing, 0);
+    ASSERT_TRUE(document->StartMove(OnLeftEdge, 20));
+    document->DrawSelectionFrames({500, 1000}, dc, areas);
+    EXPECT_NE(dc.Image(), original);
+    document->DrawSelectionFrames({-500, -1000}, dc, areas);
+    EXPECT_EQ(dc.Image(), original);
+    EXPECT_EQ(left->GetBoundsRect(), (LRect{2000, 3000, 3000, 3600}));
+    document->EndMove(0);
+
+    CDiagram* pasted = MakeDrawing({2000, 8000, 3000, 8600});
+    document->GetFloatingList().AddTail(pasted);
+    document->DrawFloatingObjects({250, 500}, dc, area);
+    EXPECT_NE(dc.Image(), original);
+    EXPECT_EQ(pasted->GetBoundsRect(), (LRect{2250, 8500, 3250, 9100}));
+    document->DrawFloatingObjects({0, 0}, dc, area);
+    EXPECT_EQ(dc.Image(), original);
+    document->DrawFloatingFrames({500, 500}, dc, areas);
+    EXPECT_NE(dc.Image(), original);
+    document->DrawFloatingFrames({-500, -500}, dc, areas);
+    EXPECT_EQ(dc.Image(), original);
+
+    document->SelectObject(right, drawing, 0);
+    ASSERT_TRUE(document->StartResize({6000, 3600}, 20));
+    document->DrawResizeFeedback({500, 500}, dc, areas);
+    EXPECT_NE(dc.Image(), original);
+    document->DrawResizeFeedback({-500, -500}, dc, areas);
+    EXPECT_EQ(dc.Image(), original);
+    document->EndResize();
+    EXPECT_EQ(dc.GetROP2(), R2_COPYPEN);
 }
 
 } // namespace

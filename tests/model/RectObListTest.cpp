@@ -1,5 +1,8 @@
 #include "model/RectObList.h"
 
+#include "model/Abzatz.h"
+#include "model/Logos.h"
+#include "model/Stroke.h"
 #include "platform/Diagnostics.h"
 
 #include <functional>
@@ -115,6 +118,25 @@ TEST(CRectObListTest, FreshListHasNoGeometryAndIsCreatedByClass) {
     EXPECT_EQ(list.GetFlags(), 0);
     EXPECT_EQ(list.GetJournaled(), 0);
     EXPECT_EQ(list.GetLastHit(), CRectObList::HitMiss);
+}
+
+TEST(CRectObListTest, AsListAnswersEveryObjectListAndNothingElse) {
+    CProbe probe; // a class of its own without a record of its own
+    CRectObList plain;
+    CAbzatz block;
+    CLogos word;
+    for (CRectObList* list :
+         {static_cast<CRectObList*>(&probe), &plain, static_cast<CRectObList*>(&block),
+          static_cast<CRectObList*>(&word)}) {
+        CObject* object = list;
+        EXPECT_EQ(CRectObList::AsList(object), list);
+        EXPECT_EQ(CRectObList::AsList(static_cast<const CObject*>(object)), list);
+    }
+    CObList cells;
+    CStroke stroke;
+    EXPECT_EQ(CRectObList::AsList(&cells), nullptr);
+    EXPECT_EQ(CRectObList::AsList(&stroke), nullptr);
+    EXPECT_EQ(CRectObList::AsList(static_cast<CObject*>(nullptr)), nullptr);
 }
 
 TEST(CRectObListTest, NeutralAnswersOfAFreshList) {
