@@ -78,12 +78,9 @@ void CVornDoc::EraseObjects(LPoint previous, std::int16_t halfSize, std::int16_t
     // while it is still a root object.
     std::vector<CRectObList*> candidates;
     for (CObject* object : m_rootList) {
-        // The run-time class is cheaper to ask than a cast, and this walk meets every object.
-        if (!object->IsKindOf(RUNTIME_CLASS(CRectObList)))
-            continue;
         // An object that holds nothing is left alone: the eraser did not empty it.
-        auto* child = static_cast<CRectObList*>(object);
-        if (MayBeErased(*child, square) && child->IsEmpty() != 1)
+        CRectObList* child = CRectObList::AsList(object);
+        if (child && MayBeErased(*child, square) && child->IsEmpty() != 1)
             candidates.push_back(child);
     }
     bool rootChanged = false;
