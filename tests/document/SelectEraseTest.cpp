@@ -4,10 +4,10 @@
 #include "document/ViewHints.h"
 #include "model/Cluster.h"
 #include "model/CoordMapperList.h"
-#include "model/RectHint.h"
 #include "model/Stroke.h"
 #include "platform/RecordingDC.h"
 #include "platform/qt/QtDC.h"
+#include "tests/document/HintArgumentView.h"
 #include "tests/document/SelectionInvariant.h"
 #include "tests/document/TextCaretFixture.h"
 #include "tests/support/ObjectTreeDump.h"
@@ -20,22 +20,6 @@
 #include <vector>
 
 namespace {
-
-// A view that keeps a copy of every RectHint it is sent: the document destroys them at once.
-class HintCopyingView final : public CView {
-public:
-    explicit HintCopyingView(CDocument* document) { SetDocument(document); }
-    void OnUpdate(CView*, LPARAM hint, CObject* object) override {
-        const auto* arg = dynamic_cast<const ViewHintArg*>(object);
-        if (hint != HintRect || !arg || !arg->Get<const RectHint*>())
-            return;
-        const RectHint& rect = **arg->Get<const RectHint*>();
-        rects.push_back(rect.m_rect);
-        margins.push_back(rect.m_margin);
-    }
-    std::vector<LRect> rects;
-    std::vector<std::int16_t> margins;
-};
 
 LPoint Centre(const CRectObList* object) {
     const LRect& r = object->GetBoundsRect();
@@ -216,26 +200,26 @@ TEST_F(StrokeSelectionTest, SetCaretAtMakesTheBlockThereCurrent) {
 using InvalidateStrokeTest = SelectEraseTest;
 
 TEST_F(InvalidateStrokeTest, OneHintPerSegmentThatDoesNotTouchAGap) {
-    HintCopyingView hints(document.get());
+    HintArgumentView hints(document.get());
     document->m_inkStroke.SetPenWidth(6);
     CStroke stroke;
     stroke.AddPoints(std::vector<LPoint>{{100, 200}, {50, 300}, {400, 300}, {500, 100}});
     stroke.InsertGap(2);
     document->InvalidateStroke(stroke);
-    EXPECT_EQ(hints.rects, (std::vector<LRect>{{50, 200, 100, 300}, {400, 100, 500, 300}}));
+    EXPECT_EQ(hints.rectHints, (std::vector<LRect>{{50, 200, 100, 300}, {400, 100, 500, 300}}));
     EXPECT_EQ(hints.margins, (std::vector<std::int16_t>{4, 4}));
 
     // A point alone, between gaps or as the whole stroke, has a hint of its own.
-    hints.rects.clear();
+    hints.rectHints.clear();
     stroke.InsertGap(1);
     document->InvalidateStroke(stroke); // (100,200) | (50,300) | (400,300)-(500,100)
-    EXPECT_EQ(hints.rects,
+    EXPECT_EQ(hints.rectHints,
               (std::vector<LRect>{{100, 200, 100, 200}, {50, 300, 50, 300}, {400, 100, 500, 300}}));
-    hints.rects.clear();
+    hints.rectHints.clear();
     CStroke dot;
     dot.AddPoints(std::vector<LPoint>{{700, 800}});
     document->InvalidateStroke(dot);
-    EXPECT_EQ(hints.rects, (std::vector<LRect>{{700, 800, 700, 800}}));
+    EXPECT_EQ(hints.rectHints, (std::vector<LRect>{{700, 800, 700, 800}}));
     EXPECT_TRUE(view->updates.size() == 6);
 }
 
