@@ -220,7 +220,7 @@ TEST_F(InvalidateStrokeTest, OneHintPerSegmentThatDoesNotTouchAGap) {
     dot.AddPoints(std::vector<LPoint>{{700, 800}});
     document->InvalidateStroke(dot);
     EXPECT_EQ(hints.rectHints, (std::vector<LRect>{{700, 800, 700, 800}}));
-    EXPECT_TRUE(view->updates.size() == 6);
+    EXPECT_EQ(view->updates.size(), 6U); // all of them hint 4
 }
 
 TEST_F(InvalidateStrokeTest, TheInkPenFollowsThePenAndTheMapping) {
