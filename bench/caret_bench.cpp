@@ -2,17 +2,15 @@
 // (offscreen): stepping across blocks, moving down a long block line by line, a click on the
 // last block, and the format word among ink. Each is measured on documents of 20 and 2,000
 // blocks (and 200 for the steps); the times must not grow with the document.
+#include "bench/OffscreenFonts.h"
 #include "document/VornDoc.h"
 #include "model/Abzatz.h"
 #include "model/FontTable.h"
 #include "model/Logos.h"
 #include "model/Stroke.h"
 #include "model/UndoJournal.h"
-#include "platform/qt/QtFontBackEnd.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -21,39 +19,13 @@ namespace {
 
 constexpr int kWordsPerBlock = 50;
 
-LOGFONT Face() {
-    LOGFONT font;
-    font.lfHeight = -200;
-    font.lfWeight = 400;
-    font.SetFaceName("Arial");
-    return font;
-}
-
-struct Environment {
-    Environment() {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "caret_bench";
-        static char* argv[] = {name, nullptr};
-        application = std::make_unique<QGuiApplication>(argc, argv);
-        SetFontBackEnd(&fonts);
-        FontTable = &table;
-        table.SetDefaultLogFont(Face());
-    }
-
-    std::unique_ptr<QGuiApplication> application;
-    CQtFontBackEnd fonts;
-    CDocFontHandler table;
-};
-
-Environment& Setup() {
-    static Environment* environment = new Environment; // lives to the end of the process
-    return *environment;
+void Setup() {
+    SetUpOffscreenFonts();
 }
 
 CLogos* MakeWord(bool text, std::int32_t x, std::int32_t baseLine) {
     auto* word = new CLogos;
-    word->SetLogFont(Face());
+    word->SetLogFont(BenchFace());
     if (text) {
         word->SetText("word");
         word->GetBoundsRect() = LRect(x, baseLine - 1, x + 1, baseLine);

@@ -1,6 +1,7 @@
 // Placing new ink below the last content of a document of 20 text blocks of ink words and 5
-// drawings a page: CommitInk of a brush stroke on an empty document and on documents of 10
-// and 100 pages. The time must not grow with the document.
+// drawings a page: CommitInk of a brush stroke and of a pen word on an empty document and on
+// documents of 10 and 100 pages. The time must not grow with the document.
+#include "document/RecordingWordGroupCluster.h"
 #include "document/VornDoc.h"
 #include "model/Abzatz.h"
 #include "model/Cluster.h"
@@ -92,6 +93,18 @@ CVornDoc& Document(int pages) {
     return *document;
 }
 
+// Takes the root objects after the first count out and disposes of them; none stays current.
+void RemoveAfter(CVornDoc& document, int count) {
+    document.SetCurrentObject(nullptr, 0);
+    CRectObList& root = document.GetRootList();
+    while (root.GetCount() > count) {
+        POSITION last = root.GetTailPosition();
+        CObject* object = root.GetAt(last);
+        JournalRemoveAt(last, root);
+        DeleteWithUndo(object);
+    }
+}
+
 // A brush stroke committed below the last content; the placed drawing is removed again
 // between iterations.
 void BM_CommitBrushInk(benchmark::State& state) {
@@ -108,17 +121,41 @@ void BM_CommitBrushInk(benchmark::State& state) {
         state.ResumeTiming();
         benchmark::DoNotOptimize(document.CommitInk(0, 0, 1, 0));
         state.PauseTiming();
-        // The placed drawing is current now: it must not stay so once it is gone.
-        document.SetCurrentObject(nullptr, 0);
-        while (root.GetCount() > count) {
-            POSITION last = root.GetTailPosition();
-            CObject* object = root.GetAt(last);
-            JournalRemoveAt(last, root);
-            DeleteWithUndo(object);
-        }
+        RemoveAfter(document, count);
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_CommitBrushInk)->Arg(0)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// A pen word (the grouping double answering one word of one stroke) committed below the last
+// content, where it starts a text block of its own; the block is removed again between
+// iterations.
+void BM_CommitPenWord(benchmark::State& state) {
+    CVornDoc& document = Document(static_cast<int>(state.range(0)));
+    CRectObList& root = document.GetRootList();
+    const std::int32_t y =
+        root.IsEmpty() ? 2000 : CRectObList::AsList(root.GetTail())->GetBoundsRect().bottom + 1200;
+    document.m_tool = ToolPen;
+    auto& collector = static_cast<CRecordingWordGroupCluster&>(document.GetCollector());
+    collector.wordSizes = {1};
+    const int count = root.GetCount();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<CStroke> stroke(MakeStroke(3000, y));
+        collector.AddStroke(*stroke, 0, 0, FALSE);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(document.CommitInk(0, 0, 1, 0));
+        state.PauseTiming();
+        if (root.GetCount() != count + 1) {
+            state.SkipWithError("the pen word did not start a block of its own");
+            break;
+        }
+        RemoveAfter(document, count);
+        state.ResumeTiming();
+    }
+    collector.wordSizes.clear();
+    document.m_tool = ToolBrush;
+}
+BENCHMARK(BM_CommitPenWord)->Arg(0)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 } // namespace

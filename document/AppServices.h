@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class CImage;
 class CView;
 class CVornDoc;
 
@@ -48,6 +49,10 @@ public:
     // Reads one settings group (type, kind) into out (see the groups above); answers whether a
     // usable value was found. Nothing found leaves out unchanged.
     virtual BOOL LoadSettings(WORD type, WORD kind, void* out) = 0;
+    // Writes one settings group of type 0 from value, which points to what LoadSettings gives
+    // for the group: SettingsTool, SettingsToolWidth and SettingsEraserWidth an std::int16_t,
+    // SettingsToolColor a COLORREF. Other groups are not written.
+    virtual void SaveSettings(WORD type, WORD kind, const void* value) = 0;
     // The cursor loaded at start-up for id; 149 the hourglass, an unknown id the arrow.
     virtual HCURSOR GetCursor(WORD id) = 0;
     // Rebuilds the main tool bar (the full set while documents are open).
@@ -60,6 +65,9 @@ public:
     virtual CView* GetActiveVornView() = 0;
     // Asks for the picture file of the Load background command; FALSE when the user cancels.
     virtual BOOL PromptBackgroundName(CString& path) = 0;
+    // The picture or sound picked in the main frame's image browser, its file name copied to
+    // fileName when one is given; null when the browser is closed or nothing is picked.
+    virtual CImage* GetPickedImage(CString* fileName) = 0;
 };
 
 // The installed application; a recording one of its own until another is installed.

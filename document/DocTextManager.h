@@ -9,7 +9,11 @@
 
 #include <cstdint>
 
+class CCoordMapper;
+class CDC;
 class CObjectArchive;
+class CTextCaret;
+class CView;
 class CVornDoc;
 
 class CDocTextManager : public CObject {
@@ -44,6 +48,36 @@ public:
     std::int16_t GetCtrl() const { return m_ctrl; }
     std::int16_t GetOverwrite() const { return m_overwrite; }
     void SetOverwrite(std::int16_t overwrite) { m_overwrite = overwrite; }
+    // The font of the next typed text: the explicit font while its flag is set, else the font
+    // of the caret's format word, else the document's default LOGFONT.
+    void GetCurrentFont(LOGFONT& out) const;
+    // The caret's valid text block becomes the document's current one, the rulers following.
+    void SyncCurrentBlock();
+
+    // --- Messages of the writing view ---------------------------------------------------------
+    // Each makes the document current first (the view's workers run for background documents
+    // too). view is the view the key reached (its document side is asked through
+    // ViewServicesOf) and mapper the mapper of its first page area; either may be null, and
+    // what needs them is then left out.
+
+    // Shift and Ctrl go down; Escape clears the selection; the navigation keys move the caret
+    // (MoveCaretByKey); Insert toggles overwrite mode; Delete deletes forward on a client
+    // context of the view; an alphanumeric key scrolls the caret into view.
+    void OnKeyDown(UINT key, UINT repeat, UINT flags, CView* view, CCoordMapper* mapper);
+    // Shift and Ctrl go up.
+    void OnKeyUp(UINT key, UINT repeat, UINT flags, CView* view, CCoordMapper* mapper);
+    // TypeChar on a client context of the view, released after the call.
+    void OnChar(UINT character, UINT repeat, UINT flags, CView* view, CCoordMapper* mapper);
+    // A navigation key (VK_PRIOR to VK_DOWN): moves the caret, with Shift extending the
+    // selection by whole words; hint 8 after every move but the page keys. Answers 1 after a
+    // move, which drops the explicit colour and font; 0 for a key that ended early, which
+    // keeps them.
+    std::int16_t MoveCaretByKey(UINT key, CView* view, CCoordMapper* mapper);
+
+    // The typing worker and the Delete key; nothing yet (answer 0).
+    std::int16_t TypeChar(UINT character, UINT repeat, UINT flags, CView* view,
+                          CCoordMapper* mapper, CDC* dc);
+    std::int16_t DeleteForward(UINT repeat, UINT flags, CView* view, CCoordMapper* mapper, CDC* dc);
 
     // The DOCTEXT record: the flags, the overwrite word, the colour, the explicit LOGFONT as a
     // block of exactly 50 bytes (any other length is corrupt: throws CArchiveException), and
@@ -53,6 +87,12 @@ public:
 
 private:
     void ReleaseFontNumber();
+    // The Part of MoveCaretByKey that moves the caret; false for a key that ends early.
+    bool MoveByKey(UINT key, bool wasEmpty, CView* view, CCoordMapper* mapper, bool& sync);
+    // Home on an attached or free caret, after the Ctrl part.
+    void MoveHome(bool& sync);
+    // A free caret one ruled line up or down, onto a word on that line when there is one.
+    void MoveFreeLine(bool up);
 
     CVornDoc* m_document;
     COLORREF m_color = 0;

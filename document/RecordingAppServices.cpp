@@ -87,3 +87,28 @@ void CRecordingAppServices::ShowToolInPenBar(int width, COLORREF color) {
 void CRecordingAppServices::SetPenButtonState(int state) {
     Log("SetPenButtonState " + std::to_string(state));
 }
+
+void CRecordingAppServices::SaveSettings(WORD type, WORD kind, const void* value) {
+    if (type != 0 || !value)
+        return;
+    switch (kind) {
+    case SettingsTool:
+    case SettingsToolWidth:
+    case SettingsEraserWidth: {
+        const std::int16_t number = *static_cast<const std::int16_t*>(value);
+        Log("SaveSettings " + std::to_string(kind) + " " + std::to_string(number));
+        if (settings)
+            settings->SaveSettings(type, kind, number);
+        return;
+    }
+    case SettingsToolColor: {
+        const COLORREF color = *static_cast<const COLORREF*>(value);
+        Log("SaveSettings " + std::to_string(kind) + " " + std::to_string(color));
+        if (settings)
+            settings->SaveSettings(type, kind, color);
+        return;
+    }
+    default:
+        return;
+    }
+}

@@ -5,6 +5,7 @@
 
 #include "document/AppServices.h"
 #include "document/PageSetup.h"
+#include "document/ProfileSettings.h"
 
 #include <optional>
 #include <string>
@@ -28,6 +29,8 @@ public:
     // The scripted value of the group, as the shell's conversion would give it; the page
     // group passes the acceptance rule. An unscripted group is not found.
     BOOL LoadSettings(WORD type, WORD kind, void* out) override;
+    // Logs "SaveSettings kind value" for the tool groups; with settings set, writes them there.
+    void SaveSettings(WORD type, WORD kind, const void* value) override;
     HCURSOR GetCursor(WORD id) override { return HCURSOR::FromValue(id); }
     void UpdateToolBar() override;
     void ShowToolInPenBar(int width, COLORREF color) override;
@@ -35,6 +38,11 @@ public:
     CView* GetActiveVornView() override { return activeView; }
     // Logs "PromptBackgroundName" and answers backgroundName; not found: cancelled.
     BOOL PromptBackgroundName(CString& path) override;
+    CImage* GetPickedImage(CString* fileName) override {
+        if (fileName)
+            *fileName = pickedFile;
+        return pickedImage;
+    }
 
     const std::vector<std::string>& Calls() const { return *m_log; }
     // Off, calls are not written (the program's stand-in keeps no log).
@@ -55,6 +63,9 @@ public:
     std::optional<PageSettingsRead> page;
     std::optional<CString> paperPicture;
     std::optional<CString> backgroundName;
+    CImage* pickedImage = nullptr; // the test's
+    CString pickedFile;
+    CProfileSettings* settings = nullptr; // the test's; SaveSettings writes there
 
 private:
     void Log(std::string call);

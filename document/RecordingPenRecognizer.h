@@ -1,8 +1,12 @@
 // A recognizer client without a pen extension: it counts its calls and answers scripted result
-// codes, leaving the result as a test set it. The document's own tests use it.
+// codes; the result text is left as a test set it, or, with scripted answers, each recognition
+// appends its answer and a NUL as a result message would. The document's own tests use it.
 #pragma once
 
 #include "document/PenRecognizer.h"
+
+#include <string>
+#include <vector>
 
 class CRecordingPenRecognizer final : public CPenRecognizer {
 public:
@@ -13,6 +17,10 @@ public:
         lastGesture = gesture;
         lastGuideGiven = guide != nullptr;
         m_noRecognizer = scriptNoRecognizer;
+        if (static_cast<std::size_t>(recognitions) <= answers.size()) {
+            resultText += answers[static_cast<std::size_t>(recognitions) - 1];
+            resultText.push_back('\0');
+        }
         return resultCode;
     }
     int OnRCResult(WPARAM, const RCRESULT*, BOOL) override {
@@ -26,6 +34,8 @@ public:
     }
     BOOL IsPenSystemPresent() const override { return penSystemPresent; }
 
+    // The words of the first recognitions, in order; a recognition past them appends nothing.
+    std::vector<std::string> answers;
     int gestureCode = 0;
     BOOL penSystemPresent = TRUE;
     bool scriptNoRecognizer = false;

@@ -30,6 +30,17 @@ public:
     // The mapper of the view's first page area; null while the view has none (before its
     // first update and after hint 9).
     virtual CCoordMapper* GetFirstPageArea() = 0;
+    // Scrolls as the scroll bar's code would: bar 1 horizontal, 2 vertical; code SB_PAGEUP or
+    // SB_PAGEDOWN.
+    virtual void ScrollView(int bar, UINT code) = 0;
+    // Scrolls so that the document's caret shows.
+    virtual void ScrollCaretIntoView() = 0;
+    // The view's text caret, hidden and shown around a key.
+    virtual void HideTextCaret() = 0;
+    virtual void ShowTextCaret() = 0;
+    // Types one character as a key of this view would (the character worker): code, repeat
+    // count and key flags.
+    virtual void ProcessChar(UINT code, UINT repeat, UINT flags) = 0;
 
     // Adds rect (device pixels of the client area) to what the next paint redraws, without
     // erasing the background first; UpdateNow runs that paint at once.

@@ -19,6 +19,29 @@ IMPLEMENT_DYNCREATE(CVornDoc, CDocument)
 
 BEGIN_MESSAGE_MAP(CVornDoc, CDocument)
 ON_COMMAND(ID_LOAD_BACKGROUND, OnLoadBackground)
+ON_UPDATE_COMMAND_UI(ID_LOAD_BACKGROUND, OnUpdateLoadBackground)
+ON_COMMAND(ID_TOOL_PEN, OnPen)
+ON_UPDATE_COMMAND_UI(ID_TOOL_PEN, OnUpdatePen)
+ON_COMMAND(ID_TOOL_BRUSH, OnBrush)
+ON_UPDATE_COMMAND_UI(ID_TOOL_BRUSH, OnUpdateBrush)
+ON_COMMAND(ID_TOOL_RECTANGLE, OnRectangle)
+ON_UPDATE_COMMAND_UI(ID_TOOL_RECTANGLE, OnUpdateRectangle)
+ON_COMMAND(ID_TOOL_LINE, OnLine)
+ON_UPDATE_COMMAND_UI(ID_TOOL_LINE, OnUpdateLine)
+ON_COMMAND(ID_TOOL_ELLIPSE, OnEllipse)
+ON_UPDATE_COMMAND_UI(ID_TOOL_ELLIPSE, OnUpdateEllipse)
+ON_COMMAND(ID_TOOL_SELECT, OnSelect)
+ON_UPDATE_COMMAND_UI(ID_TOOL_SELECT, OnUpdateSelect)
+ON_COMMAND(ID_TOOL_ERASER, OnEraser)
+ON_UPDATE_COMMAND_UI(ID_TOOL_ERASER, OnUpdateEraser)
+ON_COMMAND(ID_PEN_WIDTH, OnPenWidth)
+ON_UPDATE_COMMAND_UI(ID_PEN_WIDTH, OnUpdateCanEdit)
+ON_COMMAND(ID_PEN_COLOR, OnPenColor)
+ON_UPDATE_COMMAND_UI(ID_PEN_COLOR, OnUpdateCanEdit)
+ON_COMMAND(ID_USE_TOOL_AS_DEFAULT, OnUseToolAsDefault)
+ON_UPDATE_COMMAND_UI(ID_USE_TOOL_AS_DEFAULT, OnUpdateUseToolAsDefault)
+ON_COMMAND(ID_RECT_TO_PICTURE, OnRectToPicture)
+ON_UPDATE_COMMAND_UI(ID_RECT_TO_PICTURE, OnUpdateRectToPicture)
 END_MESSAGE_MAP()
 
 CVornDoc::CVornDoc()
@@ -283,6 +306,9 @@ void CVornDoc::OnObjectDisposing(const CObject* object) {
         m_selectionAnchor = nullptr;
     if (object && object == m_resizedObject)
         m_resizedObject = nullptr;
+    // A block disposed of without SetCurrentObject(nullptr) must not stay current.
+    if (object && object == m_currentTextBlock)
+        m_currentTextBlock = nullptr;
     if (!object || (object != m_caret.GetWord() && object != m_caret.GetTextBlock()))
         return;
     m_caret.FreeWhereItStands();

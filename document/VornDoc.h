@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -56,6 +57,18 @@ class CCoordMapperList;
 
 // The Load background command.
 inline constexpr UINT ID_LOAD_BACKGROUND = 32857;
+// The tool commands.
+inline constexpr UINT ID_TOOL_PEN = 32830;
+inline constexpr UINT ID_TOOL_BRUSH = 32790;
+inline constexpr UINT ID_TOOL_RECTANGLE = 32792;
+inline constexpr UINT ID_TOOL_LINE = 32795;
+inline constexpr UINT ID_TOOL_ELLIPSE = 32793;
+inline constexpr UINT ID_TOOL_SELECT = 32874;
+inline constexpr UINT ID_TOOL_ERASER = 32794;
+inline constexpr UINT ID_PEN_WIDTH = 32779;
+inline constexpr UINT ID_PEN_COLOR = 32827;
+inline constexpr UINT ID_USE_TOOL_AS_DEFAULT = 32860;
+inline constexpr UINT ID_RECT_TO_PICTURE = 32862;
 
 class CVornDoc : public CDocument,
                  public CModelDocument,
@@ -392,6 +405,62 @@ public:
     // Disposes of every object that a layout of list left there (redrawn first), taking it
     // from the root list first when the layout had put it there.
     void DisposeLeftOver(CRectObList& list);
+    // The selection taken out (redraw: its views redrawn) and laid out with flags; what could
+    // not be placed is disposed of (FALSE).
+    BOOL LayOutSelection(const LayoutFlags& flags, std::int16_t redraw);
+
+    // --- Placement: recognised words, typing, pictures, pasting, word guides ------------------
+
+    // The words grouping found, in order: recognised first when immediate recognition, boxed
+    // writing or a correction is on and this station holds the pen; with boxed writing or a
+    // correction the result goes to the caret instead. Otherwise each word is placed with its
+    // piece of the recognizer's result text (which is consumed), or its own text when the
+    // pieces have run out; over a selection, the words replace it at the caret. Each word is
+    // emptied as it is placed; the caller destroys the list.
+    void InsertGroupedWords(CRectObList& words);
+    // Types a blank and then every character of text but its last (the final NUL of the last
+    // piece) through view's character worker, a NUL typed as a blank. TRUE.
+    BOOL TypeRecognizedText(CView* view, std::string_view text);
+    // The picked picture or sound of the main frame's browser placed from object (a rectangle
+    // of the placement tool) in a new drawing; loaded at once when this station holds the pen,
+    // else left to the transfer as the current media object. The tool from before placement
+    // comes back in every case. Answers the placed picture, or null.
+    CRectObList* InsertImageObject(CRectObList* object);
+    // Lays list (the floating blocks of a paste) out at point, or at the caret for (0, 0), and
+    // puts the caret at the end of its last word; split runs around the selection are joined
+    // again. An empty list deletes the selection. hints sends the redraw hints. list ends
+    // empty: what the layout could not place is disposed of, and the answer is FALSE.
+    BOOL PasteList(CRectObList& list, std::int16_t hints, LPoint point);
+    // A peer's word guides for the one selected ink word: baseline distance below its top,
+    // x-height and the x at which to cut it, each 0x7fffffff for unchanged. Anything but
+    // exactly one selected ink word changes nothing.
+    void ApplyWordGuides(std::int32_t baseline, std::int32_t xHeight, std::int32_t cut);
+    // The document side of the active view when it shows this document; null otherwise.
+    CViewServices* GetActiveViewServices();
+
+private:
+    // InsertInkWord's text: redrawn, the text, the ink's font and colour, laid out on the
+    // active view's context, the ink's leading space.
+    void GiveRecognizedText(CLogos& word, CCluster& ink, const char* text);
+    // Remote writing's scale (ViewScalePercent) about the baseline's origin, the strokes then
+    // passed through the ink codec.
+    void RescaleRemoteWord(CLogos& word);
+    // The baseline to the caret point (atCaret, or no valid caret block), else placed by the
+    // caret's block; the hints go to the views.
+    void PlaceWordAtCaret(CLogos& word, std::int16_t atCaret);
+    // Each word recognised on its own; the results, each ended by a NUL, become the
+    // recognizer's result text. guided: with the active guide, the words not joined.
+    void RecognizeWords(CRectObList& words, CView* view, BOOL guided);
+
+public:
+    // --- Stand-ins of later work that placement calls ------------------------------------------
+
+    // Moves the floating blocks to point or the caret: nothing yet.
+    void PlaceFloating(LPoint point);
+    // No boxed writing and no correction yet: FALSE, and nothing to apply.
+    BOOL IsBoxedWriting();
+    BOOL IsCorrectingText();
+    void ApplyBoxedCorrection();
 
     // --- Pages and paper ----------------------------------------------------------------------
 
@@ -435,6 +504,88 @@ public:
     // Starts sending object to the peers. No talk takes part until the network part does: the
     // current media object stays null, the object's sound-only flag is cleared, FALSE.
     BOOL BeginMediaSend(CImage* object);
+
+    // --- Tools and pen settings (VornDocTools.cpp) ------------------------------------------
+
+    // This station may change the document now: no word is held for correction and the
+    // station holds the pen.
+    BOOL CanEdit();
+    // The previous tool becomes tool; a drawing tool (pen, brush, rectangle, line, ellipse)
+    // becomes the last drawing tool too.
+    void SetPreviousTool(std::int16_t tool);
+    // The worker of the tool commands, made current first: packet 28 with commandId before
+    // anything changes; the current tool chosen again gives the last drawing tool; hint 19
+    // when the ruled lines come or go; the tool's cursor; the pen bar with the eraser width
+    // for the eraser and the pen width otherwise.
+    void SelectTool(std::int16_t tool, UINT commandId);
+    // A width outside 1 to 20 is ignored (traced above 20: only a peer sends one). With the
+    // eraser current the width is the shared eraser width and nothing else changes; else a
+    // new width goes to the ink-stroke tool and the selected objects, and the selection is
+    // cleared.
+    void SetPenWidth(std::int16_t width);
+    // A new colour goes to the ink-stroke tool and the pen bar; an empty selection makes it
+    // the explicit colour of the next typed text; the selection is recoloured (even with the
+    // same colour) and cleared.
+    void SetPenColor(COLORREF colour);
+    // Made current first: the pen bar shows width and colour, then SetPenColor for a width of
+    // -1, else SetPenWidth. A width SetPenWidth ignores is not shown.
+    void ApplyPenSetting(COLORREF colour, std::int16_t width);
+    // The Pen command, unless the pen is current.
+    void SelectPenTool();
+    // Starts (start) or ends placement of the picture or sound picked in the image browser;
+    // packet 53 after each placement change. Starting without a picked picture does nothing.
+    void SelectMediaTool(BOOL start);
+    // Made current first. While placing (tool 11 or 16): back to the saved tool and its
+    // cursor, whatever the other fields hold. Otherwise placement starts with tool 11 or 16
+    // (any other code is ignored and traced): the picture tool takes flags and the size, the
+    // tool and cursor are saved. The tool bar is rebuilt after a change.
+    void ApplyMediaTool(BYTE flags, WORD width, WORD height, WORD tool);
+    // Back from placement to the saved tool and cursor; the tool bar is rebuilt.
+    void RestoreTool();
+    // The LOGFONT of the document's default font number; the built-in default font when the
+    // document holds none.
+    LOGFONT GetDefaultLogFont() const;
+    // y rounded down to the start of its page (floor, for negative y too); y itself for a page
+    // height of 0.
+    std::int32_t FloorToPage(std::int32_t y) const;
+
+    // Commands of the Tools menu and the tool bar, and their update rules.
+    void OnPen();
+    void OnBrush();
+    void OnRectangle();
+    void OnLine();
+    void OnEllipse();
+    void OnSelect();
+    void OnEraser();
+    void OnPenWidth();
+    void OnPenColor();
+    void OnUseToolAsDefault();
+    // Command 32862: the single selected rectangle becomes a picture object in its place.
+    void OnRectToPicture();
+    void OnUpdatePen(CCmdUI* ui);
+    void OnUpdateBrush(CCmdUI* ui);
+    void OnUpdateRectangle(CCmdUI* ui);
+    void OnUpdateLine(CCmdUI* ui);
+    void OnUpdateEllipse(CCmdUI* ui);
+    void OnUpdateSelect(CCmdUI* ui);
+    void OnUpdateEraser(CCmdUI* ui);
+    void OnUpdateCanEdit(CCmdUI* ui);
+    void OnUpdateUseToolAsDefault(CCmdUI* ui);
+    void OnUpdateLoadBackground(CCmdUI* ui);
+    void OnUpdateRectToPicture(CCmdUI* ui);
+
+    // --- Stand-ins of members that other work builds (VornDocStandInsTools.cpp) -----------------
+
+    // Packets 28, 52 and 53 to the peers; nothing is sent while a command is replayed.
+    void SendCommandPacket(UINT commandId);
+    void SendPenPacket(COLORREF colour, std::int16_t width); // width -1: colour only
+    void SendMediaToolPacket(BYTE flags, WORD width, WORD height, WORD tool);
+    // TRUE: a document outside a session holds the pen.
+    BOOL NetHasPen();
+    void BeginChange();
+    void EndChange();
+    // Word grouping of the selected ink; nothing yet.
+    void GroupSelectedInk();
 
     // --- Members ------------------------------------------------------------------------------
 

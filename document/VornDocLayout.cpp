@@ -1,7 +1,9 @@
 // Placement of new and moved content: every top-level object reaches the root list wrapped in
 // a container and laid out by LayoutObject, which merges it into a block or inserts it, puts
 // the content below it back in rows, keeps an empty page at the end and tells the views.
+#include "document/NewObjectLike.h"
 #include "document/ViewHints.h"
+#include "document/ViewServices.h"
 #include "document/VornDoc.h"
 #include "model/Abzatz.h"
 #include "model/Cluster.h"
@@ -25,13 +27,6 @@ std::int32_t PageAfter(std::int32_t bottom, std::int64_t page) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, -0x7fffffffLL, 0x7fffffffLL));
 }
 
-// A new empty object of T's kind, made like the prototypes.
-template <typename T>
-T* NewLike() {
-    static const T prototype;
-    return static_cast<T*>(CreateObjectLike(&prototype));
-}
-
 } // namespace
 
 CRectObList* CVornDoc::CreateContainerFor(CRectObList* object) {
@@ -40,9 +35,9 @@ CRectObList* CVornDoc::CreateContainerFor(CRectObList* object) {
     const char* name = object->GetRuntimeClass()->m_lpszClassName;
     if (dynamic_cast<CShape*>(object) || std::strcmp(name, "CCluster") == 0 ||
         std::strcmp(name, "CDiagram") == 0)
-        return NewLike<CDiagram>();
+        return NewObjectLike<CDiagram>();
     if (std::strcmp(name, "CLogos") == 0 || std::strcmp(name, "CAbzatz") == 0)
-        return NewLike<CAbzatz>();
+        return NewObjectLike<CAbzatz>();
     return nullptr;
 }
 
@@ -299,9 +294,14 @@ BOOL CVornDoc::LayoutObject(CRectObList& list, const LayoutFlags& flags) {
     FitEmptyFrames();
     SetCurrentObject(chosen, 0);
     if (CRectObList* word = m_caret.GetWord()) {
+        CViewServices* view = GetActiveViewServices();
+        if (view)
+            view->HideTextCaret();
         const std::int16_t detached = m_caret.IsDetached();
         m_caret.MoveToWord(word);
         m_caret.SetDetached(detached);
+        if (view)
+            view->ShowTextCaret();
     }
     UpdateAllViews(nullptr, HintScrollRanges);
     return failed ? FALSE : TRUE;
@@ -330,7 +330,7 @@ CRectObList* CVornDoc::PlaceInDiagram(CRectObList* object) {
     if (!shape)
         return nullptr;
     auto* copy = static_cast<CShape*>(CreateObjectLike(object));
-    CDiagram* drawing = NewLike<CDiagram>();
+    CDiagram* drawing = NewObjectLike<CDiagram>();
     if (!copy || !drawing) {
         DeleteWithUndo(copy);
         DeleteWithUndo(drawing);
@@ -357,83 +357,6 @@ CRectObList* CVornDoc::PlaceInDiagram(CRectObList* object) {
     return copy;
 }
 
-CRectObList* CVornDoc::InsertInkWord(CCluster& ink, const char* text, CLogos* reference,
-                                     std::int16_t atCaret) {
-    const bool hasText = text && *text;
-    if (ink.GetCount() == 0 && !hasText) // a cluster is a leaf: IsEmpty answers 0
-        return nullptr;
-    const std::int16_t tool = m_tool == ToolSelecting ? m_previousTool : m_tool;
-    const bool pen = tool == ToolPen;
-    CRectObList* object = nullptr;
-    CRectObList* container = nullptr;
-    if (pen) {
-        CLogos* word = NewLike<CLogos>();
-        container = word ? NewLike<CAbzatz>() : nullptr;
-        if (!word || !container) {
-            DeleteWithUndo(word);
-            return nullptr;
-        }
-        word->AdoptContents(ink);
-        word->FitBaselineToLines(m_remoteWriting, reference);
-        ink.Reset();
-        object = word;
-    } else {
-        auto* cluster = NewLike<CCluster>();
-        container = cluster ? NewLike<CDiagram>() : nullptr;
-        if (!cluster || !container) {
-            DeleteWithUndo(cluster);
-            return nullptr;
-        }
-        cluster->AdoptContents(ink);
-        ink.Reset();
-        object = cluster;
-    }
-    const bool caretPlacement =
-        pen && ((m_viewFlags & 1) || m_immediateRecognition || m_remoteWriting || atCaret);
-    if (caretPlacement) {
-        auto* word = static_cast<CLogos*>(object);
-        if (!m_caret.CurBlock() || atCaret) {
-            const LPoint caret = m_caret.GetStoredPoint();
-            const LRect& bounds = word->GetBoundsRect();
-            const std::int64_t dx = std::int64_t{caret.x} - bounds.left;
-            const std::int64_t dy = std::int64_t{caret.y} - bounds.top - word->GetBaseLineOffset();
-            auto clamp = [](std::int64_t v) {
-                return static_cast<std::int32_t>(
-                    std::clamp<std::int64_t>(v, -0x3fffffffLL, 0x3fffffffLL));
-            };
-            word->MoveBy(LSize{clamp(dx), clamp(dy)});
-        }
-    }
-    JournalAddTail(object, *container);
-    if (pen)
-        container->SetFrameRect(object->GetFrameRect());
-    else
-        container->RecalcBounds();
-    CRectObList work;
-    JournalAddTail(container, work);
-    LayoutFlags flags = layout_flags::InkInPlace;
-    if (hasText || caretPlacement) {
-        if (CRectObList* format = GetCaretAbzatz(); format && pen)
-            container->CopyRects(*format);
-        flags = layout_flags::InkAtCaret;
-        if (!pen)
-            flags.detachTail = 0;
-    }
-    if (!LayoutObject(work, flags)) {
-        ViewHintArg arg(object);
-        UpdateAllViews(nullptr, HintObject, &arg);
-        DisposeUnplaced(work, object, container);
-        return nullptr;
-    }
-    if (pen && object->GetCount() > 0) {
-        m_caret.MoveToWord(object);
-        m_caret.MoveToWordEnd();
-    }
-    SetModifiedFlag();
-    m_journal.EndStep();
-    return object;
-}
-
 void CVornDoc::DisposeUnplaced(CRectObList& work, CRectObList* object, CRectObList* container) {
     while (!work.IsEmpty())
         JournalRemoveAt(work.GetHeadPosition(), work);
@@ -449,28 +372,4 @@ void CVornDoc::DisposeUnplaced(CRectObList& work, CRectObList* object, CRectObLi
     if (object != container)
         DeleteWithUndo(object);
     DeleteWithUndo(container);
-}
-
-BOOL CVornDoc::CommitInk(std::int32_t originX, std::int32_t originY, std::int16_t final,
-                         std::int16_t inStep) {
-    MakeCurrent();
-    CWordGroupCluster& collector = *m_collector;
-    if (m_tool != ToolPen) {
-        return InsertInkWord(collector, nullptr, nullptr, 0) ? TRUE : FALSE;
-    }
-    (void)inStep; // the journal keeps no step word to raise
-    CRectObList* words = collector.GroupWords(final, originX, originY);
-    if (words) {
-        for (POSITION position = words->GetHeadPosition(); position;) {
-            auto* word = dynamic_cast<CCluster*>(words->GetNext(position));
-            if (word)
-                InsertInkWord(*word, nullptr, dynamic_cast<CLogos*>(word), 0);
-        }
-        while (!words->IsEmpty())
-            DeleteWithUndo(words->RemoveHead());
-        DeleteWithUndo(words);
-        if (collector.GetCount() == 0)
-            collector.Reset();
-    }
-    return words ? TRUE : FALSE;
 }

@@ -32,10 +32,7 @@ private:
 // the views redraw the areas they remembered (hint 11 with 1) or forget them (0).
 void FinishDrag(CVornDoc& document, bool changed, const LayoutFlags& flags) {
     if (changed) {
-        CRectObList work;
-        document.ExtractSelection(work, 0, 1, 1, 1, 1);
-        if (!document.LayoutObject(work, flags))
-            document.DisposeLeftOver(work);
+        document.LayOutSelection(flags, 1);
         document.SetModifiedFlag();
     } else {
         document.ClearSelection(1);

@@ -117,11 +117,11 @@ void CImage::CopyImageData(const CImage& source) {
     m_picture = std::move(picture);
 }
 
-void CImage::CopyGeometry(const CImage& source) {
-    m_penWidth = source.m_penWidth;
-    m_color = source.m_color;
-    m_bounds = source.m_bounds;
-    m_frame = source.m_frame;
+void CImage::CopyGeometry(const CShape& source) {
+    m_penWidth = source.GetPenWidth();
+    m_color = source.GetColor();
+    m_bounds = source.CRectObList::GetBoundsRect();
+    m_frame = source.CRectObList::GetFrameRect();
 }
 
 void CImage::KeepAspect() {

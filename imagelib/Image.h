@@ -62,8 +62,8 @@ public:
     // The source's flags and a copy of its picture; the old picture goes to DeleteWithUndo.
     // The sound is not copied. Nothing when no picture can be made.
     virtual void CopyImageData(const CImage& source);
-    // Pen, colour, bounds and frame of source.
-    virtual void CopyGeometry(const CImage& source);
+    // Pen, colour, bounds and frame of source, a picture or another shape.
+    virtual void CopyGeometry(const CShape& source);
     // Shrinks one side of the bounds to the picture's proportions; the frame follows. Nothing
     // while the picture has no positive size.
     void KeepAspect();

@@ -20,6 +20,23 @@ bool IsBlank(char ch) {
 
 } // namespace
 
+bool IsCharAlphaNumeric(char ch) {
+    const auto code = static_cast<unsigned char>(ch);
+    if ((code >= '0' && code <= '9') || (code >= 'a' && code <= 'z') ||
+        (code >= 'A' && code <= 'Z'))
+        return true;
+    switch (code) {
+    case 0x83: // f hook
+    case 0xaa: // feminine ordinal
+    case 0xb5: // micro sign
+    case 0xba: // masculine ordinal
+    case 0xdf: // sharp s
+        return true;
+    default:
+        return AnsiToUpper(ch) != ch || AnsiToLower(ch) != ch;
+    }
+}
+
 char AnsiToUpper(char ch) {
     const auto code = static_cast<unsigned char>(ch);
     if (code >= 'a' && code <= 'z')

@@ -78,3 +78,6 @@ private:
 // Case mapping of one Windows-1252 character; other characters are returned unchanged.
 char AnsiToUpper(char ch);
 char AnsiToLower(char ch);
+// The Windows character test on Windows-1252: the digits and every letter of the code page
+// (those with a case mapping above, and the ordinal indicators, micro sign and f hook).
+bool IsCharAlphaNumeric(char ch);

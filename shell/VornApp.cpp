@@ -98,6 +98,10 @@ CVornApp::CVornApp(std::string commandLine, CProfileFile profile,
         SetScreenCapture(own);
     else
         m_installedCapture = true;
+    if (CPenPrompt* own = SetPenPrompt(&m_penPrompt)) // a test's own stays
+        SetPenPrompt(own);
+    else
+        m_installedPenPrompt = true;
 }
 
 CVornApp::~CVornApp() {
@@ -106,6 +110,8 @@ CVornApp::~CVornApp() {
         SetNetworkServices(nullptr);
     if (m_installedCapture)
         SetScreenCapture(nullptr);
+    if (m_installedPenPrompt)
+        SetPenPrompt(nullptr);
     SetDocParts(m_previousParts);
     RemovePenExtension();
     m_recognizer.reset();
@@ -313,6 +319,23 @@ BOOL CVornApp::LoadSettings(WORD type, WORD kind, void* out) {
         return m_settings.LoadSettings(type, kind, *static_cast<CString*>(out));
     default:
         return FALSE;
+    }
+}
+
+void CVornApp::SaveSettings(WORD type, WORD kind, const void* value) {
+    if (type != 0 || !value)
+        return;
+    switch (kind) {
+    case SettingKind::tool:
+    case SettingKind::toolWidth:
+    case SettingKind::eraserWidth:
+        m_settings.SaveSettings(type, kind, *static_cast<const std::int16_t*>(value));
+        return;
+    case SettingKind::toolColor:
+        m_settings.SaveSettings(type, kind, *static_cast<const COLORREF*>(value));
+        return;
+    default:
+        return;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/ProfileFile.h"
 #include "platform/StringExt.h"
 #include "platform/qt/InstanceHandOver.h"
+#include "shell/PenDialogs.h"
 #include "shell/QtScreenCapture.h"
 #include "shell/TalkNetworkServices.h"
 #include "shell/VornDocParts.h"
@@ -59,8 +60,11 @@ public:
     // CAppServices: the group's row, out pointing to the group's value type (AppServices.h);
     // a group of another type or kind is not found.
     BOOL LoadSettings(WORD type, WORD kind, void* out) override;
+    void SaveSettings(WORD type, WORD kind, const void* value) override;
     // A file dialog for Load background over the main window.
     BOOL PromptBackgroundName(CString& path) override;
+    // The image browser comes with its own work: nothing is picked until then.
+    CImage* GetPickedImage(CString*) override { return nullptr; }
     CProfileSettings& GetSettings() { return m_settings; }
     CProfileFile& GetProfileFile() { return m_profileFile; }
 
@@ -138,7 +142,9 @@ private:
     CTalkNetworkServices m_network{*this}; // the libraries, the station and its transports
     bool m_installedNetwork = false;       // m_network is the installed network services
     CQtScreenCapture m_screenCapture;
-    bool m_installedCapture = false; // m_screenCapture is the installed screen capture
+    CQtPenPrompt m_penPrompt;
+    bool m_installedPenPrompt = false; // m_penPrompt is the installed pen prompt
+    bool m_installedCapture = false;   // m_screenCapture is the installed screen capture
     CDocTemplate* m_docTemplate = nullptr;
     CDocTemplate* m_dataBaseTemplate = nullptr;
     std::array<HCURSOR, 16> m_cursors{};

@@ -129,14 +129,16 @@ public:
     // --- Operations of later work: declared, doing nothing yet ---------------------------------
 
     virtual void ScrollView(int bar, UINT code, int position);
+    void ScrollView(int bar, UINT code) override { ScrollView(bar, code, 0); }
     // Until scrolling comes: map the first page area at its top-left and invalidate.
     virtual void SetScrollBarRanges();
     void UpdateScrollRanges(BOOL flag) override;
     virtual void CreateTextCaret() {}
     virtual void DestroyTextCaret() {}
-    virtual void ShowTextCaret() {}
-    virtual void HideTextCaret() {}
-    virtual void ScrollCaretIntoView() {}
+    void ShowTextCaret() override {}
+    void HideTextCaret() override {}
+    void ScrollCaretIntoView() override {}
+    void ProcessChar(UINT, UINT, UINT) override {}
     virtual void ScrollRectIntoView(const LRect&) {}
     void RunPendingAction() override {}
     // The view timers (kinds 1, 2, 4, 8 and 16) come with their own work.

@@ -1,6 +1,9 @@
 // Placement of content in the root list: containers, the tail, the layout loop and its hints,
-// the empty page kept at the end, and drawings placed from shapes.
+// the empty page kept at the end, drawings placed from shapes, new ink and recognised words,
+// pictures, pastes and word guides.
 #include "document/RecordingDocView.h"
+#include "document/RecordingPenRecognizer.h"
+#include "document/RecordingWordGroupCluster.h"
 #include "document/ViewHints.h"
 #include "imagelib/Image.h"
 #include "model/Abzatz.h"
@@ -13,6 +16,7 @@
 #include "model/Rectangle.h"
 #include "model/Stroke.h"
 #include "model/UndoJournal.h"
+#include "platform/AppValues.h"
 #include "platform/RecordingDC.h"
 #include "platform/qt/QtDC.h"
 #include "tests/document/HintArgumentView.h"
@@ -24,6 +28,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -342,6 +348,20 @@ TEST_F(SelectionTest, EmptyingTheDocumentLeavesNoSelectionAndNoCurrentBlock) {
     EXPECT_TRUE(document->IsSelectionEmpty());
     EXPECT_EQ(document->m_currentTextBlock, nullptr);
     EXPECT_TRUE(document->GetRootList().IsEmpty());
+}
+
+TEST_F(SelectionTest, DisposingOfTheCurrentBlockLeavesNoneCurrent) {
+    document->m_tool = ToolPen;
+    CCluster ink;
+    ink.AddStroke(MakeStroke({{3000, 4100}, {3100, 4400}}));
+    ASSERT_NE(document->InsertInkWord(ink, nullptr, nullptr, 0), nullptr);
+    CRectObList& root = document->GetRootList();
+    document->SetCurrentObject(CRectObList::AsList(root.GetHead()), 0);
+    ASSERT_NE(document->m_currentTextBlock, nullptr);
+    CObject* block = JournalRemoveHead(root);
+    DeleteWithUndo(block);
+    EXPECT_EQ(document->m_currentTextBlock, nullptr);
+    document->SetCurrentObject(nullptr, 1); // reads nothing freed (ASan)
 }
 
 } // namespace
@@ -751,6 +771,390 @@ TEST_F(MoveFeedbackTest, FeedbackDrawnTwiceLeavesThePictureAsItWas) {
     EXPECT_EQ(dc.Image(), original);
     document->EndResize();
     EXPECT_EQ(dc.GetROP2(), R2_COPYPEN);
+}
+
+// A pen word of two strokes written in place at (x, y).
+CLogos* PlacePenWord(CVornDoc& document, std::int32_t x, std::int32_t y) {
+    document.m_tool = ToolPen;
+    CCluster ink;
+    ink.AddStroke(MakeStroke({{x, y}, {x + 100, y + 300}, {x + 200, y + 50}}));
+    ink.AddStroke(MakeStroke({{x + 400, y}, {x + 500, y + 300}}));
+    return dynamic_cast<CLogos*>(document.InsertInkWord(ink, nullptr, nullptr, 0));
+}
+
+// Placement of what the user or a peer adds: recognised words, a given text, remote writing,
+// writing over a selection, typed results, pictures, pastes and word guides.
+class PlacementTest : public LayoutObjectTest {
+protected:
+    PlacementTest() {
+        document->m_tool = ToolPen;
+        document->m_viewFlags = 0;
+        document->m_immediateRecognition = 0;
+        document->m_remoteWriting = 0;
+    }
+    ~PlacementTest() override { ViewScalePercent = 100; }
+
+    CRecordingPenRecognizer& Recognizer() {
+        return static_cast<CRecordingPenRecognizer&>(document->GetRecognizer());
+    }
+    CRecordingWordGroupCluster& Collector() {
+        return static_cast<CRecordingWordGroupCluster&>(document->GetCollector());
+    }
+    // One stroke per x into the collector, grouped one word each.
+    void Write(std::initializer_list<std::int32_t> xs, std::int32_t y = 4100) {
+        for (std::int32_t x : xs) {
+            std::unique_ptr<CStroke> stroke(MakeStroke({{x, y}, {x + 100, y + 300}, {x + 200, y}}));
+            Collector().AddStroke(*stroke, 0, 0, FALSE);
+            Collector().wordSizes.push_back(1);
+        }
+    }
+    // Every word of the document in document order.
+    std::vector<CLogos*> Words() {
+        std::vector<CLogos*> words;
+        std::function<void(CRectObList&)> walk = [&](CRectObList& list) {
+            for (CObject* object : list) {
+                if (auto* word = dynamic_cast<CLogos*>(object))
+                    words.push_back(word);
+                else if (CRectObList* child = CRectObList::AsList(object))
+                    walk(*child);
+            }
+        };
+        walk(document->GetRootList());
+        return words;
+    }
+    std::vector<std::string> Texts() {
+        std::vector<std::string> texts;
+        for (CLogos* word : Words())
+            texts.push_back(word->Text().Std());
+        return texts;
+    }
+    CLogos* PlaceInkWord(std::int32_t x, std::int32_t y = 4100) {
+        return PlacePenWord(*document, x, y);
+    }
+};
+
+using InsertGroupedWordsTest = PlacementTest;
+
+TEST_F(InsertGroupedWordsTest, ImmediateRecognitionGivesEachWordItsOwnPiece) {
+    document->m_immediateRecognition = 1;
+    Recognizer().answers = {"hello", "world"};
+    Write({3000, 5000});
+    EXPECT_TRUE(document->CommitInk(0, 0, 1, 0));
+    EXPECT_EQ(Recognizer().recognitions, 2);
+    EXPECT_EQ(Recognizer().joins, 2);
+    EXPECT_FALSE(Recognizer().lastGuideGiven);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"hello", "world"}))
+        << DumpObjectTree(document->GetRootList());
+    EXPECT_TRUE(Recognizer().resultText.empty()); // used once
+    EXPECT_EQ(Collector().GetCount(), 0);
+    EXPECT_EQ(view->caretScrolls, 1);
+    // The caret stands at the end of the last word.
+    EXPECT_EQ(document->GetCaret().GetWord(), Words().back());
+    ExpectSelectionConsistent(*document);
+}
+
+TEST_F(InsertGroupedWordsTest, EachWordTakesTheNextPieceOrKeepsItsOwnText) {
+    struct Row {
+        std::string result; // as a peer's recognised text sets it
+        std::vector<std::string> texts;
+    };
+    using namespace std::string_literals;
+    for (const Row& row :
+         {Row{"one"s, {"one", ""}}, Row{"one\0"s, {"one", ""}}, Row{"\0two\0"s, {"", "two"}},
+          Row{""s, {"", ""}}, Row{"a\0b\0c\0"s, {"a", "b"}}}) {
+        document->DeleteContents();
+        Collector().wordSizes.clear();
+        Recognizer().resultText = row.result;
+        Write({3000, 5000});
+        EXPECT_TRUE(document->CommitInk(0, 0, 1, 0));
+        EXPECT_EQ(Texts(), row.texts) << row.result.size();
+        EXPECT_TRUE(Recognizer().resultText.empty());
+        ExpectSelectionConsistent(*document);
+    }
+    EXPECT_EQ(Recognizer().recognitions, 0); // immediate recognition is off
+}
+
+using WritingOverASelectionTest = SelectOperationsTest;
+
+TEST_F(WritingOverASelectionTest, ReplacesItAtTheLeftAndBottomOfTheFirstSelectedObject) {
+    document->m_tool = ToolPen;
+    document->SelectObject(left, drawing, 0);
+    auto& collector = static_cast<CRecordingWordGroupCluster&>(document->GetCollector());
+    std::unique_ptr<CStroke> stroke(MakeStroke({{7000, 8000}, {7100, 8300}, {7200, 8000}}));
+    collector.AddStroke(*stroke, 0, 0, FALSE);
+    collector.wordSizes = {1};
+    EXPECT_TRUE(document->CommitInk(0, 0, 1, 0));
+    EXPECT_TRUE(document->IsSelectionEmpty());
+    ExpectSelectionConsistent(*document);
+    ASSERT_EQ(drawing->GetCount(), 1) << DumpObjectTree(document->GetRootList());
+    EXPECT_EQ(drawing->GetHead(), right);
+    ASSERT_EQ(document->GetRootList().GetCount(), 2) << DumpObjectTree(document->GetRootList());
+    auto* word =
+        dynamic_cast<CLogos*>(CRectObList::AsList(document->GetRootList().GetTail())->GetHead());
+    ASSERT_NE(word, nullptr) << DumpObjectTree(document->GetRootList());
+    // At the rectangle's left, on the ruled line of its bottom.
+    EXPECT_EQ(word->GetBoundsRect().left, 2000);
+    EXPECT_LT(word->GetFrameRect().top, 3600);
+    EXPECT_GE(word->GetFrameRect().bottom, 3600);
+    EXPECT_EQ(word->GetFrameRect().bottom, word->GetBoundsRect().top + word->GetBaseLineOffset());
+}
+
+TEST_F(InsertInkWordTest, PenInkInTheLastPageExtendsTheDocumentByOnePage) {
+    document->m_tool = ToolPen;
+    const std::int32_t page = PageMetrics.height;
+    CCluster ink;
+    ink.AddStroke(MakeStroke({{3000, page - 1600}, {3100, page - 1300}}));
+    ASSERT_NE(document->InsertInkWord(ink, nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(document->GetRootList().GetFrameRect().bottom, 2 * page);
+    ExpectSelectionConsistent(*document);
+}
+
+using InsertInkWordTextTest = PlacementTest;
+
+TEST_F(InsertInkWordTextTest, AGivenTextTakesTheInksColourFontAndLeadingSpace) {
+    CLogos ink;
+    CStroke* stroke = MakeStroke({{3000, 4100}, {3100, 4400}});
+    stroke->SetColor(RGB(200, 0, 0));
+    ink.AddStroke(stroke);
+    ink.SetLeadingSpace(500); // an ink word's blank is 1 unit wide
+    m_app.activeView = view.get();
+    auto* word = dynamic_cast<CLogos*>(document->InsertInkWord(ink, "Hello", nullptr, 0));
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(word->Text().Std(), "Hello");
+    EXPECT_EQ(word->GetTextColor(), RGB(200, 0, 0));
+    EXPECT_EQ(word->GetFontIndex(), ink.GetFontIndex());
+    EXPECT_EQ(word->GetPositions().size(), 6U);
+    EXPECT_GT(word->GetBoundsRect().Width(), 0);
+    // The same space in whole blanks of the text's font.
+    EXPECT_NEAR(word->GetLeadingSpace(), 500, word->GetSpaceWidth() / 2 + 1);
+    EXPECT_EQ(word->GetCount(), 1); // the ink stays with the text
+    EXPECT_EQ(ink.GetCount(), 0);
+    EXPECT_EQ(view->Hints().front(), HintObject); // the ink's place redrawn first
+    EXPECT_EQ(document->GetCaret().GetWord(), word);
+    EXPECT_TRUE(document->GetCaret().IsAtWordEnd());
+    // The active view's caret feedback was hidden while the caret moved, and shown again.
+    EXPECT_GT(view->caretHides, 0);
+    EXPECT_EQ(view->caretShows, view->caretHides);
+    m_app.activeView = nullptr;
+
+    // A recognised word brings its own text colour.
+    CLogos recognised;
+    recognised.AddStroke(MakeStroke({{3000, 8100}, {3100, 8400}}));
+    recognised.SetText(CString("old"));
+    recognised.SetTextColor(RGB(0, 0, 180));
+    word = dynamic_cast<CLogos*>(document->InsertInkWord(recognised, "new", nullptr, 0));
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(word->Text().Std(), "new");
+    EXPECT_EQ(word->GetTextColor(), RGB(0, 0, 180));
+}
+
+TEST_F(InsertInkWordTextTest, RemoteWritingScalesTheWordAboutItsBaselineAtTheCaret) {
+    document->m_remoteWriting = 1;
+    for (std::int16_t scale : {100, 200, 50}) {
+        document->DeleteContents();
+        ViewScalePercent = scale;
+        CTextCaret& caret = document->GetCaret();
+        caret.SetDetached(1);
+        caret.SetX(1500);
+        caret.SetY(6000);
+        CCluster ink;
+        ink.AddStroke(MakeStroke({{3000, 4100}, {3400, 4100}, {3400, 4500}}));
+        auto* word = dynamic_cast<CLogos*>(document->InsertInkWord(ink, nullptr, nullptr, 1));
+        ASSERT_NE(word, nullptr);
+        const LRect& bounds = word->GetBoundsRect();
+        EXPECT_NEAR(bounds.Width(), 400 * scale / 100, 2) << scale;
+        EXPECT_NEAR(bounds.Height(), 400 * scale / 100, 2) << scale;
+        // Placed at the caret: its baseline starts there, on the caret's ruled line.
+        EXPECT_EQ(bounds.left, 1500);
+        EXPECT_LT(word->GetFrameRect().top, 6000);
+        EXPECT_GE(word->GetFrameRect().bottom, 6000);
+    }
+}
+
+TEST_F(InsertInkWordTextTest, WithTheRemoteViewShownTheCaretsBlockPlacesTheWord) {
+    CLogos* first = PlaceInkWord(3000);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(document->GetCaret().GetWord(), first);
+    document->m_viewFlags = 1;
+    CLogos* second = PlaceInkWord(6000, 7100);
+    ASSERT_NE(second, nullptr);
+    const auto* block = dynamic_cast<CAbzatz*>(document->GetRootList().FindParent(first));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(document->GetRootList().FindParent(second), block)
+        << DumpObjectTree(document->GetRootList());
+    // The block, fitted to the first word, has no room after it: the word starts the next line
+    // at the block's left indent.
+    EXPECT_EQ(second->GetBoundsRect().left, block->GetLeftIndent());
+    EXPECT_EQ(second->GetBoundsRect().top + second->GetBaseLineOffset(),
+              first->GetBoundsRect().top + first->GetBaseLineOffset() + PageMetrics.lineSpacing);
+}
+
+TEST_F(InsertInkWordTextTest, BrushInkStaysWhereItWasDrawnWithTheRemoteViewShown) {
+    document->m_tool = ToolBrush;
+    document->m_viewFlags = 1;
+    CTextCaret& caret = document->GetCaret();
+    caret.SetDetached(1);
+    caret.SetX(1500);
+    caret.SetY(9000);
+    CCluster ink;
+    ink.AddStroke(MakeStroke({{3000, 4100}, {3400, 4500}}));
+    CRectObList* cluster = document->InsertInkWord(ink, nullptr, nullptr, 0);
+    ASSERT_NE(cluster, nullptr);
+    EXPECT_EQ(cluster->GetBoundsRect().left, 3000);
+    EXPECT_EQ(cluster->GetBoundsRect().top, 4100);
+    EXPECT_STREQ(document->GetRootList().FindParent(cluster)->GetRuntimeClass()->m_lpszClassName,
+                 "CDiagram");
+}
+
+using TypeRecognizedTextTest = PlacementTest;
+
+TEST_F(TypeRecognizedTextTest, ABlankThenEveryCharacterButTheFinalNul) {
+    struct Row {
+        std::string text;
+        std::string typed;
+    };
+    using namespace std::string_literals;
+    for (const Row& row : {Row{"ab\0"s, " ab"}, Row{"a\0b\0"s, " a b"}, Row{"ab"s, " ab"},
+                           Row{""s, " "}, Row{"\0"s, " "}}) {
+        view->typed.clear();
+        EXPECT_TRUE(document->TypeRecognizedText(view.get(), row.text));
+        EXPECT_EQ(view->typed, row.typed) << row.text.size();
+    }
+    EXPECT_TRUE(document->TypeRecognizedText(nullptr, "x"));
+}
+
+using InsertImageObjectTest = PlacementTest;
+
+TEST_F(InsertImageObjectTest, ThePickedPictureIsPlacedFromThePlacementRectangle) {
+    CImage& tool = document->GetImageTool();
+    tool.GetBoundsRect() = {2000, 3000, 4000, 4500};
+    tool.ExtendFrame();
+    EXPECT_EQ(document->InsertImageObject(&tool), nullptr); // nothing picked
+    CImage picked;
+    picked.SetImageFlags(CImage::FlagKeepAspect | CImage::FlagStoreImage);
+    m_app.pickedImage = &picked;
+    EXPECT_EQ(document->InsertImageObject(nullptr), nullptr);
+    EXPECT_TRUE(document->GetRootList().IsEmpty());
+    auto* placed = dynamic_cast<CImage*>(document->InsertImageObject(&tool));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_NE(placed, &tool);
+    EXPECT_EQ(placed->GetImageFlags(), picked.GetImageFlags());
+    EXPECT_EQ(placed->GetBoundsRect(), (LRect{2000, 3000, 4000, 4500}));
+    ASSERT_EQ(document->GetRootList().GetCount(), 1);
+    EXPECT_EQ(document->GetRootList().FindParent(placed), document->GetRootList().GetHead());
+
+    // A picked file that cannot be read leaves the copied picture, redrawn.
+    m_app.pickedFile = "/nonexistent/picked.bmp";
+    view->updates.clear();
+    tool.GetBoundsRect() = {2000, 6000, 4000, 7500};
+    tool.ExtendFrame();
+    placed = dynamic_cast<CImage*>(document->InsertImageObject(&tool));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->GetImageFlags(), picked.GetImageFlags());
+    EXPECT_EQ(view->Hints().back(), HintObject);
+    m_app.pickedImage = nullptr;
+}
+
+using PasteListTest = SelectOperationsTest;
+
+TEST_F(PasteListTest, AnEmptyListDeletesTheSelection) {
+    document->SelectObject(left, drawing, 0);
+    CRectObList empty;
+    EXPECT_TRUE(document->PasteList(empty, 1, {}));
+    EXPECT_TRUE(document->IsSelectionEmpty());
+    ASSERT_EQ(drawing->GetCount(), 1);
+    EXPECT_EQ(drawing->GetHead(), right);
+    ExpectSelectionConsistent(*document);
+}
+
+TEST_F(PasteListTest, PastedBlocksArePlacedAndTheCaretEndsOnTheirLastWord) {
+    CLogos* word = PlacePenWord(*document, 3000, 8100);
+    ASSERT_NE(word, nullptr);
+    document->SelectObject(word, nullptr, 0);
+    CRectObList cut;
+    document->ExtractSelection(cut, 0, 0, 1, 1, 1);
+    ASSERT_EQ(cut.GetCount(), 1);
+    EXPECT_EQ(document->GetRootList().GetCount(), 1) << DumpObjectTree(document->GetRootList());
+    document->GetCaret().Clear();
+    EXPECT_TRUE(document->PasteList(cut, 1, {}));
+    EXPECT_TRUE(cut.IsEmpty());
+    CRectObList* block = document->GetRootList().FindParent(word);
+    ASSERT_NE(block, nullptr) << DumpObjectTree(document->GetRootList());
+    EXPECT_EQ(document->GetCaret().GetWord(), word);
+    EXPECT_TRUE(document->GetCaret().IsAtWordEnd());
+    EXPECT_EQ(view->caretScrolls, 1);
+}
+
+using ApplyWordGuidesTest = PlacementTest;
+
+TEST_F(ApplyWordGuidesTest, AllUnchangedOnlyRedrawsTheSelection) {
+    constexpr std::int32_t U = 0x7fffffff;
+    CLogos* word = PlaceInkWord(3000);
+    ASSERT_NE(word, nullptr);
+    document->SelectObject(word, nullptr, 0);
+    const std::string before = DumpObjectTree(document->GetRootList());
+    view->updates.clear();
+    document->ApplyWordGuides(U, U, U);
+    EXPECT_EQ(view->Hints(), (std::vector<LPARAM>{HintRememberObject, HintFlushRemembered}));
+    EXPECT_EQ(view->hintValues, (std::vector<std::int32_t>{1})); // the remembered area redrawn
+    EXPECT_EQ(DumpObjectTree(document->GetRootList()), before);
+    EXPECT_EQ(document->m_selection.GetCount(), 1);
+    ExpectSelectionConsistent(*document);
+}
+
+TEST_F(ApplyWordGuidesTest, AnythingButOneSelectedInkWordIsLeftAlone) {
+    CLogos* first = PlaceInkWord(3000);
+    CLogos* second = PlaceInkWord(3000, 8100);
+    ASSERT_TRUE(first && second);
+    CCluster ink;
+    ink.AddStroke(MakeStroke({{3000, 12100}, {3100, 12400}}));
+    CRectObList* text = document->InsertInkWord(ink, "text", nullptr, 0);
+    ASSERT_NE(text, nullptr);
+    const std::string before = DumpObjectTree(document->GetRootList());
+    auto apply = [&] {
+        view->updates.clear();
+        document->ApplyWordGuides(100, 50, 3100);
+        EXPECT_TRUE(view->updates.empty());
+        EXPECT_EQ(DumpObjectTree(document->GetRootList()), before);
+    };
+    apply(); // nothing selected
+    document->SelectObject(text, nullptr, 0);
+    apply(); // a text word
+    document->ClearSelection(0);
+    document->SelectObject(first, nullptr, 0);
+    document->SelectObject(second, nullptr, 0);
+    apply(); // two words
+}
+
+TEST_F(ApplyWordGuidesTest, GuidesOfAPeerChangeTheSelectedInkWord) {
+    constexpr std::int32_t U = 0x7fffffff;
+    CLogos* word = PlaceInkWord(3000);
+    ASSERT_NE(word, nullptr);
+    ASSERT_EQ(word->GetCount(), 2);
+    document->SelectObject(word, nullptr, 0);
+    document->ApplyWordGuides(U, 120, U);
+    EXPECT_EQ(word->GetXHeight(), 120);
+    // Cut between the strokes: the right one becomes a word of its own.
+    document->ApplyWordGuides(U, U, 3300);
+    EXPECT_EQ(word->GetCount(), 1);
+    const std::vector<CLogos*> words = Words();
+    ASSERT_EQ(words.size(), 2U) << DumpObjectTree(document->GetRootList());
+    CLogos* piece = words[0] == word ? words[1] : words[0];
+    EXPECT_EQ(piece->GetCount(), 1);
+    EXPECT_EQ(word->GetBoundsRect().Width(), 200); // the left stroke stays
+    EXPECT_EQ(piece->GetBoundsRect().Width(), 100);
+    ExpectSelectionConsistent(*document);
+    EXPECT_EQ(view->Hints().back(), HintFlushRemembered);
+
+    // Values from a peer, however large, are held to the word's fields; a cut outside the
+    // word cuts nothing.
+    for (std::int32_t value : {0x7ffffffe, -0x7fffffff - 1}) {
+        document->ClearSelection(0);
+        document->SelectObject(word, nullptr, 0);
+        document->ApplyWordGuides(value, value, value);
+        EXPECT_EQ(Words().size(), 2U) << value;
+        ExpectSelectionConsistent(*document);
+    }
 }
 
 } // namespace

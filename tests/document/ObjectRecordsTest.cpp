@@ -18,6 +18,7 @@
 #include "platform/FakeImagingKit.h"
 #include "platform/MemFile.h"
 #include "platform/MessageBox.h"
+#include "platform/VirtualKeys.h"
 #include "tests/support/ArchiveFuzzInput.h"
 #include "tests/support/ObjectTreeDump.h"
 #include "tests/support/TempDir.h"
@@ -199,8 +200,16 @@ TEST_F(SerializeIsoRecordsTest, DocumentOfEveryKindComesBackFromAPeersTransfer) 
         const COLORREF red = RGB(200, 0, 0);
         document->GetTextManager().SetCurrentFont(1, &font);
         document->GetTextManager().SetCurrentColor(1, &red);
-        document->GetTextManager().SetOverwrite(1);
-        typing = DumpTextManager(document->GetTextManager());
+        // Keys that leave the explicit font and colour: Insert, Ctrl down, an early Shift end.
+        CDocTextManager& keys = document->GetTextManager();
+        for (UINT key : {VK_INSERT, VK_CONTROL, VK_SHIFT})
+            keys.OnKeyDown(key, 1, 0, nullptr, nullptr);
+        document->GetCaret().MoveToDocStart();
+        keys.OnKeyDown(VK_LEFT, 1, 0, nullptr, nullptr);
+        keys.OnKeyUp(VK_SHIFT, 1, 0, nullptr, nullptr);
+        typing = DumpTextManager(keys);
+        EXPECT_NE(typing.find("colour 1 "), std::string::npos);
+        EXPECT_NE(typing.find("font 1 keys 01 overwrite 1"), std::string::npos);
         bytes = StoreTransfer(*document);
         // A picture that is not kept is read from its file again, which a peer's copy never
         // does: it arrives empty.
@@ -221,6 +230,20 @@ TEST_F(SerializeIsoRecordsTest, DocumentOfEveryKindComesBackFromAPeersTransfer) 
         copy->DeleteContents();
     }
     EXPECT_EQ(m_fonts.GetCount(), fontsBefore);
+}
+
+TEST_F(SerializeIsoRecordsTest, ATransferredOverwriteWordOfAnotherValueArrivesAsInsertMode) {
+    for (std::int16_t overwrite : {0, 1, 2, -1, 0x7fff}) {
+        SCOPED_TRACE(overwrite);
+        auto document = FilledDocument();
+        document->GetTextManager().SetOverwrite(overwrite);
+        const Bytes bytes = StoreTransfer(*document);
+        auto copy = MakeDocument();
+        EXPECT_EQ(LoadTransfer(*copy, bytes), 0);
+        EXPECT_EQ(copy->GetTextManager().GetOverwrite(), overwrite == 1 ? 1 : 0);
+        copy->DeleteContents();
+        document->DeleteContents();
+    }
 }
 
 TEST_F(SerializeIsoRecordsTest, CaretComesBackFromAPeersTransferOnItsWordOrFree) {

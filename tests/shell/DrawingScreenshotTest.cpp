@@ -1,7 +1,10 @@
 // The writing view showing a drawing of a rectangle, an ellipse, a line and a picture over a
-// background picture at the top of the page, rendered headless and checked pixel by pixel.
+// background picture at the top of the page, and a page of placed ink, rendered headless and
+// checked pixel by pixel.
 #include "document/VornDoc.h"
+#include "model/Cluster.h"
 #include "model/Diagram.h"
+#include "model/Logos.h"
 #include "model/UndoJournal.h"
 #include "platform/SchemeColors.h"
 #include "platform/qt/QtImagingKit.h"
@@ -119,6 +122,79 @@ TEST_F(DrawingScreenshotTest, ShapesAndPicturesOverABackgroundAtTheTop) {
     EXPECT_EQ(ruledPixels(125), 0);
     EXPECT_EQ(ruledPixels(175), 0);
     EXPECT_GT(ruledPixels(225), 50);
+}
+
+// Ink of the pen tool and of the brush placed by the document, then the drawing selected.
+TEST_F(DrawingScreenshotTest, PlacedInkAndTheSelectedDrawingsHandles) {
+    auto ink = [](LPoint from, LPoint to) {
+        auto* cluster = new CCluster;
+        auto* stroke = new CStroke;
+        stroke->SetPenWidth(40);
+        stroke->AddPoints(std::vector<LPoint>{from, to});
+        cluster->AddStroke(stroke);
+        return std::unique_ptr<CCluster>(cluster);
+    };
+    CRectObList& root = document->GetRootList();
+    root.GetBoundsRect() = root.GetFrameRect() = LRect(0, 0, 8500, 11000);
+    document->m_tool = ToolPen;
+    std::unique_ptr<CCluster> written = ink({2000, 3100}, {4000, 3300});
+    auto* word = dynamic_cast<CLogos*>(document->InsertInkWord(*written, nullptr, nullptr, 0));
+    ASSERT_NE(word, nullptr);
+    document->m_tool = ToolBrush;
+    std::unique_ptr<CCluster> brushed = ink({5000, 6000}, {7000, 6400});
+    CRectObList* cluster = document->InsertInkWord(*brushed, nullptr, nullptr, 0);
+    ASSERT_NE(cluster, nullptr);
+    ASSERT_EQ(root.GetCount(), 2);
+    CRectObList* block = root.FindParent(word);
+    CRectObList* drawing = root.FindParent(cluster);
+    ASSERT_TRUE(block && drawing);
+    EXPECT_STREQ(block->GetRuntimeClass()->m_lpszClassName, "CAbzatz");
+    EXPECT_STREQ(drawing->GetRuntimeClass()->m_lpszClassName, "CDiagram");
+    document->SetCurrentObject(nullptr, 0);
+    Open();
+
+    // 10 units a pixel; the middle of each stroke, where the layout put it.
+    auto pixel = [](std::int32_t units) { return static_cast<int>(units / 10); };
+    auto middle = [&](CRectObList& object) {
+        const LRect& b = object.GetBoundsRect();
+        return QPoint(pixel((b.left + b.right) / 2), pixel((b.top + b.bottom) / 2));
+    };
+    const QColor black(0, 0, 0);
+    QImage plain = view->GetStore().copy();
+    EXPECT_EQ(plain.pixelColor(middle(*word)), black);
+    EXPECT_EQ(plain.pixelColor(middle(*cluster)), black);
+    // The brush ink stays where it was drawn; the word keeps its x.
+    EXPECT_EQ(middle(*cluster), QPoint(600, 620));
+    EXPECT_EQ(middle(*word).x(), 300);
+
+    document->AddToSelection(drawing, 1, 0);
+    view->InvalidateAll(TRUE);
+    view->UpdateWindow();
+    ProcessEvents();
+    const QImage& selected = view->GetStore();
+    const LRect frame = drawing->GetFrameRect();
+    const std::int32_t xs[] = {frame.left, (frame.left + frame.right) / 2, frame.right};
+    const std::int32_t ys[] = {frame.top, (frame.top + frame.bottom) / 2, frame.bottom};
+    int handles = 0;
+    for (std::int32_t y : ys) {
+        for (std::int32_t x : xs) {
+            const QPoint at(pixel(x), pixel(y));
+            if ((x == xs[1] && y == ys[1]) || !selected.rect().contains(at))
+                continue;
+            ++handles;
+            EXPECT_NE(selected.pixelColor(at), plain.pixelColor(at)) << x << ',' << y;
+            // Half a handle of 6 pixels on: the paper again.
+            const QPoint beside = at + QPoint(0, 9);
+            if (selected.rect().contains(beside) && y != ys[1]) {
+                EXPECT_EQ(selected.pixelColor(beside), plain.pixelColor(beside)) << x << ',' << y;
+            }
+        }
+    }
+    EXPECT_GE(handles, 3) << frame.left << ',' << frame.top << ',' << frame.right << ','
+                          << frame.bottom;
+    // The ink itself is drawn as before.
+    EXPECT_EQ(selected.pixelColor(middle(*word)), black);
+    EXPECT_EQ(selected.pixelColor(middle(*cluster)), black);
 }
 
 } // namespace

@@ -1,0 +1,14 @@
+// Members that placement calls and later work builds: until then, the neutral answers.
+#include "document/VornDoc.h"
+
+void CVornDoc::PlaceFloating(LPoint) {}
+
+BOOL CVornDoc::IsBoxedWriting() {
+    return FALSE;
+}
+
+BOOL CVornDoc::IsCorrectingText() {
+    return FALSE;
+}
+
+void CVornDoc::ApplyBoxedCorrection() {}
