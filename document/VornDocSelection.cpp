@@ -204,7 +204,11 @@ void CVornDoc::ExtractSelection(CRectObList& destination, std::int16_t caret, st
                                 std::int16_t removeEmpty) {
     const bool wasEmpty = IsSelectionEmpty() != FALSE;
     bool previous = false;
-    if (caret && !wasEmpty && m_caret.HasPosition()) {
+    // The caret leaves for the document start only when it stood on what is taken out: with
+    // an empty selection list (erased ink is marked by its bit alone) it stays where it is.
+    if (wasEmpty)
+        caret = 0;
+    if (caret && m_caret.HasPosition()) {
         CRectObList* first = CRectObList::AsList(m_selection.GetHead());
         CRectObList* leaf = first ? first->GetFirstLeaf() : nullptr;
         CRectObList* block = m_caret.CurBlock();

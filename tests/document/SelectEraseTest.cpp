@@ -390,6 +390,14 @@ TEST_F(EraseObjectsTest, ATouchedWordGoesWholeAndClusterInkOnlyUnderTheSquare) {
     EXPECT_EQ(hints.back(), HintFlushRemembered);
 }
 
+TEST_F(EraseObjectsTest, ErasingInkElsewhereLeavesTheCaretOnItsWord) {
+    CDocTextCaret& caret = document->GetCaret();
+    ASSERT_TRUE(caret.MoveToWord(W(5)));
+    EraseAndLayout({6000, 4400}, 60);
+    EXPECT_EQ(caret.GetWord(), W(5));
+    ExpectSelectionConsistent(*document);
+}
+
 TEST_F(EraseObjectsTest, ErasingTheLastContentOfTheCurrentBlockRemovesIt) {
     document->SetCurrentObject(blockB, 0);
     const CRectObList* gone = blockB;
