@@ -42,6 +42,8 @@ public:
     // A recording context.
     std::unique_ptr<CDC> CreateClientDC() override;
     CCoordMapper* GetFirstPageArea() override { return pageArea; }
+    void InvalidateWithoutErasing(const RECT& rect) override { invalidated.push_back(rect); }
+    void UpdateNow() override { updatesNow.push_back(invalidated.size()); }
     void ScrollCaretIntoView() override { ++caretScrolls; }
     void HideTextCaret() override { ++caretHides; }
     void ShowTextCaret() override { ++caretShows; }
@@ -112,7 +114,9 @@ public:
     std::vector<CRecordingView::Update> updates;
     int pendingActionsRun = 0;
     std::vector<BOOL> scrollRangeUpdates;
-    CCoordMapper* pageArea = nullptr; // the test's
+    CCoordMapper* pageArea = nullptr;    // the test's
+    std::vector<RECT> invalidated;       // InvalidateWithoutErasing's rectangles, in order
+    std::vector<std::size_t> updatesNow; // per UpdateNow, how many rectangles came before
     struct Scroll {
         int bar;
         UINT code;

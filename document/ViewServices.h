@@ -79,6 +79,11 @@ public:
     // Scrolls one axis as the scroll bar's message would (bar 1 horizontal, 2 vertical, any
     // other value nothing; code an SB_ code); sends no packet.
     virtual void ScrollView(int bar, UINT code, int position) = 0;
+
+    // Adds rect (device pixels of the client area) to what the next paint redraws, without
+    // erasing the background first; UpdateNow runs that paint at once.
+    virtual void InvalidateWithoutErasing(const RECT& rect) = 0;
+    virtual void UpdateNow() = 0;
 };
 
 class CFrameServices {

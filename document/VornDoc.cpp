@@ -302,6 +302,8 @@ void CVornDoc::PutCaretBack() {
 }
 
 void CVornDoc::OnObjectDisposing(const CObject* object) {
+    if (object && object == m_selectionAnchor)
+        m_selectionAnchor = nullptr;
     if (object && object == m_resizedObject)
         m_resizedObject = nullptr;
     // A block disposed of without SetCurrentObject(nullptr) must not stay current.

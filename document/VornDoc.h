@@ -39,6 +39,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CCluster;
@@ -57,6 +58,7 @@ class CTalk;
 class CView;
 class CViewServices;
 class CWnd;
+class CCoordMapperList;
 
 // The Load background command.
 inline constexpr UINT ID_LOAD_BACKGROUND = 32857;
@@ -163,7 +165,8 @@ public:
     // The current tool is moving the selection (5).
     BOOL IsMoving() const override { return m_tool == ToolMoving; }
     // Frees the caret from object: when it is the caret's block or word, the caret stays free
-    // where it stands and names neither. A resized object disposed of is resized no more.
+    // where it stands and names neither. A resized object disposed of is resized no more, and
+    // a disposed selection anchor is forgotten.
     void OnObjectDisposing(const CObject* object) override;
 
     // --- The caret's text block ---------------------------------------------------------------
@@ -258,9 +261,9 @@ public:
     // hint 6 for it. The list form does this for every object of list.
     void AddToSelection(CRectObList* object, std::int16_t mark, std::int16_t redraw);
     void AddListToSelection(CRectObList& list, std::int16_t mark, std::int16_t redraw);
-    // Every object leaves the selection with its selected bit and end mark cleared and the run
-    // marks of the root objects are cleared; redraw sends hint 6 for each and hint 12 after a
-    // selection that was not empty. Split words are not joined back yet.
+    // Every object leaves the selection with its selected bit and end mark cleared, the run
+    // marks of the root objects are cleared and the words split at the runs' ends are joined
+    // back; redraw sends hint 6 for each and hint 12 after a selection that was not empty.
     void ClearSelection(std::int16_t redraw);
     // Nothing for an empty selection; else the current block follows it, every member gets its
     // selected bit (redraw 1: hint 6 for each, then hint 12) and OnSelectionChanged runs.
@@ -290,6 +293,77 @@ public:
                           std::int16_t current, std::int16_t empty, std::int16_t removeEmpty);
     // Redraws the selection (hint 1), takes it out and disposes of it; run is the redraw flag.
     void DeleteSelectedObjects(std::int16_t run);
+
+    // --- Selecting along strokes, the caret's block, splitting words, erasing ------------------
+
+    // Every root object's leaf nearest point within tolerance (or, when none, the negated
+    // tolerance) that has content; null when there is none.
+    CRectObList* FindContentAt(LPoint point, std::int16_t tolerance);
+    // Selects (marked, not redrawn) the words from the one at first to the one at last; the
+    // first becomes the anchor, and with the stroke-ends-on-selection byte set the last gets
+    // the end mark. With only one of them found, that one alone. Answers the selection's head,
+    // or null when neither point hits a word.
+    CRectObList* SelectBetweenPoints(LPoint first, std::int16_t firstTolerance, LPoint last,
+                                     std::int16_t lastTolerance);
+    // Empties destination, then appends through the journal each object hit along stroke's
+    // points (tolerance 0) that differs from the one appended last and is selected (takeSelected)
+    // or not (takeUnselected).
+    void CollectObjectsOnStroke(CRectObList& destination, const CStroke& stroke,
+                                std::int16_t takeSelected, std::int16_t takeUnselected);
+    // The objects with content under the first and the last point of the ink-stroke tool
+    // object that hit one (tolerance 0), each null when none; invalidate redraws the stroke
+    // first. Sets the stroke-ends-on-selection byte when the last hit is not on the final
+    // point and hits the selection's last object.
+    void FindStrokeEndObjects(CRectObList*& first, CRectObList*& last, std::int16_t invalidate);
+    // The selection becomes the range from the anchor to object: cleared (split words joined
+    // back) and shown again with redrawing. Nothing without an anchor or an object.
+    void ExtendSelection(CRectObList* object);
+    // The caret goes to point; the block there (object, else the hit at point with tolerance,
+    // then the negated tolerance) becomes current when it has content, else the caret's block
+    // when the caret is attached, else none.
+    void SetCaretAt(LPoint point, std::int16_t tolerance, CRectObList* object);
+    // The ink pen made again for mapper: solid, the pen colour, the pen width mapped (at least
+    // one pixel). Null when the pen cannot be made: the caller draws with the stock pen.
+    CPen* GetInkPen(const CCoordMapper& mapper);
+    // One RectHint with hint 4 per segment of stroke, widened by the ink-stroke tool object's
+    // margin; segments that touch a gap mark are left out, and a point standing alone between
+    // gaps (or a stroke of one point) gets one of its own.
+    void InvalidateStroke(const CStroke& stroke);
+
+    // Splits word at character index: the right-hand piece (flags set on it, out in newWord)
+    // is laid out after it in a block of its own, merged where it belongs. The caret stays
+    // where it stood. FALSE, the word unchanged, when the split or the layout fails.
+    BOOL SplitWord(CRectObList* word, std::int16_t index, CRectObList*& newWord, WORD flags,
+                   std::int16_t redraw);
+    // word takes other in; other leaves parent (looked up from the root list when null) and is
+    // disposed of. FALSE, nothing changed, when other is in no list or the join fails.
+    BOOL JoinWords(CRectObList* word, CRectObList* other, CRectObList* parent, std::int16_t redraw);
+    BOOL JoinWords(CRectObList* first, CRectObList* second, std::int16_t redraw) {
+        return JoinWords(first, second, nullptr, redraw);
+    }
+    // Every selected object that falls apart into its strokes leaves the selection and is
+    // replaced in its parent by one cluster per stroke; the areas are redrawn.
+    void BreakSelectedWords();
+
+    // The eraser square (point +- halfSize) in NOT-XOR in every page area, grown by a pixel:
+    // drawn twice, it is gone. Nothing without a context or page areas.
+    void DrawEraserFrame(LPoint point, std::int16_t halfSize, CDC* dc,
+                         const CCoordMapperList* areas);
+    // One eraser step from previous to current: the old frame erased, every root object that
+    // the square meets erased (emptied ones disposed of, words it touched deleted whole), the
+    // square repainted in window at once, the new frame drawn. extra1 and extra2 go to the
+    // objects unchanged.
+    void EraseObjects(LPoint previous, std::int16_t halfSize, std::int16_t extra1,
+                      std::int16_t extra2, CDC* dc, CViewServices* window,
+                      const CCoordMapperList* areas, LPoint current);
+    // The last eraser step at pen up: EraseObjects, the frame erased, the erasing committed
+    // (clusters split at the gaps) and what it changed laid out again.
+    void EraseAndLayout(LPoint previous, std::int16_t halfSize, std::int16_t extra1,
+                        std::int16_t extra2, CDC* dc, CViewServices* window,
+                        const CCoordMapperList* areas, LPoint current);
+    // The recognition side: ends the correction of the word held for it. Nothing is corrected
+    // yet.
+    void EndWordCorrection();
 
     // Stand-ins of the editing commands: DeleteSelection runs DeleteSelectedObjects; the reflow
     // after a removal and the fitting of empty frames do nothing yet.
@@ -394,8 +468,6 @@ public:
     BOOL IsBoxedWriting();
     BOOL IsCorrectingText();
     void ApplyBoxedCorrection();
-    // Joins second into first: FALSE, nothing joined, yet.
-    BOOL JoinWords(CRectObList* first, CRectObList* second, std::int16_t redraw);
 
     // --- Pages and paper ----------------------------------------------------------------------
 
@@ -515,8 +587,6 @@ public:
     BOOL NetHasPen();
     void BeginChange();
     void EndChange();
-    // The selection becomes the objects from the anchor to object.
-    void ExtendSelection(CRectObList* object);
     // Word grouping of the selected ink; nothing yet.
     void GroupSelectedInk();
 
@@ -621,7 +691,6 @@ public:
 
     // --- Workers of other parts that packets reach (stand-ins in VornDocStandInsPackets.cpp) --
 
-    void InvalidateStroke(const CStroke& stroke);
     BOOL FindText(const char* find, BOOL down, BOOL matchCase, BOOL wholeWord);
     BOOL ReplaceText(const char* find, BOOL down, BOOL matchCase, BOOL wholeWord,
                      const char* replace);
@@ -660,6 +729,14 @@ private:
     void SendGuideHints(CRectObList& block, const LRect& rect);
     // Hands every object of list to DeleteWithUndo; the document must be current.
     static void DisposeAll(CRectObList& list);
+    // ClearSelection; joined, when given, receives each (word, piece it took in) pair.
+    void ClearSelectionJoining(std::int16_t redraw,
+                               std::vector<std::pair<CRectObList*, CRectObList*>>* joined);
+    // The leaves from first to last in document order join the selection, marked.
+    void AddRangeToSelection(CRectObList* first, CRectObList* last);
+    // Takes the emptied root object out of the root list and the selection and disposes of it;
+    // it stops being the current text block first.
+    void DisposeRootObject(CRectObList* object);
     // Parts of the DOC record.
     void XferPageSetup(CIsoArchive& archive);
     void XferDefaultFont(CIsoArchive& archive);

@@ -2,9 +2,13 @@
 // with their selected bit set, and the current text block that follows it.
 #include "document/ViewHints.h"
 #include "document/VornDoc.h"
+#include "model/CoordMapper.h"
 #include "model/ObjectLifetime.h"
+#include "model/RectHint.h"
+#include "model/Stroke.h"
 #include "model/UndoJournal.h"
 
+#include <algorithm>
 #include <cstring>
 
 BOOL CVornDoc::IsSelectionEmpty() const {
@@ -37,7 +41,19 @@ void CVornDoc::AddListToSelection(CRectObList& list, std::int16_t mark, std::int
 }
 
 void CVornDoc::ClearSelection(std::int16_t redraw) {
+    ClearSelectionJoining(redraw, nullptr);
+}
+
+void CVornDoc::ClearSelectionJoining(std::int16_t redraw,
+                                     std::vector<std::pair<CRectObList*, CRectObList*>>* joined) {
+    if (CRectObList* word = CRectObList::AsList(m_wordUnderCorrection);
+        word && word->IsTextEmpty() == 0)
+        EndWordCorrection();
     const bool wasEmpty = IsSelectionEmpty() != FALSE;
+    CRectObList words;
+    CRectObList pieces;
+    CRectObList parents;
+    m_rootList.CollectRunEnds(&words, &pieces, &parents);
     for (CObject* object : m_rootList)
         if (CRectObList* child = CRectObList::AsList(object))
             child->ClearRunMarks();
@@ -53,6 +69,21 @@ void CVornDoc::ClearSelection(std::int16_t redraw) {
         object->SetSelected(FALSE);
         object->SetEndMark(FALSE);
     }
+    // From the last pair to the first: a piece that joins its left neighbour may itself have
+    // taken in the piece after it, and that pair comes later.
+    POSITION word = words.GetTailPosition();
+    POSITION piece = pieces.GetTailPosition();
+    POSITION parent = parents.GetTailPosition();
+    while (word && piece && parent) {
+        CRectObList* left = CRectObList::AsList(words.GetPrev(word));
+        CRectObList* right = CRectObList::AsList(pieces.GetPrev(piece));
+        CRectObList* holder = CRectObList::AsList(parents.GetPrev(parent));
+        if (JoinWords(left, right, holder, 0) && joined)
+            joined->emplace_back(left, right);
+    }
+    words.RemoveAll();
+    pieces.RemoveAll();
+    parents.RemoveAll();
     if (redraw && !wasEmpty)
         UpdateAllViews(nullptr, HintNothing);
 }
@@ -173,7 +204,11 @@ void CVornDoc::ExtractSelection(CRectObList& destination, std::int16_t caret, st
                                 std::int16_t removeEmpty) {
     const bool wasEmpty = IsSelectionEmpty() != FALSE;
     bool previous = false;
-    if (caret && !wasEmpty && m_caret.HasPosition()) {
+    // The caret leaves for the document start only when it stood on what is taken out: with
+    // an empty selection list (erased ink is marked by its bit alone) it stays where it is.
+    if (wasEmpty)
+        caret = 0;
+    if (caret && m_caret.HasPosition()) {
         CRectObList* first = CRectObList::AsList(m_selection.GetHead());
         CRectObList* leaf = first ? first->GetFirstLeaf() : nullptr;
         CRectObList* block = m_caret.CurBlock();
@@ -220,13 +255,7 @@ void CVornDoc::ExtractSelection(CRectObList& destination, std::int16_t caret, st
             SetCurrentObject(nullptr, removeEmpty);
         // A block taken whole lives on in destination, however empty.
         if (!movedWhole && removeEmpty && object->IsEmpty() == 1) {
-            if (object == m_currentTextBlock)
-                SetCurrentObject(nullptr, 0);
-            if (POSITION still = m_rootList.Find(object))
-                JournalRemoveAt(still, m_rootList);
-            if (POSITION held = m_selection.Find(object))
-                JournalRemoveAt(held, m_selection);
-            DeleteWithUndo(object);
+            DisposeRootObject(object);
         }
         if (last && last->IsSelected()) {
             last->SetSelected(FALSE);
@@ -270,6 +299,16 @@ void CVornDoc::ExtractSelection(CRectObList& destination, std::int16_t caret, st
         UpdateAllViews(nullptr, HintNothing);
 }
 
+void CVornDoc::DisposeRootObject(CRectObList* object) {
+    if (object == m_currentTextBlock)
+        SetCurrentObject(nullptr, 0);
+    if (POSITION at = m_rootList.Find(object))
+        JournalRemoveAt(at, m_rootList);
+    if (POSITION held = m_selection.Find(object))
+        JournalRemoveAt(held, m_selection);
+    DeleteWithUndo(object);
+}
+
 void CVornDoc::DeleteSelectedObjects(std::int16_t run) {
     UpdateSelection(HintObject);
     CRectObList taken;
@@ -280,4 +319,164 @@ void CVornDoc::DeleteSelectedObjects(std::int16_t run) {
             SetCurrentObject(nullptr, 0);
         DeleteWithUndo(object);
     }
+}
+
+CRectObList* CVornDoc::FindContentAt(LPoint point, std::int16_t tolerance) {
+    for (const std::int16_t tried : {tolerance, static_cast<std::int16_t>(-tolerance)}) {
+        std::int32_t best = Largest32;
+        CRectObList* leaf = nullptr;
+        CRectObList* container = nullptr;
+        m_rootList.FindContainerAt(point, tried, best, leaf, container);
+        if (leaf && leaf->HasContent())
+            return leaf;
+        if (tried == 0)
+            break;
+    }
+    return nullptr;
+}
+
+void CVornDoc::AddRangeToSelection(CRectObList* first, CRectObList* last) {
+    CRectObList range;
+    std::int16_t walkState = 0;
+    CRectObList* owner = nullptr;
+    std::int16_t ownerSet = 0;
+    m_rootList.CollectRange(first, last, walkState, &range, &owner, &ownerSet);
+    AddListToSelection(range, 1, 0);
+    range.RemoveAll();
+}
+
+CRectObList* CVornDoc::SelectBetweenPoints(LPoint first, std::int16_t firstTolerance, LPoint last,
+                                           std::int16_t lastTolerance) {
+    CRectObList* from = FindContentAt(first, firstTolerance);
+    CRectObList* to = FindContentAt(last, lastTolerance);
+    m_selectionAnchor = from;
+    if (to && m_strokeEndsOnSelection)
+        to->SetEndMark(TRUE);
+    if (!from && !to)
+        return nullptr;
+    // With one end missing, the range is the end that was found: a range open at one side
+    // would run to the end of the document.
+    if (!from)
+        from = to;
+    if (!to)
+        to = from;
+    AddRangeToSelection(from, to);
+    return IsSelectionEmpty() ? nullptr : CRectObList::AsList(m_selection.GetHead());
+}
+
+void CVornDoc::CollectObjectsOnStroke(CRectObList& destination, const CStroke& stroke,
+                                      std::int16_t takeSelected, std::int16_t takeUnselected) {
+    JournalRemoveAll(destination);
+    CRectObList* lastTaken = nullptr;
+    for (const POINT& offset : stroke.GetOffsets()) {
+        if (CStroke::IsGapMark(offset))
+            continue;
+        std::int32_t best = Largest32;
+        CRectObList* leaf = nullptr;
+        CRectObList* container = nullptr;
+        m_rootList.FindContainerAt(stroke.OffsetToPoint(offset), 0, best, leaf, container);
+        if (!leaf || leaf == lastTaken)
+            continue;
+        const bool selected = leaf->IsSelected() != FALSE;
+        if ((selected && takeSelected) || (!selected && takeUnselected)) {
+            JournalAddTail(leaf, destination);
+            lastTaken = leaf;
+        }
+    }
+}
+
+void CVornDoc::FindStrokeEndObjects(CRectObList*& first, CRectObList*& last,
+                                    std::int16_t invalidate) {
+    if (invalidate)
+        InvalidateStroke(m_inkStroke);
+    m_strokeEndsOnSelection = 0;
+    first = nullptr;
+    last = nullptr;
+    const std::span<const POINT> offsets = m_inkStroke.GetOffsets();
+    const auto hitAt = [&](std::size_t index) -> CRectObList* {
+        if (CStroke::IsGapMark(offsets[index]))
+            return nullptr;
+        return FindContentAt(m_inkStroke.OffsetToPoint(offsets[index]), 0);
+    };
+    for (std::size_t index = 0; index < offsets.size() && !first; ++index)
+        first = hitAt(index);
+    for (std::size_t index = offsets.size(); index-- > 0;) {
+        last = hitAt(index);
+        if (!last)
+            continue;
+        if (index + 1 != offsets.size() && !IsSelectionEmpty() && last == m_selection.GetTail())
+            m_strokeEndsOnSelection = 1;
+        break;
+    }
+}
+
+void CVornDoc::ExtendSelection(CRectObList* object) {
+    CRectObList* anchor = CRectObList::AsList(m_selectionAnchor);
+    if (!anchor || !object)
+        return;
+    std::vector<std::pair<CRectObList*, CRectObList*>> joined;
+    ClearSelectionJoining(1, &joined);
+    // A piece joined back lives on in the word that took it.
+    const auto survivor = [&joined](CRectObList* end) {
+        for (auto pair = joined.rbegin(); pair != joined.rend(); ++pair)
+            if (pair->second == end)
+                end = pair->first;
+        return end;
+    };
+    anchor = survivor(anchor);
+    object = survivor(object);
+    m_selectionAnchor = anchor;
+    AddRangeToSelection(anchor, object);
+    ShowSelection(1);
+}
+
+void CVornDoc::SetCaretAt(LPoint point, std::int16_t tolerance, CRectObList* object) {
+    m_caret.MoveToPoint(point, 1);
+    CRectObList* block = object;
+    if (!block) {
+        for (const std::int16_t tried : {tolerance, static_cast<std::int16_t>(-tolerance)}) {
+            std::int32_t best = Largest32;
+            CRectObList* leaf = nullptr;
+            m_rootList.FindContainerAt(point, tried, best, leaf, block);
+            if (block || tried == 0)
+                break;
+        }
+    }
+    if (!block || !block->HasContent())
+        block = m_caret.IsDetached() ? nullptr : m_caret.CurBlock();
+    SetCurrentObject(block, 0);
+}
+
+CPen* CVornDoc::GetInkPen(const CCoordMapper& mapper) {
+    const std::int16_t width =
+        std::max<std::int16_t>(1, mapper.LogToDevLength(std::int32_t{m_penWidth} * 10));
+    if (!m_inkPen.CreatePen(PS_SOLID, width, m_penColor))
+        return nullptr;
+    return &m_inkPen;
+}
+
+void CVornDoc::InvalidateStroke(const CStroke& stroke) {
+    // The margin of the stroke being written, as a cluster of it would answer.
+    const std::int16_t margin = static_cast<std::int16_t>(m_inkStroke.GetPenWidth() / 2 + 1);
+    const std::span<const POINT> offsets = stroke.GetOffsets();
+    CObList hints;
+    const auto spanned = [&](std::size_t a, std::size_t b) {
+        const LPoint p = stroke.OffsetToPoint(offsets[a]);
+        const LPoint q = stroke.OffsetToPoint(offsets[b]);
+        hints.AddTail(new RectHint(
+            LRect{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)},
+            margin));
+    };
+    // Runs of points between gap marks: one hint per segment, one for a point alone.
+    std::size_t runStart = 0;
+    for (std::size_t index = 0; index <= offsets.size(); ++index) {
+        if (index < offsets.size() && !CStroke::IsGapMark(offsets[index]))
+            continue;
+        if (index == runStart + 1)
+            spanned(runStart, runStart);
+        for (std::size_t segment = runStart; segment + 1 < index; ++segment)
+            spanned(segment, segment + 1);
+        runStart = index + 1;
+    }
+    UpdateViewsWithHints(hints);
 }

@@ -3,10 +3,6 @@
 #include "document/VornDoc.h"
 #include "platform/Diagnostics.h"
 
-void CVornDoc::InvalidateStroke(const CStroke&) {
-    TRACE("CVornDoc::InvalidateStroke(): not built yet\n");
-}
-
 BOOL CVornDoc::FindText(const char* find, BOOL down, BOOL matchCase, BOOL wholeWord) {
     TRACE("CVornDoc::FindText(%s, %d, %d, %d): not built yet\n", find, down, matchCase, wholeWord);
     return FALSE;

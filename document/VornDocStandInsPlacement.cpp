@@ -12,7 +12,3 @@ BOOL CVornDoc::IsCorrectingText() {
 }
 
 void CVornDoc::ApplyBoxedCorrection() {}
-
-BOOL CVornDoc::JoinWords(CRectObList*, CRectObList*, std::int16_t) {
-    return FALSE;
-}

@@ -1,5 +1,5 @@
-// Stand-ins for members that other work builds: the network and change brackets, extending
-// the selection and grouping selected ink.
+// Stand-ins for members that other work builds: the network and change brackets and grouping
+// selected ink.
 #include "document/VornDoc.h"
 
 BOOL CVornDoc::NetHasPen() {
@@ -9,18 +9,5 @@ BOOL CVornDoc::NetHasPen() {
 void CVornDoc::BeginChange() {}
 
 void CVornDoc::EndChange() {}
-
-void CVornDoc::ExtendSelection(CRectObList* object) {
-    auto* anchor = dynamic_cast<CRectObList*>(m_selectionAnchor);
-    ClearSelection(1);
-    if (!anchor || !object)
-        return;
-    CRectObList range;
-    std::int16_t walkState = 0;
-    m_rootList.CollectRange(anchor, object, walkState, &range, nullptr, nullptr);
-    AddListToSelection(range, 0, 0);
-    range.RemoveAll();
-    ShowSelection(1);
-}
 
 void CVornDoc::GroupSelectedInk() {}

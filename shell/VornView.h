@@ -205,6 +205,8 @@ public:
     CFrameServices* GetFrame() override;
     // A surface of the widget's size on which text is measured as the view draws it.
     std::unique_ptr<CDC> CreateClientDC() override;
+    void InvalidateWithoutErasing(const RECT& rect) override { InvalidateRect(rect, FALSE); }
+    void UpdateNow() override { UpdateWindow(); }
 
     // CViewControlHost.
     QWidget* GetControlParent() override { return GetWidget(); }

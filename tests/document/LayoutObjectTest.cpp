@@ -19,6 +19,8 @@
 #include "platform/AppValues.h"
 #include "platform/RecordingDC.h"
 #include "platform/qt/QtDC.h"
+#include "tests/document/HintArgumentView.h"
+#include "tests/document/SelectionInvariant.h"
 #include "tests/document/VornDocFixture.h"
 #include "tests/support/ObjectTreeDump.h"
 
@@ -289,21 +291,6 @@ TEST_F(InsertInkWordTest, NothingIsPlacedForEmptyInk) {
 
 namespace {
 
-// Selected exactly when in the selection list with bit 0 set.
-void ExpectSelectionConsistent(CVornDoc& document) {
-    std::function<void(CRectObList&)> walk = [&](CRectObList& list) {
-        for (CObject* object : list) {
-            CRectObList* child = CRectObList::AsList(object);
-            if (!child)
-                continue;
-            EXPECT_EQ(child->IsSelected() != FALSE, document.m_selection.Find(child) != nullptr)
-                << child->GetRuntimeClass()->m_lpszClassName;
-            walk(*child);
-        }
-    };
-    walk(document.GetRootList());
-}
-
 using SelectionTest = LayoutObjectTest;
 
 TEST_F(SelectionTest, AddShowAndClearKeepTheListAndTheBitTogether) {
@@ -560,24 +547,6 @@ TEST_F(SelectAreaTest, ALassoSelectsWhatItEncloses) {
 
 namespace {
 
-// Records what hints 3 and 11 carry, which the recording view does not keep.
-class HintValueView final : public CView {
-public:
-    explicit HintValueView(CDocument* document) { SetDocument(document); }
-    void OnUpdate(CView*, LPARAM hint, CObject* argument) override {
-        const auto* arg = dynamic_cast<const ViewHintArg*>(argument);
-        if (!arg)
-            return;
-        if (const HintValue* value = arg->Get<HintValue>(); hint == HintFlushRemembered && value)
-            flushes.push_back(value->value);
-        if (const LRect* rect = arg->Get<LRect>(); hint == HintLogRect && rect)
-            rects.push_back(*rect);
-    }
-
-    std::vector<std::int32_t> flushes; // hint 11's values
-    std::vector<LRect> rects;          // hint 3's rectangles
-};
-
 // The drawing of two rectangles, a view that keeps hint values, and one page area of ten
 // document units a pixel.
 class MoveResizeTest : public SelectOperationsTest {
@@ -586,7 +555,7 @@ protected:
         areas.Add(RECT{0, 0, 850, 1100}, LRect{0, 0, 8500, 11000});
     }
 
-    HintValueView values;
+    HintArgumentView values;
     CCoordMapperList areas;
 };
 
