@@ -78,14 +78,15 @@ CLogos* FindTextWord(const CObList& block, POSITION from, bool forward) {
 // The text block of root that holds word as a child, with the cells of both. The blocks whose
 // frame spans the middle of the word's line are searched first, the others only when none of
 // those holds it, so that a word is found in one block's search in a document of any length.
+// A word is in one block: the search runs from the tail, where new words are placed.
 bool FindWordInRoot(const CObList& root, CLogos& word, CRectObList*& block, POSITION& blockAt,
                     POSITION& wordAt) {
     const LRect& cell = word.GetFrameRect();
     const std::int64_t middle = (std::int64_t{cell.top} + cell.bottom) / 2;
     for (const bool spanning : {true, false}) {
-        for (POSITION position = root.GetHeadPosition(); position;) {
+        for (POSITION position = root.GetTailPosition(); position;) {
             const POSITION here = position;
-            CObject* child = root.GetNext(position);
+            CObject* child = root.GetPrev(position);
             if (!IsTextBlock(child))
                 continue;
             auto* candidate = CRectObList::AsList(child);

@@ -27,6 +27,17 @@ std::int32_t PageAfter(std::int32_t bottom, std::int64_t page) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, -0x7fffffffLL, 0x7fffffffLL));
 }
 
+// The position of object in list, looked for from the tail: new content goes in near the end,
+// and an object is in a list once.
+POSITION FindFromTail(const CObList& list, const CObject* object) {
+    for (POSITION at = list.GetTailPosition(); at;) {
+        const POSITION current = at;
+        if (list.GetPrev(at) == object)
+            return current;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 CRectObList* CVornDoc::CreateContainerFor(CRectObList* object) {
@@ -43,7 +54,7 @@ CRectObList* CVornDoc::CreateContainerFor(CRectObList* object) {
 
 BOOL CVornDoc::DetachTail(CRectObList* object, CRectObList& destination, std::int16_t include) {
     JournalRemoveAll(destination);
-    POSITION position = m_rootList.Find(object);
+    POSITION position = FindFromTail(m_rootList, object);
     if (position && !include)
         m_rootList.GetNext(position);
     while (position) {
@@ -217,7 +228,7 @@ BOOL CVornDoc::LayoutObject(CRectObList& list, const LayoutFlags& flags) {
             answer |= 4;
         bool madeContainer = false;
         if (answer & 4) {
-            POSITION position = target ? m_rootList.Find(target) : nullptr;
+            POSITION position = target ? FindFromTail(m_rootList, target) : nullptr;
             if (position) {
                 m_rootList.GetPrev(position);
                 target = position ? CRectObList::AsList(m_rootList.GetAt(position)) : nullptr;
@@ -236,7 +247,7 @@ BOOL CVornDoc::LayoutObject(CRectObList& list, const LayoutFlags& flags) {
             container->InsertWithLayout(&m_rootList, item, LRect{}, 0);
             object->SetFrameRect(container->GetFrameRect());
             DeleteWithUndo(container);
-            POSITION at = target ? m_rootList.Find(target) : nullptr;
+            POSITION at = target ? FindFromTail(m_rootList, target) : nullptr;
             if (at)
                 JournalInsertAfter(at, object, m_rootList);
             else

@@ -74,9 +74,14 @@ CRectObList* CRectObList::AsList(CObject* child) {
 }
 
 const CRectObList* CRectObList::AsList(const CObject* child) {
-    const CRectObList* list = child && child->IsKindOf(RUNTIME_CLASS(CRectObList))
-                                  ? static_cast<const CRectObList*>(child)
-                                  : nullptr;
+    const CRectObList* list = nullptr;
+    if (child)
+        for (const CRuntimeClass* record = child->GetRuntimeClass(); record;
+             record = record->m_pBaseClass)
+            if (record == RUNTIME_CLASS(CRectObList)) {
+                list = static_cast<const CRectObList*>(child);
+                break;
+            }
 #ifndef NDEBUG
     ASSERT(list == dynamic_cast<const CRectObList*>(child));
 #endif
@@ -643,6 +648,26 @@ LRect PlacementRect(CRectObList& object, std::int16_t frameFlag) {
     return rect;
 }
 
+// The left and right of PlacementRect. A frame's sides are worked out apart from its top and
+// bottom (a block's top and bottom take the lines of its first and last words, which costs),
+// so the cheap horizontal test comes first.
+void PlacementSpan(CRectObList& object, std::int16_t frameFlag, std::int32_t& left,
+                   std::int32_t& right) {
+    if (!frameFlag) {
+        LRect rect;
+        object.GetBoundsCopy(rect);
+        left = rect.left;
+        right = rect.right;
+        return;
+    }
+    LRect& frame = object.GetFrameRect();
+    const LRect saved = frame;
+    object.UpdateFrameRect(LRect{1, 0, 1, 0});
+    left = frame.left;
+    right = frame.right;
+    frame = saved;
+}
+
 // Records owner bookkeeping for a child of list that answered 1: the first collecting list
 // becomes the owner; a second one clears it for good.
 void NoteCollected(CRectObList* list, CRectObList** owner, std::int16_t* ownerSet) {
@@ -709,7 +734,7 @@ void CRectObList::FitFrameToNeighbours(CRectObList* list) {
     ForEachChildList(*list, [&](CRectObList& other) {
         if (&other == this)
             return;
-        const LRect& s = other.GetFrameRect();
+        const LRect& s = other.m_frame;
         if (std::int64_t d = std::int64_t{m_frame.top} - s.bottom; d >= 0)
             keep(d, above, nearestAbove, &other);
         else if (d = std::int64_t{s.top} - m_frame.bottom; d >= 0)
@@ -758,6 +783,10 @@ std::int32_t CRectObList::GetPageStart(std::int32_t y) {
 std::int32_t CRectObList::GetBottomPageStart() {
     LRect frame;
     CalcFrameRect(frame);
+    return BottomPageStartOf(frame);
+}
+
+std::int32_t CRectObList::BottomPageStartOf(const LRect& frame) {
     const std::int32_t start = GetPageStart(frame.bottom);
     if (start != frame.bottom)
         return start;
@@ -1275,27 +1304,48 @@ void CRectObList::PruneEmpty(LPoint centre, std::int16_t halfSize, CObList* hint
 
 // --- Placement ---------------------------------------------------------------------------------
 
-CRectObList* CRectObList::FindBestChildFor(CRectObList* object, std::int16_t& kind,
-                                           std::int16_t strict) {
-    kind = 32;
-    CRectObList* answer = nullptr;
-    bool byDistance = false;
-    std::int32_t best = Largest32;
-    ForEachChildList(*this, [&](CRectObList& child) {
+namespace {
+
+// A plain list's search for the child that object goes into or after, one child at a time.
+// Asks the children only: it changes nothing.
+class BestChildSearch {
+public:
+    BestChildSearch(CRectObList* object, std::int16_t strict)
+        : m_object(object), m_strict(strict) {}
+
+    void Visit(CRectObList& child) {
         std::int32_t distance = Largest32;
         // The overlap test first: it rules out most children, and cheaper than the class test.
-        if (child.CenterDistance(object, distance) == 1 && distance < best &&
-            (!strict || child.CanHoldChild(object) == 1)) {
+        if (child.CenterDistance(m_object, distance) == 1 && distance < m_best &&
+            (!m_strict || child.CanHoldChild(m_object) == 1)) {
             answer = &child;
-            best = distance;
+            m_best = distance;
             kind = 64;
-            byDistance = true;
-        } else if (!byDistance && child.ComesBefore(object) == 1) {
+            m_byDistance = true;
+        } else if (!m_byDistance && child.ComesBefore(m_object) == 1) {
             // The last child that the object follows in reading order.
             answer = &child;
         }
-    });
-    return answer;
+    }
+
+    CRectObList* answer = nullptr;
+    std::int16_t kind = 32;
+
+private:
+    CRectObList* m_object;
+    std::int16_t m_strict;
+    bool m_byDistance = false;
+    std::int32_t m_best = Largest32;
+};
+
+} // namespace
+
+CRectObList* CRectObList::FindBestChildFor(CRectObList* object, std::int16_t& kind,
+                                           std::int16_t strict) {
+    BestChildSearch search(object, strict);
+    ForEachChildList(*this, [&](CRectObList& child) { search.Visit(child); });
+    kind = search.kind;
+    return search.answer;
 }
 
 CRectObList* CRectObList::FindTargetFor(CRectObList* object, CRectObList* reference,
@@ -1306,18 +1356,42 @@ CRectObList* CRectObList::FindTargetFor(CRectObList* object, CRectObList* refere
         return nullptr;
     }
     object->PrepareFrame();
+    std::int16_t kind = 32;
+    CRectObList* best = nullptr;
+    bool searched = false;
     if (reference) {
         const LRect referenceFrame = reference->GetFrameRect();
-        ForEachChildList(*this, [&](CRectObList& child) {
-            if (!Overlaps(referenceFrame, child.GetFrameRect()) || child.CanHoldChild(object))
-                return;
-            // Called for its effect on the object's frame.
-            if (child.IsOutside(referenceFrame) == 0)
-                object->IsOutside(LRect(child.GetFrameRect()));
-        });
+        // Only a child over the reference that cannot hold the object changes frames here.
+        auto reframes = [&](CRectObList& child) {
+            return Overlaps(referenceFrame, child.GetFrameRect()) && !child.CanHoldChild(object);
+        };
+        // Until such a child turns up, a plain list's best child is looked for in the same
+        // walk; at one, the walk starts again as two.
+        if (GetRuntimeClass() == RUNTIME_CLASS(CRectObList)) {
+            BestChildSearch search(object, 1);
+            searched = true;
+            for (CObject* entry : *this)
+                if (CRectObList* child = AsList(entry)) {
+                    if (reframes(*child)) {
+                        searched = false;
+                        break;
+                    }
+                    search.Visit(*child);
+                }
+            best = search.answer;
+            kind = search.kind;
+        }
+        if (!searched)
+            ForEachChildList(*this, [&](CRectObList& child) {
+                if (!reframes(child))
+                    return;
+                // Called for its effect on the object's frame.
+                if (child.IsOutside(referenceFrame) == 0)
+                    object->IsOutside(LRect(child.GetFrameRect()));
+            });
     }
-    std::int16_t kind = 32;
-    CRectObList* best = FindBestChildFor(object, kind, 1);
+    if (!searched)
+        best = FindBestChildFor(object, kind, 1);
     if (!best) {
         if (kind == 32)
             flags |= 2;
@@ -1343,8 +1417,8 @@ CRectObList* CRectObList::FindNeighbourGap(CRectObList* list, std::int32_t* gap,
     };
     const LRect own = PlacementRect(*this, frameFlag);
     // Only other elements change in the walk, so this one's pages are worked out once.
-    const std::int32_t ownTopPage = GetTopPageStart();
-    const std::int32_t ownBottomPage = GetBottomPageStart();
+    const std::int32_t ownTopPage = frameFlag ? GetPageStart(own.top) : GetTopPageStart();
+    const std::int32_t ownBottomPage = frameFlag ? BottomPageStartOf(own) : GetBottomPageStart();
     CRectObList* answer = nullptr;
     std::int16_t gapAbove = Unset16;
     std::int16_t gapBelow = Unset16;
@@ -1357,14 +1431,23 @@ CRectObList* CRectObList::FindNeighbourGap(CRectObList* list, std::int32_t* gap,
     ForEachChildList(*list, [&](CRectObList& element) {
         if (&element == this)
             return;
-        const LRect other = PlacementRect(element, frameFlag);
-        if (!(other.right > own.left && other.left < own.right))
+        std::int32_t left = 0, right = 0;
+        PlacementSpan(element, frameFlag, left, right);
+        if (!(right > own.left && left < own.right))
             return;
+        const LRect other = PlacementRect(element, frameFlag);
+        // With frameFlag, other is the frame that the page starts are measured on.
+        const auto bottomPage = [&] {
+            return frameFlag ? element.BottomPageStartOf(other) : element.GetBottomPageStart();
+        };
+        const auto topPage = [&] {
+            return frameFlag ? element.GetPageStart(other.top) : element.GetTopPageStart();
+        };
         const std::int64_t g = std::int64_t{own.top} - other.bottom;
         if (g >= 0) {
             if (gap)
                 lowerOutput(g, element);
-            else if (element.GetBottomPageStart() == ownTopPage && gap16(g) < gapAbove) {
+            else if (gap16(g) < gapAbove && bottomPage() == ownTopPage) {
                 gapAbove = gap16(g);
                 answer = &element;
             }
@@ -1375,7 +1458,7 @@ CRectObList* CRectObList::FindNeighbourGap(CRectObList* list, std::int32_t* gap,
                 lowerOutput(g, element);
             return;
         }
-        if (element.GetTopPageStart() != ownBottomPage)
+        if (topPage() != ownBottomPage)
             return;
         const std::int16_t h = gap16(std::int64_t{other.top} - own.bottom);
         if (h < element.GetLeadingSpace())

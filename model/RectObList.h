@@ -159,6 +159,8 @@ public:
     // Page arithmetic on the current document's page height.
     virtual std::int32_t GetPageStart(std::int32_t y);
     virtual std::int32_t GetBottomPageStart();
+    // GetBottomPageStart for the frame given (the one CalcFrameRect gives).
+    std::int32_t BottomPageStartOf(const LRect& frame);
     virtual std::int32_t GetTopPageStart();
     // The first-line marker NoRulerMarker and the bounds.
     virtual void GetRulerMarks(RulerDescriptor& out);
