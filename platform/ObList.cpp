@@ -2,12 +2,6 @@
 
 #include "platform/Diagnostics.h"
 
-struct ListPosition {
-    ListPosition* next;
-    ListPosition* prev;
-    CObject* object;
-};
-
 struct CObList::Block {
     Block* next;
     ListPosition* cells; // blockSize cells
@@ -86,13 +80,6 @@ void CObList::RemoveAll() {
     m_head = m_tail = m_free = nullptr;
     m_count = 0;
     ++m_changes;
-}
-
-POSITION CObList::GetHeadPosition() const {
-    return m_head;
-}
-POSITION CObList::GetTailPosition() const {
-    return m_tail;
 }
 
 CObject*& CObList::GetNext(POSITION& position) {
@@ -182,15 +169,6 @@ POSITION CObList::FindIndex(int index) const {
     while (index-- > 0)
         cell = cell->next;
     return cell;
-}
-
-CObject* CObList::const_iterator::operator*() const {
-    return m_position->object;
-}
-
-CObList::const_iterator& CObList::const_iterator::operator++() {
-    m_position = m_position->next;
-    return *this;
 }
 
 ListPosition* CObList::NewCell(ListPosition* prev, ListPosition* next, CObject* object) {

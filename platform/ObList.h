@@ -8,8 +8,12 @@
 #include <cstddef>
 #include <iterator>
 
-struct ListPosition;
 // A cell of a list; null is the position before the head and after the tail.
+struct ListPosition {
+    ListPosition* next;
+    ListPosition* prev;
+    CObject* object;
+};
 using POSITION = ListPosition*;
 
 class CObList : public CObject {
@@ -42,8 +46,8 @@ public:
     // Releases every cell; the objects stay alive.
     void RemoveAll();
 
-    POSITION GetHeadPosition() const;
-    POSITION GetTailPosition() const;
+    POSITION GetHeadPosition() const { return m_head; }
+    POSITION GetTailPosition() const { return m_tail; }
     // Answers the object at position and advances position (to null past the end).
     CObject*& GetNext(POSITION& position);
     CObject* GetNext(POSITION& position) const;
@@ -73,8 +77,11 @@ public:
         using reference = CObject*;
 
         const_iterator() = default;
-        CObject* operator*() const;
-        const_iterator& operator++();
+        CObject* operator*() const { return m_position->object; }
+        const_iterator& operator++() {
+            m_position = m_position->next;
+            return *this;
+        }
         const_iterator operator++(int) {
             const_iterator before = *this;
             ++*this;
