@@ -186,6 +186,11 @@ void CDocTextManager::TypeAtFreeCaret(char character, CCoordMapper*, CDC* dc) {
     if (m_fontFlag) {
         fresh->SetLogFont(m_font);
         fresh->RecalcLayout(dc, 0, 0);
+    } else if (fresh->GetFontIndex() == CRectObList::NoFont) {
+        // Nothing to copy the font from: the document's default font, so that the word can be
+        // measured and drawn at all.
+        fresh->SetLogFont(document.GetDefaultLogFont());
+        fresh->RecalcLayout(dc, 0, 0);
     }
     const auto* block = dynamic_cast<CAbzatz*>(caret.GetValidTextBlock());
     if (block && block->GetRightIndent() <= fresh->GetBoundsRect().right)
