@@ -3,6 +3,7 @@
 // End, Ctrl+End and Shift+Right. The time of a key must not grow with the document: compare
 // the two lengths of each key.
 #include "bench/OffscreenFonts.h"
+#include "bench/WordBlocks.h"
 #include "document/VornDoc.h"
 #include "model/Abzatz.h"
 #include "model/Logos.h"
@@ -29,21 +30,7 @@ CVornDoc& Document(int pages) {
         for (int i = 0; i < pages * kBlocksPerPage; ++i) {
             const std::int32_t baseLine =
                 (i / kBlocksPerPage) * 11000 + 750 + (1 + 6 * (i % kBlocksPerPage)) * 500;
-            auto* block = new CAbzatz;
-            block->SetIndentsUnsnapped(1000, 8000);
-            for (int k = 0; k < kWordsPerBlock; ++k) {
-                auto* word = new CLogos;
-                word->SetLogFont(BenchFace());
-                word->SetText("word");
-                word->GetBoundsRect() =
-                    LRect(1000 + 100 * k, baseLine - 1, 1001 + 100 * k, baseLine);
-                word->SetBaseLineOffset(1);
-                word->RecalcLayout(nullptr, 0, 0);
-                word->SetLeadingSpace(word->GetSpaceWidth());
-                block->AddTail(word);
-            }
-            block->RecalcBounds();
-            block->Reflow(block->GetFirstItem(), nullptr, 1, 1, 0, 0);
+            CAbzatz* block = MakeWordBlock(baseLine, kWordsPerBlock, 8000);
             JournalAddTail(block, document->GetRootList());
         }
     }

@@ -184,14 +184,6 @@ void CDocTextManager::OnChar(UINT character, UINT repeat, UINT flags, CView* vie
     TypeChar(character, repeat, flags, view, mapper, dc.get());
 }
 
-std::int16_t CDocTextManager::TypeChar(UINT, UINT, UINT, CView*, CCoordMapper*, CDC*) {
-    return 0;
-}
-
-std::int16_t CDocTextManager::DeleteForward(UINT, UINT, CView*, CCoordMapper*, CDC*) {
-    return 0;
-}
-
 // --- Caret keys ----------------------------------------------------------------------------------
 
 std::int16_t CDocTextManager::MoveCaretByKey(UINT key, CView* view, CCoordMapper* mapper) {
@@ -382,14 +374,7 @@ void CDocTextManager::MoveHome(bool& sync) {
     CDocTextCaret& caret = m_document->GetCaret();
     if (caret.IsDetached()) {
         if (CRectObList* block = caret.GetValidTextBlock()) {
-            // Without indents of its own a block starts at its left edge.
-            const auto* text = dynamic_cast<CAbzatz*>(block);
-            const std::int64_t left = text && text->GetLeftIndent() != Unset16
-                                          ? text->GetLeftIndent()
-                                          : block->GetBoundsRect().left;
-            caret.SetX(static_cast<std::int32_t>(std::clamp<std::int64_t>(
-                left + block->GetFirstIndent(0), std::numeric_limits<std::int32_t>::min(),
-                std::numeric_limits<std::int32_t>::max())));
+            caret.SetX(LeftLimit(*block));
         } else {
             caret.SetX(PageMetrics.left);
         }
@@ -405,6 +390,16 @@ void CDocTextManager::MoveHome(bool& sync) {
         caret.SetCharIndex(0);
     else
         caret.MoveToWordFirstPosition();
+}
+
+std::int32_t CDocTextManager::LeftLimit(CRectObList& block) {
+    // Without indents of its own a block starts at its left edge.
+    const auto* text = dynamic_cast<CAbzatz*>(&block);
+    const std::int64_t left = text && text->GetLeftIndent() != Unset16 ? text->GetLeftIndent()
+                                                                       : block.GetBoundsRect().left;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        left + block.GetFirstIndent(0), std::numeric_limits<std::int32_t>::min(),
+        std::numeric_limits<std::int32_t>::max()));
 }
 
 void CDocTextManager::MoveFreeLine(bool up) {

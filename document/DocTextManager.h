@@ -11,7 +11,9 @@
 
 class CCoordMapper;
 class CDC;
+class CObList;
 class CObjectArchive;
+class CRectObList;
 class CTextCaret;
 class CView;
 class CVornDoc;
@@ -74,10 +76,48 @@ public:
     // keeps them.
     std::int16_t MoveCaretByKey(UINT key, CView* view, CCoordMapper* mapper);
 
-    // The typing worker and the Delete key; nothing yet (answer 0).
+    // --- Typing and deleting --------------------------------------------------------------
+    // Every worker changes the words at the document's caret through their character
+    // operations, measured on dc (a client context of view in its default mapping, or null for
+    // the font back-end's), and lays their text block out again; the same keys give the same
+    // document at every station. hints is a list of RectHint that the worker owns until they
+    // are sent; keep receives the caret's detached flag where the worker sets it.
+
+    // A key's character: Backspace (8), Tab (9, eight blanks), Enter (13), Escape (27, nothing),
+    // the blank (32) or a character typed into a word; every other control character and 127
+    // are ignored (0). Then hint 8, the caret scrolled into view and, with the caret on a word,
+    // its block made current. 0 also for a caret without position.
     std::int16_t TypeChar(UINT character, UINT repeat, UINT flags, CView* view,
                           CCoordMapper* mapper, CDC* dc);
+    // The Delete key: the selection, or a step right and Backspace; 0 and nothing changed at
+    // the document's end.
     std::int16_t DeleteForward(UINT repeat, UINT flags, CView* view, CCoordMapper* mapper, CDC* dc);
+    std::int16_t Backspace(CCoordMapper* mapper, CDC* dc, std::int16_t& keep);
+    // Deletes the character before the caret; a word left without one is deleted.
+    std::int16_t BackspaceInWord(CCoordMapper* mapper, CDC* dc);
+    // Appends a hint of word's bounds with its redraw margin; none when it cannot be allocated.
+    void AddWordHint(CObList& hints, CRectObList* word, CRectObList* block);
+    // block reflowed from word, the objects below it moved when its extent changed, every hint
+    // sent (hint 4) and deleted, and the caret index held inside its word.
+    void ReflowAndUpdate(CObList& hints, CRectObList* word, CRectObList* block);
+
+    // --- Blanks, line breaks and joins -----------------------------------------------------
+    // A blank (enter 0) or the first part of Enter (1) at the caret: a free caret steps right
+    // (0); in front of a word the leading space widens; at a word's end the next word's does,
+    // or the caret goes free; otherwise the word splits in two. 1 when the caret is on a word
+    // afterwards or the break was made.
+    std::int16_t BreakAtCaret(std::int16_t enter, CObList& hints, CCoordMapper* mapper, CDC* dc,
+                              CView* view, UINT flags, UINT repeat);
+    // After a break: the caret's word laid out, or a lone-blank word removed again with the
+    // caret left free in its place. 1.
+    std::int16_t FinishBreak(CObList& hints, CCoordMapper* mapper, CView* view, CDC* dc);
+    // Backspace at the start of a block: pulled up a line, or joined with the previous block. 0
+    // when nothing changed.
+    std::int16_t BackspaceAtBlockStart(CCoordMapper* mapper, CDC* dc);
+    // With the caret at the end of the word before word: two text words join at the caret; an
+    // ink word on either side deletes the previous word whole. 1.
+    std::int16_t JoinWithPreviousWord(CRectObList* word, CRectObList* block, CCoordMapper* mapper,
+                                      CDC* dc);
 
     // The DOCTEXT record: the flags, the overwrite word, the colour, the explicit LOGFONT as a
     // block of exactly 50 bytes (any other length is corrupt: throws CArchiveException), and
@@ -91,8 +131,28 @@ private:
     bool MoveByKey(UINT key, bool wasEmpty, CView* view, CCoordMapper* mapper, bool& sync);
     // Home on an attached or free caret, after the Ctrl part.
     void MoveHome(bool& sync);
+    // The left indent (else the left edge) of block plus its first-line indent.
+    static std::int32_t LeftLimit(CRectObList& block);
     // A free caret one ruled line up or down, onto a word on that line when there is one.
     void MoveFreeLine(bool up);
+    // A character typed into a word, or a new word at a free caret.
+    void TypeCharacter(char character, CView* view, CCoordMapper* mapper, CDC* dc,
+                       std::int16_t& keep);
+    void TypeAtFreeCaret(char character, CCoordMapper* mapper, CDC* dc);
+    void TypeIntoWord(char character, CView* view, CCoordMapper* mapper, CDC* dc);
+    // Enter; answers the keep flag.
+    std::int16_t TypeEnter(CRectObList* startBlock, CView* view, CCoordMapper* mapper, CDC* dc,
+                           UINT flags, UINT repeat);
+    // Backspace on a free caret: one blank step left, or up a line at the left limit.
+    void BackspaceFree();
+    // A blank after a line's last word: the caret goes free, a blank right when there is room.
+    void StepFreeRight(CRectObList* word, CRectObList* block);
+    // Pulls block (the caret's) up by one line spacing.
+    void PullUpBlock(CRectObList* block);
+    // The caret made free at word's place when it still stands on word, before word goes.
+    void FreeCaretFrom(CRectObList* word);
+    // word selected alone in block and deleted (hint 12 with 1 first), the caret off it.
+    void DeleteWord(CRectObList* word, CRectObList* block);
 
     CVornDoc* m_document;
     COLORREF m_color = 0;

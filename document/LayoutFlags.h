@@ -34,4 +34,5 @@ inline constexpr LayoutFlags AfterErase{1, 0, 0, 1, 1, 0, 0, 0, 1};
 inline constexpr LayoutFlags EndMove{1, 1, 0, 1, 1, 0, 0, 0, 1};
 inline constexpr LayoutFlags Drop{1, 1, 1, 1, 1, 0, 1, 0, 1};
 inline constexpr LayoutFlags EndResize{1, 1, 0, 1, 0, 0, 0, 0, 1};
+inline constexpr LayoutFlags PullUp{1, 1, 0, 1, 1, 0, 0, 0, 1};
 } // namespace layout_flags

@@ -365,10 +365,26 @@ public:
     // yet.
     void EndWordCorrection();
 
-    // Stand-ins of the editing commands: DeleteSelection runs DeleteSelectedObjects; the reflow
-    // after a removal and the fitting of empty frames do nothing yet.
-    void DeleteSelection(std::int16_t redraw);
-    void ReflowAfterRemoval(std::int16_t flag);
+
+    // --- Editing commands as the text editor uses them -----------------------------------------
+    // Deletes the selected objects (root objects whose selected ends meet are joined); with
+    // reflow the document is laid out again after the removal. Closes the editing step.
+    void DeleteSelection(std::int16_t reflow);
+    // Every root object reflows; from the first that changed (or, with fromChanged, the first
+    // one a removal ran through) the later objects move to keep their gaps. A free caret that
+    // now stands on text goes to the start of that block.
+    void ReflowAfterRemoval(std::int16_t fromChanged);
+    // Enter's line break: splits the current text block at the caret (gesture 8).
+    void SplitTextBlock();
+    // Joins the selected objects (gesture 12 within one container, else 14).
+    void JoinSelection();
+    // Carries out an editing gesture (code) over rect (null: empty) at hotSpot; out receives
+    // the block that gesture 8 split off. 1 when handled. Not built yet: 0.
+    std::int16_t ApplyGesture(std::int16_t code, const LRect* rect, CRectObList** out,
+                              const LPoint* hotSpot);
+    // Merges runs of consecutive selected objects; 1 when one was merged. Not built yet: 0.
+    std::int16_t JoinSelectedObjects();
+    // The fitting of empty frames does nothing yet.
     void FitEmptyFrames();
 
     // --- Moving and resizing -------------------------------------------------------------------

@@ -318,14 +318,6 @@ BOOL CVornDoc::LayoutObject(CRectObList& list, const LayoutFlags& flags) {
     return failed ? FALSE : TRUE;
 }
 
-void CVornDoc::DeleteSelection(std::int16_t redraw) {
-    DeleteSelectedObjects(redraw);
-}
-
-void CVornDoc::ReflowAfterRemoval(std::int16_t flag) {
-    (void)flag;
-}
-
 void CVornDoc::FitEmptyFrames() {}
 
 CRectObList* CVornDoc::PlaceInDiagram(CRectObList* object) {

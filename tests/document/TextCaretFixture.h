@@ -30,7 +30,12 @@ protected:
         return page * 11000 + 750 + line * 500;
     }
 
-    TextCaretFixture() {
+    TextCaretFixture() { BuildDocument(); }
+
+    // The document above, made anew (the old one emptied and destroyed).
+    void BuildDocument() {
+        if (document)
+            document->DeleteContents();
         document = MakeDocument();
         document->OnNewDocument();
         CRectObList& root = document->GetRootList();

@@ -1,0 +1,180 @@
+// Deleting the selection, the reflow after a removal, and the line break and join of text
+// blocks, as the text editor calls them.
+#include "document/ViewHints.h"
+#include "document/ViewServices.h"
+#include "document/VornDoc.h"
+#include "model/ObjectLifetime.h"
+#include "model/RectHint.h"
+
+namespace {
+constexpr LRect AllSides{1, 1, 1, 1};
+const LPoint NoHotSpot{static_cast<std::int32_t>(0x80000001u),
+                       static_cast<std::int32_t>(0x80000001u)};
+} // namespace
+
+void CVornDoc::DeleteSelection(std::int16_t reflow) {
+    const bool hadSelection = !IsSelectionEmpty();
+    LPoint firstCorner;
+    LRect currentBounds = EmptyLRect;
+    CRectObList* current = nullptr;
+    if (hadSelection) {
+        const LRect& frame = CRectObList::AsList(m_selection.GetHead())->GetFrameRect();
+        firstCorner = {frame.left, frame.bottom};
+        if (m_currentTextBlock && m_currentTextBlock->HasMarkedChild(0, 0)) {
+            current = m_currentTextBlock;
+            currentBounds = current->GetBoundsRect();
+        }
+    }
+
+    // Neighbours whose selected ends meet are marked whole, so that the deletion joins them.
+    CRectObList* previous = nullptr;
+    for (CObject* object : m_rootList) {
+        CRectObList* next = CRectObList::AsList(object);
+        if (previous && next) {
+            const auto* last =
+                CRectObList::AsList(previous->IsEmpty() ? nullptr : previous->GetTail());
+            const auto* first = CRectObList::AsList(next->IsEmpty() ? nullptr : next->GetHead());
+            if (last && first && last->IsSelected() && first->IsSelected()) {
+                previous->SetSelected(TRUE);
+                next->SetSelected(TRUE);
+            }
+        }
+        previous = next;
+    }
+
+    DeleteSelectedObjects(1);
+    if (m_rootList.HasMarkedChild(1, 0))
+        JoinSelectedObjects();
+
+    if (IsSelectionEmpty()) {
+        bool caretOnFirstWord = false;
+        for (CObject* object : m_rootList) {
+            CRectObList* root = CRectObList::AsList(object);
+            if (!root)
+                continue;
+            root->SetSelected(FALSE);
+            if (!root->IsEmpty() && m_caret.GetWord() && root->GetHead() == m_caret.GetWord())
+                caretOnFirstWord = true;
+        }
+        if (reflow) {
+            ReflowAfterRemoval(1);
+        } else if (caretOnFirstWord && hadSelection) {
+            m_caret.SetDetached(1);
+            m_caret.SetX(firstCorner.x);
+            m_caret.SetY(firstCorner.y);
+        }
+        if (current && current == m_currentTextBlock && current->GetBoundsRect() != currentBounds)
+            SetCurrentObject(current, 0); // its guides redrawn
+    }
+    if (hadSelection)
+        m_journal.EndStep();
+}
+
+void CVornDoc::ReflowAfterRemoval(std::int16_t fromChanged) {
+    CObList hints;
+    CRectObList* changed = nullptr;
+    bool ranThrough = false;
+    for (CObject* object : m_rootList) {
+        CRectObList* root = CRectObList::AsList(object);
+        if (!root)
+            continue;
+        const bool runEnd = root->TestFlags(CRectObList::FlagRunEnd) != 0;
+        const std::int16_t answer = root->Reflow(nullptr, &hints, 0, 0, 0, 0);
+        if (changed)
+            continue;
+        if (answer || runEnd) {
+            changed = root;
+            ranThrough = runEnd;
+            root->ClearFlags(CRectObList::FlagRunEnd);
+        }
+    }
+    UpdateViewsWithHints(hints);
+    if (changed) {
+        changed->UpdateFrameRect(AllSides);
+        CRectObList tail;
+        const std::int16_t include = fromChanged && ranThrough ? 1 : 0;
+        if (DetachTail(changed, tail, include)) {
+            ReflowTail(tail, hints, 1);
+            UpdateViewsWithHints(hints);
+        }
+    }
+    if (m_caret.IsDetached()) {
+        CTextCaret probe(m_caret);
+        probe.MoveToPoint({m_caret.GetX(), m_caret.GetY()}, 0);
+        if (!probe.IsDetached() && probe.GetWord()) {
+            m_caret.AssignFrom(probe);
+            m_caret.MoveToTextBlockStart();
+            m_caret.MoveToWordStart();
+        }
+    }
+}
+
+void CVornDoc::SplitTextBlock() {
+    CRectObList* made = nullptr;
+    // The rectangle that frame and bounds of word have in common.
+    const auto gestureOver = [&](CRectObList* word) {
+        LRect rect;
+        rect.IntersectRect(word->GetFrameRect(), word->GetBoundsRect());
+        ApplyGesture(8, &rect, &made, &NoHotSpot);
+    };
+    if (!IsSelectionEmpty()) {
+        gestureOver(CRectObList::AsList(m_selection.GetTail()));
+    } else if (!m_caret.HasPosition() || m_caret.IsDetached() || !m_caret.GetWord()) {
+        SetCurrentObject(&m_rootList, 0);
+        return;
+    } else {
+        CRectObList* block = m_caret.GetValidTextBlock();
+        CRectObList* word = m_caret.GetWord();
+        if (!block)
+            return;
+        if (m_caret.GetCharIndex() <= 0 && block->GetFirstItem() == word) {
+            gestureOver(word);
+        } else if (m_caret.IsAtBlockEnd()) {
+            block->UpdateFrameRect(AllSides);
+            SetCurrentObject(&m_rootList, 0);
+            m_caret.SetWord(nullptr);
+            m_caret.SetTextBlock(nullptr);
+            LPoint reference;
+            block->GetRelRefPoint(reference, block);
+            const CRectObList* first = block->GetFirstItem();
+            const LPoint corner = first ? first->GetBoundsRect().TopLeft() : LPoint{};
+            m_caret.MoveToPoint({corner.x + reference.x, corner.y + reference.y}, 0);
+            return;
+        } else if (auto* before = CRectObList::AsList(block->GetPrevChild(word))) {
+            gestureOver(before);
+        }
+    }
+    if (made && m_caret.HasPosition()) {
+        CTextCaret copy(m_caret);
+        copy.SetTextBlock(made);
+        copy.SetWord(made->GetFirstItem());
+        if (!copy.MoveToTextBlockStart())
+            copy.MoveToWordFirstPosition();
+        m_caret.AssignFrom(copy);
+    }
+}
+
+void CVornDoc::JoinSelection() {
+    if (IsSelectionEmpty())
+        return;
+    const auto* first = CRectObList::AsList(m_selection.GetHead());
+    const auto* last = CRectObList::AsList(m_selection.GetTail());
+    for (CObject* object : m_rootList) {
+        CRectObList* container = CRectObList::AsList(object);
+        LRect a;
+        LRect b;
+        if (!container || !a.IntersectRect(container->GetFrameRect(), first->GetFrameRect()) ||
+            !b.IntersectRect(container->GetFrameRect(), last->GetFrameRect()))
+            continue;
+        const auto* after = CRectObList::AsList(container->GetNextChild(first));
+        if (!after)
+            break;
+        const LRect& frame = first->GetFrameRect();
+        const LRect& next = after->GetFrameRect();
+        LRect rect(frame.right, frame.top, next.left, next.bottom);
+        rect.NormalizeRect();
+        ApplyGesture(12, &rect, nullptr, &NoHotSpot);
+        return;
+    }
+    ApplyGesture(14, nullptr, nullptr, &NoHotSpot);
+}

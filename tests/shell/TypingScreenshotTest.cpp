@@ -1,0 +1,128 @@
+// Keys typed into a new document through the text manager, as the writing view's key workers
+// pass them (the real view, its client context and first page area), rendered headless and
+// checked pixel by pixel, then saved and opened again.
+#include "document/VornDoc.h"
+#include "model/Abzatz.h"
+#include "model/CoordMapper.h"
+#include "model/DocFontHandler.h"
+#include "model/FontTable.h"
+#include "model/Logos.h"
+#include "platform/FontBackEnd.h"
+#include "platform/qt/QtFontBackEnd.h"
+#include "shell/VornView.h"
+#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/TempDir.h"
+
+#include <QImage>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The words of every text block, a block per line.
+std::string Words(CVornDoc& document) {
+    std::string text;
+    for (CObject* object : document.GetRootList()) {
+        auto* block = dynamic_cast<CAbzatz*>(object);
+        if (!block)
+            continue;
+        for (CObject* child : *block)
+            if (auto* word = dynamic_cast<CLogos*>(child)) {
+                text += std::string(word->Text().c_str()) + ' ';
+            }
+        text += '\n';
+    }
+    return text;
+}
+
+class TypingScreenshotTest : public ::testing::Test {
+protected:
+    TypingScreenshotTest() {
+        EnsureQApplication();
+        m_previousTable = FontTable;
+        FontTable = &m_fonts;
+        LOGFONT face;
+        face.lfHeight = -333;
+        face.lfWeight = 400;
+        face.SetFaceName("DejaVu Sans");
+        m_fonts.SetDefaultLogFont(face);
+        document = std::make_unique<CVornDoc>();
+        document->m_bAutoDelete = FALSE;
+        document->OnNewDocument();
+        document->m_tool = ToolPen;
+        document->MakeCurrent();
+        view = std::make_unique<CVornView>();
+        view->SetDocument(document.get());
+        QWidget* widget = view->CreateWidget(nullptr);
+        widget->resize(850, 1100);
+        widget->show();
+        ProcessEvents();
+        view->OnInitialUpdate();
+    }
+    ~TypingScreenshotTest() override {
+        view.reset();
+        ProcessEvents();
+        document.reset();
+        CurrentDocument = nullptr;
+        PageMetrics = PageMetricsValues{};
+        FontTable = m_previousTable;
+    }
+
+    void Type(const std::string& keys) {
+        CDocTextManager& manager = document->GetTextManager();
+        for (char key : keys)
+            manager.OnChar(static_cast<unsigned char>(key), 1, 0, view.get(),
+                           view->GetFirstPageArea());
+    }
+
+    CQtFontBackEnd m_backEnd;
+    ScopedFontBackEnd m_backEndScope{m_backEnd};
+    CDocFontHandler m_fonts;
+    CDocFontHandler* m_previousTable = nullptr;
+    std::unique_ptr<CVornDoc> document;
+    std::unique_ptr<CVornView> view;
+};
+
+TEST_F(TypingScreenshotTest, TypedLinesShowOnTheRuledLinesAndSurviveASave) {
+    document->GetCaret().Reset();
+    Type("Hello wd\borld\rsecond\tline\b\bne");
+    EXPECT_EQ(Words(*document), "Hello world second line \n");
+    auto* last = dynamic_cast<CLogos*>(document->GetCaret().GetWord());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(std::string(last->Text().c_str()), "line");
+    EXPECT_TRUE(document->GetCaret().IsAtWordEnd());
+
+    view->InvalidateAll(TRUE);
+    view->UpdateWindow();
+    ProcessEvents();
+    const QImage& store = view->GetStore();
+    CCoordMapper* mapper = view->GetFirstPageArea();
+    ASSERT_NE(mapper, nullptr);
+    // Every word shows dark pixels inside its bounds.
+    CRectObList* block = CRectObList::AsList(document->GetRootList().GetHead());
+    ASSERT_NE(block, nullptr);
+    for (CObject* child : *block) {
+        auto* word = dynamic_cast<CLogos*>(child);
+        ASSERT_NE(word, nullptr);
+        const RECT device = mapper->LogToDevRect(word->GetBoundsRect(), FALSE);
+        int dark = 0;
+        for (int y = device.top; y < device.bottom; ++y)
+            for (int x = device.left; x < device.right; ++x)
+                if (store.rect().contains(x, y) && qGray(store.pixel(x, y)) < 100)
+                    ++dark;
+        EXPECT_GT(dark, 3) << word->Text().c_str();
+    }
+
+    TempDir dir;
+    const std::string path = dir.File("typed.vrn");
+    ASSERT_TRUE(document->OnSaveDocument(path.c_str()));
+    CVornDoc reopened;
+    reopened.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(reopened.OnOpenDocument(path.c_str()));
+    EXPECT_EQ(Words(reopened), Words(*document));
+    document->MakeCurrent();
+}
+
+} // namespace
