@@ -63,6 +63,10 @@ public:
     CTalk* GetParentTalk() const override { return parentTalk; }
     CObList& GetTalkList() override { return m_talks; }
     BOOL HasParent() const override { return parentTalk != nullptr; }
+    void SetParentTalkOnly(CTalk* talk) override {
+        Log("SetParentTalkOnly");
+        parentTalk = talk;
+    }
     // As the contract says: 0 when the talk is not on the list, else takes it off.
     int RemTalkFromDocList(CTalk* talk) override {
         Log("RemTalkFromDocList");

@@ -79,6 +79,13 @@ public:
     // Scrolls one axis as the scroll bar's message would (bar 1 horizontal, 2 vertical, any
     // other value nothing; code an SB_ code); sends no packet.
     virtual void ScrollView(int bar, UINT code, int position) = 0;
+
+    // The view's software timers on the timer wheel: a timer of the view ran out, and a
+    // document's change brackets start and cancel the view's timer of a kind. The view timers
+    // give them their bodies; nothing until then.
+    virtual void OnWheelTimer(UINT) {}
+    virtual void StartViewTimer(WORD, UINT) {}
+    virtual void CancelViewTimer(WORD) {}
 };
 
 class CFrameServices {

@@ -509,12 +509,69 @@ public:
     void OnUpdateLoadBackground(CCmdUI* ui);
     void OnUpdateRectToPicture(CCmdUI* ui);
 
-    // --- Stand-ins of members that other work builds (VornDocStandInsTools.cpp) -----------------
+    // --- The network part's members (VornDocNet.cpp) ------------------------------------------
+    // Each passes straight to the network part; a connection id travels as one byte.
 
-    // TRUE: a document outside a session holds the pen.
-    BOOL NetHasPen();
+    CTalk* NetGetParentTalk() { return m_netDoc->GetParentTalk(); }
+    CObList& NetGetTalkList() { return m_netDoc->GetTalkList(); }
+    int NetRemoveTalk(CTalk* talk) { return m_netDoc->RemTalkFromDocList(talk); }
+    void NetRemoveParticipant(BYTE cnid) { m_netDoc->RemoveParticipant(cnid); }
+    void NetResetSession(BYTE cnid) { m_netDoc->ResetSession(cnid); }
+    // On success the main window is restored when it is minimised.
+    BOOL NetSetParentTalk(BYTE cnid, CTalk* talk);
+    void NetConnect(BYTE cnid, int transport, const CString& host) {
+        m_netDoc->Connect(transport, cnid, host);
+    }
+    void NetAttachTalk(CTalk* talk) { m_netDoc->AttachTalk(talk); }
+    void NetAddParticipant(BYTE cnid, const CString& userName) {
+        m_netDoc->AddParticipant(cnid, userName);
+    }
+    void NetCreateReceiveFile(CTalk* talk) { m_netDoc->CreateReceiveFile(talk); }
+    void NetAppendReceiveFile(CTalk* talk, const BYTE* data, std::size_t length) {
+        m_netDoc->WriteReceiveFile(talk, data, length);
+    }
+    void NetLoadReceivedFile(CTalk* talk) { m_netDoc->LoadReceivedFile(talk); }
+    void NetOnRemoteTmpFile(CTalk* talk, BOOL ready) { m_netDoc->OnRemoteTmpFile(talk, ready); }
+    void NetSendNextFileChunk(CTalk* talk) { m_netDoc->SendNextFileChunk(talk); }
+    // After the network part took the receiver's answer, the remote view and the guides are
+    // replayed to the peers (packet 28).
+    void OnNetFileCloseOk(CTalk* talk, DWORD value);
+    void NetOnExchangeAck(CTalk* talk, int item, int count) {
+        m_netDoc->OnExchangeAck(talk, item, count);
+    }
+    void NetOnExchangeItem(CTalk* talk, BYTE cnid, const BYTE* data, std::size_t length, WORD type,
+                           DWORD value) {
+        m_netDoc->OnExchangeItem(talk, cnid, data, length, type, value);
+    }
+    int NetSendExchangeItem(CTalk* talk, int item, const BYTE* data, std::size_t length) {
+        return m_netDoc->SendExchangeItem(talk, item, data, length);
+    }
+    // The button state is not used.
+    void ShowPenState(BOOL on, int buttonState) { m_netDoc->SetActive(on, buttonState); }
+    // This station holds the pen (a document outside a session always does).
+    BOOL NetHasPen() { return m_netDoc->HasPen(); }
+    BOOL HasParentTalk() { return m_netDoc->HasParent(); }
+    BOOL IsPenTokenOn() { return m_netDoc->IsActive(); }
+    UINT GetPenTick() { return m_netDoc->GetPenRequestPeriod(); }
+    void CancelPenRequest() { m_netDoc->ClearPenRequest(); }
+    // A connection id, 0 (none free) or 0xFF (asked of the owner, answer pending).
+    BYTE RequestJoin(const CString& name) { return m_netDoc->AddNode(name); }
+    void GetSessionTitle(CString& out) { m_netDoc->GetPenHolderText(out); }
+    void SetRemoteDocName(const CString& name) { m_netDoc->SetNetDocName(name); }
+    // While 0 (from the start of the close on), peers' packets are not applied.
+    BOOL AcceptsPackets() const { return m_acceptsPackets != 0; }
+    // A word is held for correction.
+    BOOL IsCorrecting() const { return m_wordUnderCorrection != nullptr; }
+    // The change brackets of every editing command: pending pen input runs first and the
+    // views' pen-request countdown (timer kind 16) stops; at the end, in pen-token mode, the
+    // first view starts it again.
     void BeginChange();
     void EndChange();
+    // The Get pen command: pending pen input runs, then the pen is released or requested.
+    void OnGetPen();
+
+    // --- Stand-ins of members that other work builds (VornDocStandInsTools.cpp) -----------------
+
     // The selection becomes the objects from the anchor to object.
     void ExtendSelection(CRectObList* object);
     // Word grouping of the selected ink; nothing yet.

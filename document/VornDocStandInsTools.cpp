@@ -1,14 +1,6 @@
-// Stand-ins for members that other work builds: the network and change brackets, extending
-// the selection and grouping selected ink.
+// Stand-ins for members that other work builds: extending the selection and grouping selected
+// ink.
 #include "document/VornDoc.h"
-
-BOOL CVornDoc::NetHasPen() {
-    return TRUE;
-}
-
-void CVornDoc::BeginChange() {}
-
-void CVornDoc::EndChange() {}
 
 void CVornDoc::ExtendSelection(CRectObList* object) {
     auto* anchor = dynamic_cast<CRectObList*>(m_selectionAnchor);
