@@ -72,6 +72,8 @@ inline constexpr UINT ID_PEN_WIDTH = 32779;
 inline constexpr UINT ID_PEN_COLOR = 32827;
 inline constexpr UINT ID_USE_TOOL_AS_DEFAULT = 32860;
 inline constexpr UINT ID_RECT_TO_PICTURE = 32862;
+inline constexpr UINT ID_NET_GET_PEN = 32810;
+inline constexpr UINT ID_NET_CONNECTIONS = 32851;
 
 class CVornDoc : public CDocument,
                  public CModelDocument,
@@ -568,7 +570,10 @@ public:
     void BeginChange();
     void EndChange();
     // The Get pen command: pending pen input runs, then the pen is released or requested.
+    // Neither it nor Connections goes to the peers.
     void OnGetPen();
+    // The Connections command: the network part shows its talks.
+    void OnConnections();
 
     // --- Stand-ins of members that other work builds (VornDocStandInsTools.cpp) -----------------
 

@@ -47,3 +47,7 @@ void CVornDoc::OnGetPen() {
     FlushPendingInput();
     m_netDoc->OnGetPen();
 }
+
+void CVornDoc::OnConnections() {
+    m_netDoc->ShowConnections();
+}

@@ -120,4 +120,17 @@ TEST_F(VornDocNetTest, ALoadedPeerGetsTheRemoteViewReplayed) {
     EXPECT_EQ(packet[8] | (packet[9] << 8), 32845);
 }
 
+TEST_F(VornDocNetTest, GetPenAndConnectionsReachTheNetworkPartAndNoPeer) {
+    for (const auto& [id, call] : {std::pair{ID_NET_GET_PEN, "OnGetPen"},
+                                   std::pair{ID_NET_CONNECTIONS, "ShowConnections"}}) {
+        SCOPED_TRACE(call);
+        CCmdUI rule(id);
+        rule.DoUpdate(local);
+        EXPECT_TRUE(rule.IsEnabled());
+        local.OnCmdMsg(id, 0, nullptr, false);
+        EXPECT_EQ(Count(call), 1u);
+    }
+    EXPECT_TRUE(Net().broadcasts.empty());
+}
+
 } // namespace
