@@ -574,6 +574,13 @@ public:
     void OnGetPen();
     // The Connections command: the network part shows its talks.
     void OnConnections();
+    // Saves a copy for the mail sender into a new file of the temporary directory, made for
+    // this copy alone ("mail" and six characters, ".QVX", readable by this user only); its
+    // path goes to path. The modified flag and the title stay as they were. FALSE, with no
+    // file left, when the file cannot be made or the save fails.
+    BOOL SaveMailCopy(CString& path);
+    // Deletes the mail copy; FALSE when it cannot be deleted.
+    BOOL RemoveMailCopy(const CString& path);
 
     // --- Stand-ins of members that other work builds (VornDocStandInsTools.cpp) -----------------
 

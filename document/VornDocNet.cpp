@@ -3,6 +3,13 @@
 #include "document/AppServices.h"
 #include "document/ViewServices.h"
 #include "document/VornDoc.h"
+#include "platform/Diagnostics.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -50,4 +57,38 @@ void CVornDoc::OnGetPen() {
 
 void CVornDoc::OnConnections() {
     m_netDoc->ShowConnections();
+}
+
+BOOL CVornDoc::SaveMailCopy(CString& path) {
+    std::error_code error;
+    const std::filesystem::path directory = std::filesystem::temp_directory_path(error);
+    if (error)
+        return FALSE;
+    // Made exclusively (mode 0600): nobody else's file or link can stand at that name.
+    std::string name = (directory / "mailXXXXXX.QVX").string();
+    const int file = mkstemps(name.data(), 4);
+    if (file < 0) {
+        TRACE("SaveMailCopy : no file in %s\n", directory.string().c_str());
+        return FALSE;
+    }
+    close(file);
+    const BOOL modified = IsModified();
+    const CString title = GetTitle();
+    const BOOL saved = OnSaveDocument(name.c_str());
+    SetModifiedFlag(modified);
+    SetTitle(title);
+    if (!saved) {
+        std::filesystem::remove(name, error);
+        return FALSE;
+    }
+    path = name.c_str();
+    return TRUE;
+}
+
+BOOL CVornDoc::RemoveMailCopy(const CString& path) {
+    std::error_code error;
+    if (std::filesystem::remove(path.c_str(), error))
+        return TRUE;
+    TRACE("RemoveMailCopy : %s not deleted\n", path.c_str());
+    return FALSE;
 }

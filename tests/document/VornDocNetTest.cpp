@@ -4,6 +4,7 @@
 #include "tests/document/VornDocFixture.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -131,6 +132,30 @@ TEST_F(VornDocNetTest, GetPenAndConnectionsReachTheNetworkPartAndNoPeer) {
         EXPECT_EQ(Count(call), 1u);
     }
     EXPECT_TRUE(Net().broadcasts.empty());
+}
+
+TEST_F(VornDocNetTest, EachMailCopyIsANewFileOfItsOwn) {
+    document->SetTitle("plan");
+    document->SetModifiedFlag(TRUE);
+    CString first;
+    CString second;
+    ASSERT_TRUE(document->SaveMailCopy(first));
+    ASSERT_TRUE(document->SaveMailCopy(second));
+    EXPECT_NE(first, second);
+    for (const CString& path : {first, second}) {
+        const std::string name = path.Std();
+        EXPECT_TRUE(name.ends_with(".QVX")) << name;
+        EXPECT_EQ(std::filesystem::path(name).filename().string().rfind("mail", 0), 0u) << name;
+        EXPECT_GT(std::filesystem::file_size(name), 0u);
+        EXPECT_EQ(std::filesystem::status(name).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_EQ(document->GetTitle(), CString("plan"));
+    EXPECT_TRUE(document->RemoveMailCopy(first));
+    EXPECT_TRUE(document->RemoveMailCopy(second));
+    EXPECT_FALSE(std::filesystem::exists(first.Std()));
+    EXPECT_FALSE(document->RemoveMailCopy(first)); // gone already
 }
 
 } // namespace
