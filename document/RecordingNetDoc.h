@@ -46,6 +46,7 @@ public:
     std::function<int(CTalk*, const void*, DWORD)> onBroadcast;
     // The cnids given to RemoveParticipant and the texts given to SetPenHolder, in order.
     std::vector<BYTE> removedParticipants;
+    std::vector<BYTE> exchangeCounts; // the item counts given to BeginExchange
     std::vector<std::string> penHolders;
 
     int BroadcastPacket(CTalk* source, const void* packet, DWORD length) override {
@@ -136,8 +137,9 @@ public:
     void SendNextFileChunk(CTalk*) override { Log("SendNextFileChunk"); }
     void OnParentNetFileCloseOk(CTalk*) override { Log("OnParentNetFileCloseOk"); }
 
-    int BeginExchange(BYTE, CTalk*) override {
+    int BeginExchange(BYTE count, CTalk*) override {
         Log("BeginExchange");
+        exchangeCounts.push_back(count);
         return exchangeAnswer;
     }
     int SendExchangeItem(CTalk*, int, const BYTE*, std::size_t) override {

@@ -452,15 +452,6 @@ BOOL CVornDoc::GrabToBackground(CWnd* window, const RECT& rect) {
     return TRUE;
 }
 
-BOOL CVornDoc::BeginMediaSend(CImage* object) {
-    if (!object)
-        return FALSE;
-    // No talk takes part yet.
-    m_currentMedia = nullptr;
-    object->SetImageFlags(static_cast<BYTE>(object->GetImageFlags() & ~CImage::FlagSoundOnly));
-    return FALSE;
-}
-
 CStroke* NewStroke() {
     return static_cast<CStroke*>(SafeCreateObject(RUNTIME_CLASS(CStroke)));
 }

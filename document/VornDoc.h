@@ -438,8 +438,11 @@ public:
     // the peers. FALSE, changing nothing, without a local view, while a picture or sound
     // transfer runs, or when no picture was taken.
     BOOL GrabToBackground(CWnd* window, const RECT& rect);
-    // Starts sending object to the peers. No talk takes part until the network part does: the
-    // current media object stays null, the object's sound-only flag is cleared, FALSE.
+    // Starts sending object to the peers in numbered items (1 the header, then the picture's
+    // and the sound's chunks, or the sound's alone for a sound-only object) through the
+    // network part's exchange; it becomes the current media object. When no talk takes part,
+    // or the object needs more than 255 items (said in a box), it is dropped: no current media
+    // object, its sound-only flag cleared, FALSE.
     BOOL BeginMediaSend(CImage* object);
 
     // --- Tools and pen settings (VornDocTools.cpp) ------------------------------------------
@@ -574,6 +577,17 @@ public:
     void OnGetPen();
     // The Connections command: the network part shows its talks.
     void OnConnections();
+    // Item item of the current media object sent on talk; 0 without one or when the item
+    // cannot be had.
+    int GetMediaChunk(CTalk* talk, int item);
+    // A peer's item of a picture or sound: item 1 (the header) makes the background picture
+    // object the current media object when none is; later items go to its sound (sound-only)
+    // or its pieces. FALSE for null or empty data, an item before a header, and whatever the
+    // object refuses (sizes past 255 items, items out of range or of the wrong size).
+    BOOL PutMediaChunk(const BYTE* data, std::size_t length, int item);
+    // Ends the run: what is not complete yet is marked complete and shown (a sound also
+    // played); no current media object afterwards. Nothing without one.
+    void EndMediaTransfer();
     // Saves a copy for the mail sender into a new file of the temporary directory, made for
     // this copy alone ("mail" and six characters, ".QVX", readable by this user only); its
     // path goes to path. The modified flag and the title stay as they were. FALSE, with no

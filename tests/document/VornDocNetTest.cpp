@@ -1,6 +1,8 @@
 #include "document/RecordingDocView.h"
 #include "document/RecordingNetDoc.h"
 #include "document/VornDoc.h"
+#include "imagelib/Image.h"
+#include "platform/MessageBox.h"
 #include "tests/document/VornDocFixture.h"
 
 #include <algorithm>
@@ -156,6 +158,58 @@ TEST_F(VornDocNetTest, EachMailCopyIsANewFileOfItsOwn) {
     EXPECT_TRUE(document->RemoveMailCopy(second));
     EXPECT_FALSE(std::filesystem::exists(first.Std()));
     EXPECT_FALSE(document->RemoveMailCopy(first)); // gone already
+}
+
+// A sound of chunks chunks of the transfer size.
+void GiveSound(CImage& object, unsigned chunks) {
+    object.GetSound()->SetData(std::vector<BYTE>(chunks * CSound::kChunkSize, 7),
+                               chunks * CSound::kChunkSize);
+}
+
+TEST_F(VornDocNetTest, ASoundOnlyObjectGoesAsItsHeaderAndItsChunks) {
+    CImage object;
+    GiveSound(object, 3);
+    object.SetImageFlags(CImage::FlagSoundOnly);
+    EXPECT_FALSE(document->BeginMediaSend(&object)); // no talk takes part
+    EXPECT_EQ(Net().exchangeCounts, std::vector<BYTE>{4});
+    EXPECT_EQ(document->GetCurrentMedia(), nullptr);
+    EXPECT_EQ(object.GetImageFlags() & CImage::FlagSoundOnly, 0);
+
+    Net().exchangeAnswer = 2;
+    object.SetImageFlags(CImage::FlagSoundOnly);
+    EXPECT_TRUE(document->BeginMediaSend(&object));
+    EXPECT_EQ(document->GetCurrentMedia(), &object);
+    for (int item = 1; item <= 4; ++item)
+        document->GetMediaChunk(nullptr, item);
+    EXPECT_EQ(Count("SendExchangeItem"), 4u);
+    EXPECT_EQ(document->GetMediaChunk(nullptr, 5), 0); // past the sound
+    EXPECT_EQ(Count("SendExchangeItem"), 4u);
+    document->EndMediaTransfer();
+    EXPECT_EQ(document->GetCurrentMedia(), nullptr);
+    EXPECT_EQ(object.GetImageFlags() & CImage::FlagSoundOnly, 0);
+}
+
+TEST_F(VornDocNetTest, AnObjectOfMoreThan255ItemsIsNotSent) {
+    CImage object;
+    GiveSound(object, 255); // with the header 256 items
+    object.SetImageFlags(CImage::FlagSoundOnly);
+    CRecordingMessageBox boxes;
+    Net().exchangeAnswer = 2;
+    EXPECT_FALSE(document->BeginMediaSend(&object));
+    EXPECT_TRUE(Net().exchangeCounts.empty());
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(boxes.Boxes()[0].text.find("255"), std::string::npos);
+    EXPECT_EQ(document->GetCurrentMedia(), nullptr);
+}
+
+TEST_F(VornDocNetTest, ReceivedItemsAreRefusedUntilAHeaderCame) {
+    const BYTE data[12] = {};
+    document->EndMediaTransfer(); // no run: nothing
+    EXPECT_EQ(document->GetCurrentMedia(), nullptr);
+    EXPECT_FALSE(document->PutMediaChunk(nullptr, 12, 1));
+    EXPECT_FALSE(document->PutMediaChunk(data, 0, 1));
+    EXPECT_FALSE(document->PutMediaChunk(data, 12, 2)); // no header yet
+    EXPECT_EQ(document->GetCurrentMedia(), nullptr);
 }
 
 } // namespace
