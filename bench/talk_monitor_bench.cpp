@@ -1,6 +1,7 @@
 // The cost a relay station pays for every pen move of every writer: the packet reader and the
 // monitor's dispatch of a pen-move document packet (type 33, ten points) that arrives on the
 // parent talk and goes on to one child, next to one plain copy of the packet's bytes.
+#include "bench/CountingTalk.h"
 #include "document/DocumentPacket.h"
 #include "net/NetPacket.h"
 #include "net/TalkMonitor.h"
@@ -11,31 +12,6 @@
 #include <cstring>
 
 namespace {
-
-// A child talk that takes packets as a transport's send buffer would, without keeping them.
-class CountingTalk final : public CTalk {
-public:
-    explicit CountingTalk(CNetStation& station) : CTalk(station, TalkKindTcp) {}
-    BOOL Connect(const CString&) override { return FALSE; }
-    CString GetPeerName(const CString& address) override { return address; }
-    int Disconnect() override { return 0; }
-    CString GetLocalName() override { return {}; }
-    CString GetDescription(DWORD) override { return {}; }
-    DWORD GetHandle() override { return 0; }
-    BOOL AcceptPeer(const CString&) override { return FALSE; }
-    BOOL SendData(const void* packet, UINT length) override {
-        std::memcpy(m_buffer, packet, length);
-        StampSequence(m_buffer, length);
-        return TRUE;
-    }
-    void SetHandle(DWORD) override {}
-    DWORD GetLinkId() override { return 0; }
-    BOOL IsIncomingHandle(UINT, DWORD) override { return FALSE; }
-    BOOL IsOutgoingHandle(UINT, DWORD) override { return FALSE; }
-
-private:
-    BYTE m_buffer[256];
-};
 
 void BM_RelayPenMove(benchmark::State& state) {
     NetTestWorld world;

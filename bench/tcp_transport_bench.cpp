@@ -3,6 +3,7 @@
 // station's transport and monitor and back the same way, next to a raw round trip of the same
 // bytes between two plain sockets; and the receive framing alone on the in-memory sockets
 // library, with the allocations it makes per packet.
+#include "bench/AllocationCounter.h"
 #include "document/DocumentPacket.h"
 #include "net/NetPacket.h"
 #include "net/TalkTCP.h"
@@ -24,50 +25,6 @@
 #include <random>
 #include <sys/socket.h>
 #include <unistd.h>
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-} // namespace
-
-// Replacements of the global allocation functions that count every allocation; they pair
-// malloc with free by design.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* block = std::malloc(size ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    ++g_allocations;
-    if (void* block = std::malloc(size ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    ++g_allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    ++g_allocations;
-    return std::malloc(size ? size : 1);
-}
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block) noexcept {
-    std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-    std::free(block);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 

@@ -61,6 +61,10 @@ public:
     virtual void ShowToolInPenBar(int width, COLORREF color) = 0;
     // Shows the pen-token state: 0 "Free pen", 1 "Wait pen", 2 "Get pen".
     virtual void SetPenButtonState(int state) = 0;
+    // Shows or removes the pen-token button of a shared document; nothing by default.
+    virtual void ShowPenButton(BOOL) {}
+    // Restores the main window when it is minimised; nothing by default.
+    virtual void RestoreMainWindow() {}
     // The active view of the active document frame; null when no document frame is active.
     virtual CView* GetActiveVornView() = 0;
     // Asks for the picture file of the Load background command; FALSE when the user cancels.

@@ -37,6 +37,8 @@ public:
     // CTalk* in the order the talks were added.
     virtual CObList& GetTalkList() = 0;
     virtual BOOL HasParent() const = 0;
+    // The parent talk becomes talk (null: none); the own cnid stays.
+    virtual void SetParentTalkOnly(CTalk* talk) = 0;
     // 0 when the talk is not on the list; else removes it and counts the connection down.
     virtual int RemTalkFromDocList(CTalk* talk) = 0;
     // A participant left; the pen is passed on when it held it.

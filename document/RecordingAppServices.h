@@ -35,6 +35,8 @@ public:
     void UpdateToolBar() override;
     void ShowToolInPenBar(int width, COLORREF color) override;
     void SetPenButtonState(int state) override;
+    void ShowPenButton(BOOL show) override { Log(show ? "ShowPenButton 1" : "ShowPenButton 0"); }
+    void RestoreMainWindow() override { Log("RestoreMainWindow"); }
     CView* GetActiveVornView() override { return activeView; }
     // Logs "PromptBackgroundName" and answers backgroundName; not found: cancelled.
     BOOL PromptBackgroundName(CString& path) override;

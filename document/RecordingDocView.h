@@ -4,6 +4,7 @@
 
 #include "document/ViewHints.h"
 #include "document/ViewServices.h"
+#include "model/CurrentDocument.h"
 #include "platform/RecordingView.h"
 #include "platform/View.h"
 
@@ -89,6 +90,15 @@ public:
         scrolls.push_back({bar, code});
         Record("ScrollView", {bar, static_cast<std::int64_t>(code), position});
     }
+    // The wheel's timers: recorded, OnWheelTimer with the current document in its first
+    // argument (its address).
+    void OnWheelTimer(UINT id) override {
+        Record("OnWheelTimer", {id, reinterpret_cast<std::int64_t>(CurrentDocument)});
+    }
+    void StartViewTimer(WORD kind, UINT periodMs) override {
+        Record("StartViewTimer", {kind, periodMs});
+    }
+    void CancelViewTimer(WORD kind) override { Record("CancelViewTimer", {kind}); }
 
     // Commands reach the view's route first: recorded (with onCommand called) and then offered
     // to the document. An update asked for an id of disabledCommands disables it.

@@ -46,6 +46,7 @@ public:
     std::function<int(CTalk*, const void*, DWORD)> onBroadcast;
     // The cnids given to RemoveParticipant and the texts given to SetPenHolder, in order.
     std::vector<BYTE> removedParticipants;
+    std::vector<BYTE> exchangeCounts; // the item counts given to BeginExchange
     std::vector<std::string> penHolders;
 
     int BroadcastPacket(CTalk* source, const void* packet, DWORD length) override {
@@ -63,6 +64,10 @@ public:
     CTalk* GetParentTalk() const override { return parentTalk; }
     CObList& GetTalkList() override { return m_talks; }
     BOOL HasParent() const override { return parentTalk != nullptr; }
+    void SetParentTalkOnly(CTalk* talk) override {
+        Log("SetParentTalkOnly");
+        parentTalk = talk;
+    }
     // As the contract says: 0 when the talk is not on the list, else takes it off.
     int RemTalkFromDocList(CTalk* talk) override {
         Log("RemTalkFromDocList");
@@ -132,8 +137,9 @@ public:
     void SendNextFileChunk(CTalk*) override { Log("SendNextFileChunk"); }
     void OnParentNetFileCloseOk(CTalk*) override { Log("OnParentNetFileCloseOk"); }
 
-    int BeginExchange(BYTE, CTalk*) override {
+    int BeginExchange(BYTE count, CTalk*) override {
         Log("BeginExchange");
+        exchangeCounts.push_back(count);
         return exchangeAnswer;
     }
     int SendExchangeItem(CTalk*, int, const BYTE*, std::size_t) override {

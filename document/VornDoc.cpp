@@ -42,6 +42,8 @@ ON_COMMAND(ID_USE_TOOL_AS_DEFAULT, OnUseToolAsDefault)
 ON_UPDATE_COMMAND_UI(ID_USE_TOOL_AS_DEFAULT, OnUpdateUseToolAsDefault)
 ON_COMMAND(ID_RECT_TO_PICTURE, OnRectToPicture)
 ON_UPDATE_COMMAND_UI(ID_RECT_TO_PICTURE, OnUpdateRectToPicture)
+ON_COMMAND(ID_NET_GET_PEN, OnGetPen)
+ON_COMMAND(ID_NET_CONNECTIONS, OnConnections)
 END_MESSAGE_MAP()
 
 CVornDoc::CVornDoc()
@@ -450,15 +452,6 @@ BOOL CVornDoc::GrabToBackground(CWnd* window, const RECT& rect) {
     frame->FitToBackground(fit);
     BeginMediaSend(m_background.get());
     return TRUE;
-}
-
-BOOL CVornDoc::BeginMediaSend(CImage* object) {
-    if (!object)
-        return FALSE;
-    // No talk takes part yet.
-    m_currentMedia = nullptr;
-    object->SetImageFlags(static_cast<BYTE>(object->GetImageFlags() & ~CImage::FlagSoundOnly));
-    return FALSE;
 }
 
 CStroke* NewStroke() {

@@ -74,6 +74,8 @@ inline constexpr UINT ID_PEN_WIDTH = 32779;
 inline constexpr UINT ID_PEN_COLOR = 32827;
 inline constexpr UINT ID_USE_TOOL_AS_DEFAULT = 32860;
 inline constexpr UINT ID_RECT_TO_PICTURE = 32862;
+inline constexpr UINT ID_NET_GET_PEN = 32810;
+inline constexpr UINT ID_NET_CONNECTIONS = 32851;
 
 class CVornDoc : public CDocument,
                  public CModelDocument,
@@ -524,8 +526,11 @@ public:
     // the peers. FALSE, changing nothing, without a local view, while a picture or sound
     // transfer runs, or when no picture was taken.
     BOOL GrabToBackground(CWnd* window, const RECT& rect);
-    // Starts sending object to the peers. No talk takes part until the network part does: the
-    // current media object stays null, the object's sound-only flag is cleared, FALSE.
+    // Starts sending object to the peers in numbered items (1 the header, then the picture's
+    // and the sound's chunks, or the sound's alone for a sound-only object) through the
+    // network part's exchange; it becomes the current media object. When no talk takes part,
+    // or the object needs more than 255 items (said in a box), it is dropped: no current media
+    // object, its sound-only flag cleared, FALSE.
     BOOL BeginMediaSend(CImage* object);
 
     // --- Tools and pen settings (VornDocTools.cpp) ------------------------------------------
@@ -597,12 +602,88 @@ public:
     void OnUpdateLoadBackground(CCmdUI* ui);
     void OnUpdateRectToPicture(CCmdUI* ui);
 
-    // --- Stand-ins of members that other work builds (VornDocStandInsTools.cpp) -----------------
+    // --- The network part's members (VornDocNet.cpp) ------------------------------------------
+    // Each passes straight to the network part; a connection id travels as one byte.
 
-    // TRUE: a document outside a session holds the pen.
-    BOOL NetHasPen();
+    CTalk* NetGetParentTalk() { return m_netDoc->GetParentTalk(); }
+    CObList& NetGetTalkList() { return m_netDoc->GetTalkList(); }
+    int NetRemoveTalk(CTalk* talk) { return m_netDoc->RemTalkFromDocList(talk); }
+    void NetRemoveParticipant(BYTE cnid) { m_netDoc->RemoveParticipant(cnid); }
+    void NetResetSession(BYTE cnid) { m_netDoc->ResetSession(cnid); }
+    // On success the main window is restored when it is minimised.
+    BOOL NetSetParentTalk(BYTE cnid, CTalk* talk);
+    void NetConnect(BYTE cnid, int transport, const CString& host) {
+        m_netDoc->Connect(transport, cnid, host);
+    }
+    void NetAttachTalk(CTalk* talk) { m_netDoc->AttachTalk(talk); }
+    void NetAddParticipant(BYTE cnid, const CString& userName) {
+        m_netDoc->AddParticipant(cnid, userName);
+    }
+    void NetCreateReceiveFile(CTalk* talk) { m_netDoc->CreateReceiveFile(talk); }
+    void NetAppendReceiveFile(CTalk* talk, const BYTE* data, std::size_t length) {
+        m_netDoc->WriteReceiveFile(talk, data, length);
+    }
+    void NetLoadReceivedFile(CTalk* talk) { m_netDoc->LoadReceivedFile(talk); }
+    void NetOnRemoteTmpFile(CTalk* talk, BOOL ready) { m_netDoc->OnRemoteTmpFile(talk, ready); }
+    void NetSendNextFileChunk(CTalk* talk) { m_netDoc->SendNextFileChunk(talk); }
+    // After the network part took the receiver's answer, the remote view and the guides are
+    // replayed to the peers (packet 28).
+    void OnNetFileCloseOk(CTalk* talk, DWORD value);
+    void NetOnExchangeAck(CTalk* talk, int item, int count) {
+        m_netDoc->OnExchangeAck(talk, item, count);
+    }
+    void NetOnExchangeItem(CTalk* talk, BYTE cnid, const BYTE* data, std::size_t length, WORD type,
+                           DWORD value) {
+        m_netDoc->OnExchangeItem(talk, cnid, data, length, type, value);
+    }
+    int NetSendExchangeItem(CTalk* talk, int item, const BYTE* data, std::size_t length) {
+        return m_netDoc->SendExchangeItem(talk, item, data, length);
+    }
+    // The button state is not used.
+    void ShowPenState(BOOL on, int buttonState) { m_netDoc->SetActive(on, buttonState); }
+    // This station holds the pen (a document outside a session always does).
+    BOOL NetHasPen() { return m_netDoc->HasPen(); }
+    BOOL HasParentTalk() { return m_netDoc->HasParent(); }
+    BOOL IsPenTokenOn() { return m_netDoc->IsActive(); }
+    UINT GetPenTick() { return m_netDoc->GetPenRequestPeriod(); }
+    void CancelPenRequest() { m_netDoc->ClearPenRequest(); }
+    // A connection id, 0 (none free) or 0xFF (asked of the owner, answer pending).
+    BYTE RequestJoin(const CString& name) { return m_netDoc->AddNode(name); }
+    void GetSessionTitle(CString& out) { m_netDoc->GetPenHolderText(out); }
+    void SetRemoteDocName(const CString& name) { m_netDoc->SetNetDocName(name); }
+    // While 0 (from the start of the close on), peers' packets are not applied.
+    BOOL AcceptsPackets() const { return m_acceptsPackets != 0; }
+    // A word is held for correction.
+    BOOL IsCorrecting() const { return m_wordUnderCorrection != nullptr; }
+    // The change brackets of every editing command: pending pen input runs first and the
+    // views' pen-request countdown (timer kind 16) stops; at the end, in pen-token mode, the
+    // first view starts it again.
     void BeginChange();
     void EndChange();
+    // The Get pen command: pending pen input runs, then the pen is released or requested.
+    // Neither it nor Connections goes to the peers.
+    void OnGetPen();
+    // The Connections command: the network part shows its talks.
+    void OnConnections();
+    // Item item of the current media object sent on talk; 0 without one or when the item
+    // cannot be had.
+    int GetMediaChunk(CTalk* talk, int item);
+    // A peer's item of a picture or sound: item 1 (the header) makes the background picture
+    // object the current media object when none is; later items go to its sound (sound-only)
+    // or its pieces. FALSE for null or empty data, an item before a header, and whatever the
+    // object refuses (sizes past 255 items, items out of range or of the wrong size).
+    BOOL PutMediaChunk(const BYTE* data, std::size_t length, int item);
+    // Ends the run: what is not complete yet is marked complete and shown (a sound also
+    // played); no current media object afterwards. Nothing without one.
+    void EndMediaTransfer();
+    // Saves a copy for the mail sender into a new file of the temporary directory, made for
+    // this copy alone ("mail" and six characters, ".QVX", readable by this user only); its
+    // path goes to path. The modified flag and the title stay as they were. FALSE, with no
+    // file left, when the file cannot be made or the save fails.
+    BOOL SaveMailCopy(CString& path);
+    // Deletes the mail copy; FALSE when it cannot be deleted.
+    BOOL RemoveMailCopy(const CString& path);
+
     // Word grouping of the selected ink; nothing yet.
     void GroupSelectedInk();
 

@@ -1,13 +1,4 @@
-// Stand-ins for members that other work builds: the network and change brackets and grouping
-// selected ink.
+// Stand-ins for members that other work builds: grouping selected ink.
 #include "document/VornDoc.h"
-
-BOOL CVornDoc::NetHasPen() {
-    return TRUE;
-}
-
-void CVornDoc::BeginChange() {}
-
-void CVornDoc::EndChange() {}
 
 void CVornDoc::GroupSelectedInk() {}

@@ -33,8 +33,16 @@ public:
     virtual CString GetHostName() const = 0;
     virtual CString GetHostAddress() const = 0;
 
+    // The user name registered on this station; empty until registration gives one.
+    virtual CString GetUserName() const { return CString(); }
+
     // Pane 0 of the main frame's status bar.
     virtual void SetStatusText(std::string_view text) = 0;
+    // One pass of a nested message loop: every waiting message removed and dispatched (the
+    // application's pre-translation first), then the idle steps with counts 0 and 1. FALSE
+    // when WM_QUIT arrived (posted again for the outer loop). Nothing to run by default.
+    virtual BOOL PumpWaitingMessages() { return TRUE; }
+
     // A message box through the platform's service; answers the button pressed.
     virtual int MessageBox(std::string_view text, unsigned type = MB_OK) {
         return ShowMessageBox(text, type);

@@ -34,10 +34,19 @@ public:
     CString GetHostName() const override { return m_hostName; }
     CString GetHostAddress() const override { return m_address; }
     void SetStatusText(std::string_view text) override { statusTexts.emplace_back(text); }
+    CString GetUserName() const override { return userName; }
+    // Counted; onPump runs (a test's messages) and answers, else TRUE.
+    BOOL PumpWaitingMessages() override {
+        ++pumps;
+        return onPump ? onPump() : TRUE;
+    }
 
     std::vector<Timeout> timeouts;
     std::function<void(UINT, CTalk*)> onConnectTimeout;
     std::vector<std::string> statusTexts;
+    CString userName;
+    int pumps = 0;
+    std::function<BOOL()> onPump;
 
 private:
     CObList m_documents{10};

@@ -2,6 +2,7 @@
 
 #include "document/VornDoc.h"
 #include "net/NetAppServices.h"
+#include "net/NetDocPart.h"
 #include "net/NetPacket.h"
 #include "net/NetStation.h"
 #include "net/Talk.h"
@@ -112,7 +113,9 @@ void CTalkHandlers::ApplyDocumentPacket(CVornDoc& document, const NetPacketReade
 
 void CTalkHandlers::CloseTalk(CTalk* talk, DWORD, const char* reason) {
     TRACE("CloseTalk : %s\n", reason ? reason : "");
-    DetachAndDelete(talk);
+    // Closed, the talk goes whatever the lists said of it.
+    DetachTalk(talk);
+    delete talk;
 }
 
 void CTalkHandlers::DisconnectHandler(CNetStation& station, UINT kind, DWORD handle) {
@@ -121,15 +124,6 @@ void CTalkHandlers::DisconnectHandler(CNetStation& station, UINT kind, DWORD han
         TRACE("DisconnectHandler() - FAILED !\n");
         return;
     }
-    DetachAndDelete(talk);
-}
-
-void CTalkHandlers::DetachAndDelete(CTalk* talk) {
-    talk->Disconnect();
-    CObList& pending = talk->GetStation().App().GetPendingTalks();
-    if (POSITION position = pending.Find(talk))
-        pending.RemoveAt(position);
-    else if (CVornDoc* document = talk->GetDocument())
-        document->GetNetDoc().RemTalkFromDocList(talk);
-    delete talk;
+    if (DetachTalk(talk))
+        delete talk;
 }

@@ -58,19 +58,12 @@ public:
     virtual void ApplyDocumentPacket(CVornDoc& document, const NetPacketReader& packet,
                                      CTalk* talk);
 
-    // --- The close path
-    // --------------------------------------------------------------------------- Closes the talk's
-    // link and deletes the talk, exactly once: disconnects it, takes it off the pending list or its
-    // document's talk list, and deletes it. reason is traced.
+    // --- The close path --------------------------------------------------------------------------
+    // Closes the talk's link and deletes the talk, exactly once: DetachTalk (NetDocPart.h) says
+    // what the loss does to its document, then it is deleted. reason is traced.
     virtual void CloseTalk(CTalk* talk, DWORD handle, const char* reason);
     // A transport lost the link (kind, handle): the talk whose incoming link it is, among the
-    // documents' talks and then the pending ones, is disconnected, taken off its list and
-    // deleted; none: traced "DisconnectHandler() - FAILED !". The network part of a document
-    // gives this what the loss does to the document.
+    // documents' talks and then the pending ones, is detached (DetachTalk) and deleted; none:
+    // traced "DisconnectHandler() - FAILED !".
     virtual void DisconnectHandler(CNetStation& station, UINT kind, DWORD handle);
-
-protected:
-    // Disconnects the talk, takes it off the pending list or its document's talk list and
-    // deletes it.
-    static void DetachAndDelete(CTalk* talk);
 };

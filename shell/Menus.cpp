@@ -121,10 +121,8 @@ constexpr std::array kNetworkNoDocument = {
 };
 
 constexpr std::array kNetworkDocument = {
-    MenuItem{32885, "&Internet..."},
-    MenuItem{32886, "&Workgroups..."},
-    kSeparator,
-    MenuItem{32810, "&Get pen"},
+    MenuItem{32885, "&Internet..."}, MenuItem{32886, "&Workgroups..."}, kSeparator,
+    MenuItem{32851, "&Connections"}, MenuItem{32810, "&Get pen"},
 };
 
 constexpr std::array kWindow = {

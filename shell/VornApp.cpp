@@ -86,6 +86,7 @@ CVornApp::CVornApp(std::string commandLine, CProfileFile profile,
     m_fontTable = std::make_unique<CDocFontHandler>();
     m_previousApp = SetAppServices(this);
     m_previousParts = SetDocParts(&m_docParts);
+    m_docParts.SetStation(&m_network.GetStation());
     // The bridge loads at the first recognition, so a missing engine costs nothing until then.
     m_recognizer = std::make_unique<CMirqualRecognizer>(CMirqualRecognizer::LibraryBesideProgram());
     InstallPenExtension(m_recognizer.get());

@@ -1,9 +1,10 @@
-// The application's parts factory: what the program's documents get from the later subsystems.
+// The application's parts factory: what the program's documents get from the later subsystems:
+// the network part on the program's station, the recognizer and the collector.
 #pragma once
 
-#include "document/DocParts.h"
+#include "net/NetDocPart.h"
 
-class CVornDocParts final : public CDocPartsFactory {
+class CVornDocParts final : public CNetDocParts {
 public:
     // The pen extension's recognizer client.
     std::unique_ptr<CPenRecognizer> CreateRecognizer(CVornDoc& document) override;

@@ -114,14 +114,17 @@ TalkMonitorFuzzResult RunTalkMonitorFuzzInput(std::span<const std::uint8_t> inpu
             return Broken("an assertion failed");
         if (kept && talk && !station.Has(talk))
             return Broken("a kept talk is on no list");
-        if (!kept)
+        const bool dropped = !kept;
+        if (dropped)
             talk = nullptr; // dropped: the harness closed it as the transport would
         if (refused) {
             const Footprint after = fuzz.Measure();
             const std::size_t closes = after.closes - before.closes;
+            const std::size_t losses = closes + (dropped ? 1 : 0);
             if (after.handlerCalls - before.handlerCalls != closes ||
                 after.broadcasts != before.broadcasts || after.sends != before.sends ||
-                after.penHolders != before.penHolders || after.removed != before.removed)
+                after.penHolders != before.penHolders ||
+                after.removed - before.removed > losses) // a lost child is a participant gone
                 return Broken("a refused packet reached a handler, a broadcast or a send");
         }
     }

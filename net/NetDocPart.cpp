@@ -1,0 +1,341 @@
+#include "net/NetDocPart.h"
+
+#include "document/AppServices.h"
+#include "document/ScopedCurrentDocument.h"
+#include "document/ViewServices.h"
+#include "document/VornDoc.h"
+#include "net/NetAppServices.h"
+#include "net/NetPacket.h"
+#include "net/NetStation.h"
+#include "net/Talk.h"
+#include "net/TalkHandlers.h"
+#include "net/TalkSenders.h"
+#include "net/TalkTCP.h"
+#include "net/TimerWheel.h"
+#include "platform/Diagnostics.h"
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace {
+
+CTalk* MakeTransportTalk(CNetStation& station, int transport) {
+    if (transport == TransportTcp)
+        return new CTalkTCP(station);
+    return nullptr; // the network-DDE transport is not here
+}
+
+// The talks of a list as guards, so that a walk that sends (and may close talks) skips those
+// gone. On the stack for the usual handful of talks.
+class TalkWalk {
+public:
+    explicit TalkWalk(const CObList& talks) {
+        if (talks.GetCount() > static_cast<int>(m_small.size()))
+            m_large.reserve(static_cast<std::size_t>(talks.GetCount()));
+        for (CObject* talk : talks) {
+            auto* entry = static_cast<CTalk*>(talk);
+            if (m_large.capacity())
+                m_large.push_back(std::make_unique<TalkGuard>(entry));
+            else
+                m_small[m_count].emplace(entry);
+            ++m_count;
+        }
+    }
+    std::size_t Count() const { return m_count; }
+    // The i-th talk while it lives, else null.
+    CTalk* At(std::size_t i) const {
+        return m_large.capacity() ? m_large[i]->Get() : m_small[i]->Get();
+    }
+
+private:
+    std::array<std::optional<TalkGuard>, 24> m_small;
+    std::vector<std::unique_ptr<TalkGuard>> m_large;
+    std::size_t m_count = 0;
+};
+
+} // namespace
+
+CNetDocPart::CNetDocPart(CVornDoc& document, CNetStation& station)
+    : m_document(document), m_station(station), m_makeTalk(MakeTransportTalk) {}
+
+CNetDocPart::~CNetDocPart() {
+    m_transferFileName.Empty();
+    m_holderStation.Empty();
+    m_holderUser.Empty();
+    CTimerWheel::Current().KillAllTimers(this);
+    // The talks were disconnected and deleted by DisconnectAll; any left are not ours to
+    // close, but they are ours to free.
+    while (!m_talks.IsEmpty())
+        delete static_cast<CTalk*>(m_talks.RemoveHead());
+}
+
+void CNetDocPart::OnTimer(UINT id, void* param) {
+    auto* view = static_cast<CView*>(param);
+    ScopedCurrentDocument current(&m_document);
+    if (CViewServices* services = ViewServicesOf(view))
+        services->OnWheelTimer(id);
+}
+
+int CNetDocPart::BroadcastPacket(CTalk* source, const void* packet, DWORD length) {
+    NetPacketHeader header;
+    if (!ReadPacketHeader({static_cast<const BYTE*>(packet), length}, header))
+        return 0;
+    const TalkWalk walk(m_talks);
+    int took = 0;
+    for (std::size_t i = 0; i < walk.Count(); ++i) {
+        CTalk* talk = walk.At(i);
+        if (!talk || talk == source || !talk->IsReadyFor(header))
+            continue;
+        if (talk->SendData(packet, length))
+            ++took;
+    }
+    return took;
+}
+
+int CNetDocPart::BroadcastPacketData(CTalk* source, const void* header, DWORD headerSize,
+                                     const void* data, DWORD dataSize) {
+    std::vector<BYTE> packet(headerSize + dataSize);
+    std::copy_n(static_cast<const BYTE*>(header), headerSize, packet.begin());
+    if (dataSize)
+        std::copy_n(static_cast<const BYTE*>(data), dataSize, packet.begin() + headerSize);
+    return BroadcastPacket(source, packet.data(), static_cast<DWORD>(packet.size()));
+}
+
+BOOL CNetDocPart::SetParentTalk(BYTE cnid, CTalk* talk) {
+    m_parentTalk = talk;
+    m_ownCnid = cnid;
+    return TRUE;
+}
+
+int CNetDocPart::RemTalkFromDocList(CTalk* talk) {
+    const POSITION position = m_talks.IsEmpty() ? nullptr : m_talks.Find(talk);
+    if (!position)
+        return 0;
+    m_talks.RemoveAt(position);
+    if (!m_parentTalk && m_connectionCount > 0)
+        --m_connectionCount;
+    else
+        TRACE("RemTalkFromDocList : no connections\n");
+    return 1;
+}
+
+void CNetDocPart::Connect(int transport, BYTE cnid, const CString& host) {
+    CString status = "Connect : Connecting to ";
+    ASSERT(transport == TransportTcp || transport == TransportNetDde);
+    if (transport != TransportTcp && transport != TransportNetDde)
+        return;
+    CTalk* talk = m_makeTalk ? m_makeTalk(m_station, transport) : nullptr;
+    if (!talk)
+        return;
+    talk->SetDocument(&m_document);
+    talk->SetCnid(cnid);
+    const CString& title = m_document.GetTitle();
+    const int backslash = title.Find('\\');
+    talk->SetDocName(backslash >= 0 ? title.Mid(backslash + 1) : title);
+    const CString peer = talk->GetPeerName(host);
+    status += peer;
+    status += "...";
+    SetStatusText(status.Std());
+    if (talk->Connect(peer)) {
+        m_station.App().GetPendingTalks().AddTail(talk);
+        return;
+    }
+    SetStatusText(("Connect : Can't connect to " + peer).Std());
+    delete talk;
+    ShowNetError("Connection failed");
+}
+
+CTalk* CNetDocPart::FindTalkByRemoteName(const CString& name) {
+    for (CObject* entry : m_talks) {
+        auto* talk = static_cast<CTalk*>(entry);
+        if (talk->GetRemoteName() == name)
+            return talk;
+    }
+    return nullptr;
+}
+
+void CNetDocPart::ShowConnections() {
+    // The Connections dialog comes with the network dialogs.
+    TRACE("Connections : %d talks\n", static_cast<int>(m_talks.GetCount()));
+}
+
+void CNetDocPart::DisconnectAll() {
+    while (!m_talks.IsEmpty()) {
+        auto* talk = static_cast<CTalk*>(m_talks.RemoveHead());
+        if (talk == m_parentTalk)
+            m_parentTalk = nullptr;
+        talk->Disconnect();
+        delete talk;
+    }
+    AppServices().RemoveDocument(&m_document);
+}
+
+void CNetDocPart::SetUserName(const CString& name) {
+    // Only this station's own hold shows its user.
+    if (m_penState == PenStateHolding)
+        m_holderUser = name;
+}
+
+int CNetDocPart::AddConnection() {
+    if (++m_connectionCount == 1)
+        SetActive(TRUE, 0);
+    return m_connectionCount;
+}
+
+void CNetDocPart::SetActive(BOOL on, int) {
+    CAppServices& app = AppServices();
+    if (on) {
+        m_active = 1;
+        app.ShowPenButton(TRUE);
+        if (m_penState == PenStateHolding) {
+            m_document.SetPenButtonState(0);
+            StartPenCountdown();
+        } else {
+            m_document.SetPenButtonState(2);
+        }
+        return;
+    }
+    m_document.SetPenButtonState(0);
+    app.ShowPenButton(FALSE);
+    m_active = 0;
+    StopPenCountdown();
+    m_penState = PenStateHolding;
+}
+
+void CNetDocPart::ResetSession(BYTE) {
+    m_parentTalk = nullptr;
+    SetActive(FALSE, 0);
+    m_holderStation.Empty();
+    m_holderUser.Empty();
+    SetStatusText("");
+}
+
+void CNetDocPart::LeaveSession() {
+    CTalk* parent = m_parentTalk;
+    if (!parent)
+        return;
+    parent->SetConnectState(TalkClosing);
+    StopPenCountdown();
+    TalkGuard alive(parent);
+    SendDelCnid(m_station.App().GetUserName(), parent);
+    if (alive.IsAlive())
+        PumpMessages();
+}
+
+BOOL CNetDocPart::PumpMessages() {
+    for (;;) {
+        const BOOL more = m_station.App().PumpWaitingMessages();
+        // The loop's tests read only this part's own fields: a parent lost meanwhile was taken
+        // off them before its talk was deleted.
+        if (!m_parentTalk)
+            return FALSE;
+        if (m_parentTalk->GetConnectState() == TalkNotConnecting)
+            return TRUE;
+        if (!m_document.AcceptsPackets() || !more)
+            return FALSE;
+    }
+}
+
+void CNetDocPart::SetStatusText(std::string_view text) {
+    m_station.App().SetStatusText(text);
+}
+
+void CNetDocPart::ShowNetError(std::string_view text) {
+    std::string message = "Net Error : ";
+    message += text;
+    m_station.App().MessageBox(message, MB_OK);
+}
+
+void CNetDocPart::OnTalkConnected(CTalk*) {
+    // Joining sends NET_CONNECT from here.
+}
+
+void CNetDocPart::OnTalkTimeout(UINT id, CTalk* talk) {
+    // Joining gives the time-out its texts; the talk goes either way.
+    TRACE("Talk time-out %u\n", id);
+    m_station.Handlers().CloseTalk(talk, talk->GetHandle(), "time-out");
+}
+
+void CNetDocPart::RemoveParticipant(BYTE cnid) {
+    // The participants part hands the pen on and ends the shared state with the last one.
+    TRACE("Participant %d left\n", cnid);
+    if (!m_parentTalk && m_connectionCount == 0 && m_active)
+        SetActive(FALSE, 0);
+}
+
+BYTE CNetDocPart::AddNode(const CString&) {
+    if (m_parentTalk)
+        return 0xFF; // the request goes to the owner with joining
+    // The lowest id that neither this station nor a talk uses.
+    for (int id = 2; id < 0xFF; ++id) {
+        bool used = id == m_ownCnid;
+        for (CObject* entry : m_talks)
+            used = used || static_cast<CTalk*>(entry)->GetCnid() == id;
+        if (!used)
+            return static_cast<BYTE>(id);
+    }
+    return 0;
+}
+
+void CNetDocPart::GetPenHolderText(CString& out) const {
+    out = m_holderUser;
+    out += " at ";
+    out += m_holderStation;
+}
+
+void CNetDocPart::SetPenHolder(const CString& names) {
+    const int feed = names.Find('\f');
+    m_holderUser = feed >= 0 ? names.Left(feed) : names;
+    m_holderStation = feed >= 0 ? names.Mid(feed + 1) : CString();
+}
+
+void CNetDocPart::OnGetPen() {
+    // The pen token passes the pen; a lone document keeps it.
+}
+
+int CNetDocPart::BeginExchange(BYTE, CTalk*) {
+    return 0; // the exchange comes with its own part: no talk takes part yet
+}
+
+UINT CNetDocPart::SetWheelTimer(UINT id, UINT periodMs, CView* view) {
+    return CTimerWheel::Current().SetTimer(this, id, static_cast<int>(periodMs), view) ? id : 0;
+}
+
+BOOL CNetDocPart::KillWheelTimer(UINT id, CView* view) {
+    return CTimerWheel::Current().KillTimer(this, id, view);
+}
+
+int DetachTalk(CTalk* talk) {
+    talk->Disconnect();
+    CObList& pending = talk->GetStation().App().GetPendingTalks();
+    if (POSITION position = pending.IsEmpty() ? nullptr : pending.Find(talk)) {
+        pending.RemoveAt(position);
+        return 1;
+    }
+    CVornDoc* document = talk->GetDocument();
+    if (!document)
+        return 1; // an incoming link that its transport still holds: on no list of ours
+    ScopedCurrentDocument current(document);
+    CNetDoc& net = document->GetNetDoc();
+    if (!net.RemTalkFromDocList(talk))
+        return 0;
+    const bool parent = talk->IsParent() || net.GetParentTalk() == talk;
+    if (!document->AcceptsPackets()) {
+        TRACE("CVornDoc - Not Valid !\n");
+        if (parent)
+            net.SetParentTalkOnly(nullptr); // never left pointing at a deleted talk
+        return 1;
+    }
+    if (parent)
+        net.ResetSession(talk->GetCnid());
+    else
+        net.RemoveParticipant(talk->GetCnid());
+    return 1;
+}
+
+std::unique_ptr<CNetDoc> CNetDocParts::CreateNetDoc(CVornDoc& document) {
+    if (!m_station)
+        return CDocPartsFactory::CreateNetDoc(document);
+    return std::make_unique<CNetDocPart>(document, *m_station);
+}

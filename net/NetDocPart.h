@@ -1,0 +1,172 @@
+// The network part of a document: the talks to its neighbouring stations, its parent talk and
+// its own connection id, the pen-token state, the broadcast of its packets and the software
+// timers of its views. Every document owns one (made by the network parts factory below); the
+// document reaches it through CNetDoc, and the talk layer through the talk's document.
+//
+// The pen token and participants, the whole-document transfer, the acknowledged chunk
+// exchange and joining answer as a lone document does until those parts of the network fill
+// them in.
+#pragma once
+
+#include "document/DocParts.h"
+#include "document/NetDoc.h"
+#include "net/TimerClient.h"
+#include "platform/ObList.h"
+#include "platform/String.h"
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+class CNetStation;
+class CTalk;
+class CVornDoc;
+
+// Pen states.
+inline constexpr int PenStateOther = 0;     // another station holds the pen
+inline constexpr int PenStateFree = 1;      // nobody holds it
+inline constexpr int PenStateRequested = 2; // this station asked for it
+
+class CNetDocPart final : public CTimerClient, public CNetDoc {
+public:
+    // station: where the talks of this document belong; outlives the network part.
+    CNetDocPart(CVornDoc& document, CNetStation& station);
+    // The talks are gone by now (DisconnectAll); removes this owner's timers from the wheel.
+    ~CNetDocPart() override;
+    CNetDocPart(const CNetDocPart&) = delete;
+    CNetDocPart& operator=(const CNetDocPart&) = delete;
+
+    // param is the view that set the timer: its timer entry runs with the document current.
+    void OnTimer(UINT id, void* param) override;
+
+    // --- Talks ---------------------------------------------------------------------------------
+    // Every talk but source that is ready for the packet's type (any talk for types up to 10)
+    // gets it; a talk closed by an earlier send is skipped. Answers how many took it.
+    int BroadcastPacket(CTalk* source, const void* packet, DWORD length) override;
+    // Header and data joined into one packet, broadcast.
+    int BroadcastPacketData(CTalk* source, const void* header, DWORD headerSize, const void* data,
+                            DWORD dataSize);
+    BYTE GetCnid() const override { return m_ownCnid; }
+    void SetCnid(BYTE cnid) override { m_ownCnid = cnid; }
+    CTalk* GetParentTalk() const override { return m_parentTalk; }
+    CObList& GetTalkList() override { return m_talks; }
+    BOOL HasParent() const override { return m_parentTalk != nullptr; }
+    void SetParentTalkOnly(CTalk* talk) override { m_parentTalk = talk; }
+    BOOL SetParentTalk(BYTE cnid, CTalk* talk) override;
+    int RemTalkFromDocList(CTalk* talk) override;
+    void Connect(int transport, BYTE cnid, const CString& host) override;
+    // How Connect makes the talk of a transport: a CTalkTCP for TransportTcp, nothing yet for
+    // TransportNetDde (null ends the connect silently). Tests put their own talks in.
+    using TalkMaker = std::function<CTalk*(CNetStation& station, int transport)>;
+    void SetTalkMaker(TalkMaker maker) { m_makeTalk = std::move(maker); }
+    // The first talk whose remote station name is name (exact), or null.
+    CTalk* FindTalkByRemoteName(const CString& name);
+    void ShowConnections() override;
+    void DisconnectAll() override;
+
+    // --- Identity and shared state ---------------------------------------------------------------
+    CVornDoc& GetDocument() const { return m_document; }
+    CNetStation& GetStation() const { return m_station; }
+    // The pen holder's user name follows the application's, while this station holds the pen.
+    void SetUserName(const CString& name);
+    // Counts one connection up; the first makes the document shared. Answers the new count.
+    int AddConnection();
+    int GetConnectionCount() const { return m_connectionCount; }
+    int GetPenState() const { return m_penState; }
+    void SetActive(BOOL on, int buttonState) override;
+    BOOL IsActive() const override { return m_active; }
+    void ResetSession(BYTE cnid) override;
+    void LeaveSession() override;
+    // Runs the application's messages and idle steps until the leave is through; TRUE when
+    // the parent talk's connect state went back to 0.
+    BOOL PumpMessages();
+    void SetStatusText(std::string_view text);
+    void ShowNetError(std::string_view text);
+
+    // --- What later parts of the network fill in: a lone document's answers -------------------
+    void OnTalkConnected(CTalk* talk) override;
+    void OnTalkTimeout(UINT id, CTalk* talk) override;
+    void AttachTalk(CTalk*) override {}
+    void RemoveParticipant(BYTE cnid) override;
+    void AddParticipant(BYTE, const CString&) override {}
+    BYTE AddNode(const CString& name) override;
+    void SetNetDocName(const CString& name) override { m_netDocName = name; }
+    const CString& GetNetDocName() const { return m_netDocName; }
+    void GetPenHolderText(CString& out) const override;
+
+    BOOL HasPen() const override { return m_penState == PenStateHolding; }
+    void RequestPen(const CString&, BYTE) override {}
+    void TakePen() override {}
+    void ReleasePen(BYTE) override {}
+    void SetPenFree() override {}
+    void SetPenHolder(const CString& names) override;
+    void OnGetPen() override;
+    void OnPenRequestTick() override {}
+    void CancelPenRequest() override {}
+    void ClearPenRequest() override {}
+    UINT GetPenRequestPeriod() const override { return kPenTickMs; }
+
+    void CreateReceiveFile(CTalk*) override {}
+    void WriteReceiveFile(CTalk*, const BYTE*, std::size_t) override {}
+    void LoadReceivedFile(CTalk*) override {}
+    void OnRemoteTmpFile(CTalk*, BOOL) override {}
+    void SendNextFileChunk(CTalk*) override {}
+    void OnParentNetFileCloseOk(CTalk*) override {}
+
+    int BeginExchange(BYTE count, CTalk* leaveOut) override;
+    int SendExchangeItem(CTalk*, int, const BYTE*, std::size_t) override { return 0; }
+    void OnExchangeAck(CTalk*, int, int) override {}
+    void OnExchangeItem(CTalk*, BYTE, const BYTE*, std::size_t, WORD, DWORD) override {}
+
+    UINT SetWheelTimer(UINT id, UINT periodMs, CView* view) override;
+    BOOL KillWheelTimer(UINT id, CView* view) override;
+
+    static constexpr UINT kPenHoldMs = 20000;
+    static constexpr UINT kPenTickMs = 1000;
+
+private:
+    // The pen holder's countdown: the pen-token part runs it.
+    void StartPenCountdown() {}
+    void StopPenCountdown() {}
+
+    // Fields in their order.
+    CVornDoc& m_document;
+    std::int16_t m_connectionCount = 0;
+    CTalk* m_parentTalk = nullptr;
+    BYTE m_ownCnid = 1;
+    CObList m_talks{10}; // CTalk*, owned
+    CString m_transferFileName;
+    CString m_holderStation;
+    CString m_holderUser;
+    std::int16_t m_active = 0;
+    std::int16_t m_penState = PenStateHolding;
+    std::int16_t m_exchangeOriginator = 0;
+    std::int16_t m_exchangeActive = 0;
+    BYTE m_itemsAvailable = 0;
+    BYTE m_itemCount = 0;
+
+    CNetStation& m_station;
+    TalkMaker m_makeTalk;
+    CString m_netDocName; // kept; nothing reads it
+};
+
+// Takes a talk out of wherever it belongs, the talk's document current for the time: off the
+// application's pending list (answers 1), else off its document's talk list (0 when it is not
+// there); a talk of neither (an incoming link its transport holds) answers 1. A lost parent ends
+// the shared state of the copy; a lost child is a participant gone. While the document no longer
+// accepts packets (its close) only the parent pointer is cleared. Answers whether the caller
+// deletes the talk.
+int DetachTalk(CTalk* talk);
+
+// The network subsystem's parts: a CNetDocPart on station for every document; the recognizer
+// and collector of the factory it builds on.
+class CNetDocParts : public CDocPartsFactory {
+public:
+    explicit CNetDocParts(CNetStation* station = nullptr) : m_station(station) {}
+    void SetStation(CNetStation* station) { m_station = station; }
+    // Without a station, the default factory's recording part.
+    std::unique_ptr<CNetDoc> CreateNetDoc(CVornDoc& document) override;
+
+private:
+    CNetStation* m_station;
+};

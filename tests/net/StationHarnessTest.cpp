@@ -1,0 +1,96 @@
+#include "tests/support/StationHarness.h"
+
+#include "platform/Diagnostics.h"
+#include "platform/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A hex digest that tells two byte strings apart in a failure message.
+std::string Digest(const std::vector<std::uint8_t>& bytes) {
+    std::uint64_t hash = 1469598103934665603ull;
+    for (std::uint8_t b : bytes)
+        hash = (hash ^ b) * 1099511628211ull;
+    return std::to_string(bytes.size()) + "/" + std::to_string(hash);
+}
+
+// Every station of set agrees with the first of it; on a disagreement the seed and the input
+// log go into the failure, so that the case can become a fixture.
+void ExpectAgree(StationHarness& harness, const std::vector<std::size_t>& set, std::uint32_t seed) {
+    const std::vector<std::uint8_t> first = harness.DocumentBytes(set.front());
+    for (std::size_t i : set)
+        EXPECT_EQ(Digest(harness.DocumentBytes(i)), Digest(first))
+            << "station " << i << " differs from station " << set.front() << "; seed " << seed
+            << ", input:\n"
+            << harness.Log();
+}
+
+std::string DescribeAssertions(const CDiagnosticCapture& capture) {
+    std::string text;
+    for (const AssertionReport& report : capture.Assertions())
+        text += report.file + ":" + std::to_string(report.line) + "\n";
+    return text;
+}
+
+// The owner 0, its children 1 and 2, 1's child 3 and 3's child 4.
+const std::vector<int> kTree{-1, 0, 0, 1, 3};
+
+TEST(StationHarnessTest, RandomWritersLeaveEveryStationWithTheOwnersDocument) {
+    for (std::uint32_t seed : {1u, 7u, 42u, 1234u, 99991u}) {
+        SCOPED_TRACE(seed);
+        CDiagnosticCapture capture;
+        CRecordingMessageBox boxes;
+        StationHarness harness(kTree, seed);
+        ExpectAgree(harness, {0, 1, 2, 3, 4}, seed);
+        std::mt19937 pick(seed);
+        for (int burst = 0; burst < 12; ++burst) {
+            const std::size_t writer =
+                std::uniform_int_distribution<std::size_t>(0, harness.Count() - 1)(pick);
+            harness.PlayBurst(writer, 1 + static_cast<int>(pick() % 6));
+            EXPECT_GT(harness.RunUntilQuiet(), 0);
+        }
+        ExpectAgree(harness, {0, 1, 2, 3, 4}, seed);
+        EXPECT_TRUE(boxes.Boxes().empty());
+        EXPECT_EQ(capture.AssertionCount(), 0u) << DescribeAssertions(capture);
+        // The input reached the stations: the owner's document is no longer a fresh one.
+        StationHarness fresh(kTree, seed);
+        EXPECT_NE(Digest(harness.DocumentBytes(0)), Digest(fresh.DocumentBytes(0)))
+            << harness.Log();
+    }
+}
+
+TEST(StationHarnessTest, AChildWhoseLinkDropsBecomesALoneCopyWithItsSubtree) {
+    for (std::uint32_t seed : {3u, 58u, 777u}) {
+        SCOPED_TRACE(seed);
+        CDiagnosticCapture capture;
+        CRecordingMessageBox boxes;
+        StationHarness harness(kTree, seed);
+        std::mt19937 pick(seed);
+        auto play = [&](const std::vector<std::size_t>& writers, int bursts) {
+            for (int burst = 0; burst < bursts; ++burst) {
+                harness.PlayBurst(writers[pick() % writers.size()],
+                                  1 + static_cast<int>(pick() % 5));
+                harness.RunUntilQuiet();
+            }
+        };
+        play({0, 1, 2, 3, 4}, 4);
+        // Station 1 loses its parent with packets still on the way.
+        harness.PlayBurst(0, 3);
+        harness.DropLinkToParent(1);
+        harness.RunUntilQuiet();
+        CNetDocPart& lone = harness.At(1).Net();
+        EXPECT_FALSE(lone.HasParent());
+        EXPECT_TRUE(lone.HasPen());
+        EXPECT_FALSE(lone.IsActive());
+        EXPECT_EQ(lone.GetTalkList().GetCount(), 1);            // its child 3 stays
+        EXPECT_EQ(harness.At(0).Net().GetConnectionCount(), 1); // 2 stays at the owner
+        play({0, 2}, 4);
+        play({1, 3, 4}, 4);
+        ExpectAgree(harness, {0, 2}, seed);
+        ExpectAgree(harness, {1, 3, 4}, seed);
+        EXPECT_EQ(capture.AssertionCount(), 0u);
+    }
+}
+
+} // namespace
