@@ -42,6 +42,7 @@ class CVertRuler;
 class CVornDoc;
 class CVornDocStyle;
 class CRectObList;
+class CRectangle;
 class CStroke;
 
 class CVornView : public CQtView,
@@ -337,6 +338,10 @@ private:
     void EncodeAndSend(const LPoint* points, int count, BOOL end, WORD flags,
                        std::int16_t tolerance);
     void RestorePreviousTool();
+    // The live ink through points, with only its rectangle copied to the screen.
+    void DrawLiveInk(const LPoint* points, int count);
+    // The rubber-band object of a rectangle, picture, sound or zoom tool; null for others.
+    CRectangle* RubberBandOf(std::int16_t tool);
     void EndPenUp(std::int16_t tool, LPoint last, std::int16_t tolerance, BOOL replay);
     void ReleaseWithShape(std::int16_t tool, LPoint last, std::int16_t tolerance, BOOL replay);
     void ReleaseWithSelect(std::int16_t tool, LPoint last, std::int16_t tolerance);

@@ -258,6 +258,40 @@ void CVornView::EncodeAndSend(const LPoint* points, int count, BOOL end, WORD fl
     SendCodecBytes(piece, flags, newest, tolerance);
 }
 
+void CVornView::DrawLiveInk(const LPoint* points, int count) {
+    CVornDoc* document = GetVornDoc();
+    if (!document || !m_currentArea)
+        return;
+    // Only the segment's rectangle is copied to the screen: a fixed amount of work per move,
+    // however long the document is.
+    CPen* pen = document->GetInkPen(*m_currentArea);
+    RECT drawn{};
+    DrawOutsidePaint(
+        [&](CDC& dc) {
+            CPen* previous = pen ? dc.SelectObject(pen) : nullptr;
+            DrawInkSegment(dc, points, count, &drawn);
+            if (previous)
+                dc.SelectObject(previous);
+        },
+        drawn);
+}
+
+CRectangle* CVornView::RubberBandOf(std::int16_t tool) {
+    CVornDoc* document = GetVornDoc();
+    switch (tool) {
+    case ToolZoomRectangle:
+        return &document->GetTracker();
+    case ToolPicturePlacement:
+    case ToolSoundPlacement:
+        return &document->GetImageTool();
+    case ToolRectangle:
+    case ToolRectangleSecond:
+        return &document->GetRectangleTool();
+    default:
+        return nullptr;
+    }
+}
+
 void CVornView::RestorePreviousTool() {
     CVornDoc* document = GetVornDoc();
     document->m_tool = document->m_previousTool;
@@ -460,14 +494,10 @@ void CVornView::ProcessPenDown(WORD, const LPoint* points, int count, std::int16
             case ToolPicturePlacement:
             case ToolSoundPlacement:
             case ToolZoomRectangle: {
-                CRectangle& band = document->m_tool == ToolZoomRectangle ? document->GetTracker()
-                                   : document->m_tool == ToolPicturePlacement ||
-                                           document->m_tool == ToolSoundPlacement
-                                       ? document->GetImageTool()
-                                       : document->GetRectangleTool();
-                band.SetStrokeWidth(document->m_penWidth);
-                band.SetStrokeColor(document->m_penColor);
-                band.BeginTrack(point);
+                CRectangle* band = RubberBandOf(document->m_tool);
+                band->SetStrokeWidth(document->m_penWidth);
+                band->SetStrokeColor(document->m_penColor);
+                band->BeginTrack(point);
                 break;
             }
             case ToolLine:
@@ -526,20 +556,7 @@ void CVornView::ProcessPenMove(WORD, const LPoint* points, int count, std::int16
             document->m_lassoStroke.AddPoints(added);
         document->m_inkStroke.AddPoints(added);
         if (IsInkTool(tool)) {
-            if (!m_currentArea)
-                break;
-            // Only the segment's rectangle is copied to the screen: a fixed amount of work per
-            // move, however long the document is.
-            CPen* pen = document->GetInkPen(*m_currentArea);
-            RECT drawn{};
-            DrawOutsidePaint(
-                [&](CDC& dc) {
-                    CPen* previous = pen ? dc.SelectObject(pen) : nullptr;
-                    DrawInkSegment(dc, points, count, &drawn);
-                    if (previous)
-                        dc.SelectObject(previous);
-                },
-                drawn);
+            DrawLiveInk(points, count);
         } else if (tool == ToolEraser) {
             if (m_currentArea) {
                 const std::int16_t half = m_currentArea->DevToLogLength(EraserWidth);
@@ -565,12 +582,7 @@ void CVornView::ProcessPenMove(WORD, const LPoint* points, int count, std::int16
             DrawOutsidePaint([&](CDC& dc) {
                 document->GetEllipseTool().TrackRubberBand(&dc, &m_pageAreas, last);
             });
-        } else if (CRectangle* band = tool == ToolZoomRectangle ? &document->GetTracker()
-                                      : tool == ToolPicturePlacement || tool == ToolSoundPlacement
-                                          ? &document->GetImageTool()
-                                      : tool == ToolRectangle || tool == ToolRectangleSecond
-                                          ? &document->GetRectangleTool()
-                                          : nullptr) {
+        } else if (CRectangle* band = RubberBandOf(tool)) {
             DrawOutsidePaint([&](CDC& dc) { band->TrackTo(&dc, &m_pageAreas, last); });
         }
         break;
@@ -621,23 +633,15 @@ void CVornView::ProcessPenUp(WORD, const LPoint* points, int count, std::int16_t
             stroke.AddPoints(added);
         }
         if (IsInkTool(tool)) {
-            if (m_currentArea) {
-                CPen* pen = document->GetInkPen(*m_currentArea);
-                RECT drawn{};
-                DrawOutsidePaint(
-                    [&](CDC& dc) {
-                        CPen* previous = pen ? dc.SelectObject(pen) : nullptr;
-                        DrawInkSegment(dc, points, count, &drawn);
-                        if (previous)
-                            dc.SelectObject(previous);
-                    },
-                    drawn);
-            }
+            DrawLiveInk(points, count);
             if (CancelTapStroke(tolerance)) {
                 TapAt(last, tolerance);
             } else if (m_currentArea) {
+                // The brush's ink is never grouped into words: it is placed as it is.
                 const BOOL boxed =
-                    document->IsBoxedWriting() || document->IsCorrectingText() ? TRUE : FALSE;
+                    tool != ToolPen || document->IsBoxedWriting() || document->IsCorrectingText()
+                        ? TRUE
+                        : FALSE;
                 const LRect& page = m_currentArea->GetLogicalRect();
                 document->GetCollector().AddStroke(stroke, page.left, page.top, boxed);
                 document->CommitInk(page.left, page.top, 0, 0);

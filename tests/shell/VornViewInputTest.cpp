@@ -295,6 +295,35 @@ TEST_F(CVornViewInputTest, ReplayedInputOfAnyRangeDoesNotCrash) {
     EXPECT_TRUE(a->Net().broadcasts.empty());
 }
 
+// Ink that, as the stroke collector does, deletes at its reset the strokes it still holds.
+class DeletingInk final : public CCluster {
+public:
+    void Reset() override {
+        while (GetCount() > 0)
+            DeleteWithUndo(JournalRemoveHead(*this));
+        CCluster::Reset();
+    }
+};
+
+TEST_F(CVornViewInputTest, PlacedInkKeepsItsStrokesWhateverTheInksResetDoes) {
+    for (const std::int16_t tool : {ToolBrush, ToolPen}) {
+        SCOPED_TRACE(tool);
+        a->document->m_tool = tool;
+        CStroke stroke;
+        const std::vector<LPoint> points{{2000, 2000}, {2300, 2100}, {2600, 1900}};
+        stroke.AddPoints(points);
+        DeletingInk ink;
+        ink.AddStrokeCopy(stroke);
+        CRectObList* placed = a->document->InsertInkWord(ink, nullptr, nullptr, 0);
+        ASSERT_NE(placed, nullptr);
+        ASSERT_EQ(placed->GetCount(), 1);
+        auto* kept = dynamic_cast<CStroke*>(placed->GetHead());
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->GetPointCount(), 3);
+        EXPECT_EQ(ink.GetCount(), 0);
+    }
+}
+
 // Records the regions painted on a widget.
 class PaintRecorder : public QObject {
 public:
