@@ -39,6 +39,10 @@ public:
     virtual int RecognizeStrokeGesture(const CObList& strokes) = 0;
     // Whether the system has a pen extension; the recognition commands need it.
     virtual BOOL IsPenSystemPresent() const = 0;
+    // Whether the pen extension's tablet calls are bound: the view gathers the pen's own
+    // points through them.
+    virtual BOOL HasPenHwEventData() const = 0;
+    virtual BOOL HasDPtoTP() const = 0;
 
     // Whether the last RecognizeStrokes found no recognizer to ask (the recognizer could not be
     // loaded or opened). The result code is unaffected.

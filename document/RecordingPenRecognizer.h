@@ -33,11 +33,15 @@ public:
         return gestureCode;
     }
     BOOL IsPenSystemPresent() const override { return penSystemPresent; }
+    BOOL HasPenHwEventData() const override { return penHwEventDataBound; }
+    BOOL HasDPtoTP() const override { return dpToTpBound; }
 
     // The words of the first recognitions, in order; a recognition past them appends nothing.
     std::vector<std::string> answers;
     int gestureCode = 0;
     BOOL penSystemPresent = TRUE;
+    BOOL penHwEventDataBound = FALSE;
+    BOOL dpToTpBound = FALSE;
     bool scriptNoRecognizer = false;
     int recognitions = 0;
     int results = 0;

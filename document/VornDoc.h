@@ -38,6 +38,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -802,6 +803,35 @@ public:
     void SetRecognizedText(std::string_view text);
     void SetRecognizedWordStarts(std::span<const WORD> starts);
     void ApplyRecognizedText(std::string_view text);
+
+    // --- What the views' pen and mouse input drives (stand-ins in VornDocStandInsInput.cpp) ---
+
+    // The pen-token mode is on, and the network part's pen tick in ms: off and 0 until the
+    // network part of a document comes.
+    BOOL IsPenTokenOn();
+    UINT GetPenTick();
+    // The caret goes to point; the block there becomes current (selection work).
+    void SetCaretAt(LPoint point, std::int16_t tolerance, CRectObList* object);
+    // The ink pen for mapper; null: the caller draws with the stock pen.
+    CPen* GetInkPen(const CCoordMapper& mapper);
+    // The objects with content under the stroke's first and last points.
+    void FindStrokeEndObjects(CRectObList*& first, CRectObList*& last, std::int16_t invalidate);
+    // The eraser's frame and steps (erasing work).
+    void DrawEraserFrame(LPoint point, std::int16_t halfSize, CDC* dc,
+                         const CCoordMapperList* areas);
+    void EraseObjects(LPoint previous, std::int16_t halfSize, std::int16_t extra1,
+                      std::int16_t extra2, CDC* dc, CViewServices* window,
+                      const CCoordMapperList* areas, LPoint current);
+    void EraseAndLayout(LPoint previous, std::int16_t halfSize, std::int16_t extra1,
+                        std::int16_t extra2, CDC* dc, CViewServices* window,
+                        const CCoordMapperList* areas, LPoint current);
+
+    // The recognition text waiting to go to the peers with the next pen up (packet 45), words
+    // separated by NUL, and the recognizer's word starts; recognition fills them.
+    std::string m_recognitionPacket;
+    std::vector<WORD> m_recognitionWords;
+    // Set when press-and-hold finished the pen action; the release then does no more.
+    std::int16_t m_actionFinishedByHold = 0;
 
 private:
     // Construction step 3: the tools, the pen, the view flags and the options; the settings

@@ -157,6 +157,9 @@ CRectObList* CVornDoc::InsertInkWord(CCluster& ink, const char* text, CLogos* re
             word->FitBaselineToLines(m_remoteWriting, reference);
         if (hasText)
             GiveRecognizedText(*word, ink, text);
+        // The strokes now belong to the word: the ink lets go of them before its reset, which
+        // (in the stroke collector) deletes what it still holds.
+        JournalRemoveAll(ink);
         ink.Reset();
         object = word;
     } else {
@@ -167,6 +170,7 @@ CRectObList* CVornDoc::InsertInkWord(CCluster& ink, const char* text, CLogos* re
             return nullptr;
         }
         cluster->AdoptContents(ink);
+        JournalRemoveAll(ink);
         ink.Reset();
         object = cluster;
     }

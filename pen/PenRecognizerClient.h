@@ -37,11 +37,12 @@ public:
     // and code 1 acts at no point. No memory for the buffers answers 0.
     int RecognizeStrokeGesture(const CObList& strokes) override;
     BOOL IsPenSystemPresent() const override { return m_penModule != 0 ? TRUE : FALSE; }
+    BOOL HasPenHwEventData() const override { return HasGetPenHwEventData() ? TRUE : FALSE; }
 
     // The bindings, for the view's tablet questions.
     bool IsPenExtensionLoaded() const { return m_penModule != 0; }
     bool HasGetPenHwEventData() const { return m_getPenHwEventData != nullptr; }
-    bool HasDPtoTP() const { return m_dpToTp != nullptr; }
+    BOOL HasDPtoTP() const override { return m_dpToTp != nullptr ? TRUE : FALSE; }
 
     // The hot spot of a gesture code in document units, from its key points (type 1 start, 2
     // end, 3 vertex, 4 crossing), given relative to the corner of the stroke's bounds. A code

@@ -164,6 +164,22 @@ public:                                                                         
 #define ON_WM_QUERYNEWPALETTE()                                                                    \
     TANDREL_MSG_ENTRY(WM_QUERYNEWPALETTE, 0, 0, 0, return self.OnQueryNewPalette();)
 
+// void OnLButtonDown(UINT flags, POINT point), and the same for the other mouse messages.
+#define TANDREL_MOUSE_ENTRY(message, fn)                                                           \
+    TANDREL_MSG_ENTRY(message, 0, 0, 0,                                                            \
+                      self.fn(static_cast<UINT>(args.wParam), PointFromParam(args.lParam));        \
+                      return 0;)
+#define ON_WM_LBUTTONDOWN() TANDREL_MOUSE_ENTRY(WM_LBUTTONDOWN, OnLButtonDown)
+#define ON_WM_LBUTTONDBLCLK() TANDREL_MOUSE_ENTRY(WM_LBUTTONDBLCLK, OnLButtonDblClk)
+#define ON_WM_MOUSEMOVE() TANDREL_MOUSE_ENTRY(WM_MOUSEMOVE, OnMouseMove)
+#define ON_WM_LBUTTONUP() TANDREL_MOUSE_ENTRY(WM_LBUTTONUP, OnLButtonUp)
+// BOOL OnSetCursor(HWND window, UINT hitCode, UINT message)
+#define ON_WM_SETCURSOR()                                                                          \
+    TANDREL_MSG_ENTRY(WM_SETCURSOR, 0, 0, 0,                                                       \
+                      return self.OnSetCursor(HWND::FromValue(args.wParam),                        \
+                                              LOWORD(static_cast<DWORD>(args.lParam)),             \
+                                              HIWORD(static_cast<DWORD>(args.lParam)));)
+
 // void fn()
 #define ON_COMMAND(id, fn) TANDREL_MSG_ENTRY(WM_COMMAND, CN_COMMAND, id, id, self.fn(); return 1;)
 // void fn(UINT id)

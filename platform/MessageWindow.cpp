@@ -103,3 +103,21 @@ BOOL DeliverPosted(const Message& message) {
     target->WindowProc(message.message, message.wParam, message.lParam);
     return TRUE;
 }
+
+namespace {
+HWND g_capture;
+}
+
+HWND SetCapture(HWND window) {
+    const HWND previous = GetCapture();
+    g_capture = window;
+    return previous;
+}
+
+void ReleaseCapture() {
+    g_capture = HWND();
+}
+
+HWND GetCapture() {
+    return IsWindow(g_capture) ? g_capture : HWND();
+}

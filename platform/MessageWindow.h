@@ -54,6 +54,14 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam 
 // dropped.
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
+// The mouse capture: the window that gets the mouse messages while a button is held, wherever
+// the pointer goes. SetCapture answers the window that held it before; ReleaseCapture frees it
+// (nothing when none holds it); GetCapture answers the holder, null when none holds it or the
+// holder is gone.
+HWND SetCapture(HWND window);
+void ReleaseCapture();
+HWND GetCapture();
+
 struct Message {
     HWND window;
     UINT message;

@@ -3,7 +3,9 @@
 #include "platform/MessageWindow.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <string_view>
 
@@ -30,6 +32,11 @@ struct State {
     std::vector<RecognizeDataCall> calls;
     bool createFails = false;
     int failingAddPoints = -1;
+    // The tablet samples, oldest first, with the reference of the newest.
+    std::deque<std::pair<WORD, POINT>> samples;
+    WORD lastReference = 0;
+    LPARAM extraInfo = 0;
+    int hwFault = 0;
 };
 
 State& TheState() {
@@ -84,18 +91,6 @@ HPENDATA AddPointsPenData(HPENDATA data, const POINT* points, const void*, const
     penData->records.push_back({*info, std::vector<POINT>(points, points + info->cPnt)});
     penData->points += info->cPnt;
     return data;
-}
-
-BOOL TPtoDP(POINT*, int) {
-    return TRUE;
-}
-
-BOOL DPtoTP(POINT*, int) {
-    return TRUE;
-}
-
-int GetPenHwEventData(WORD, WORD, POINT*, void*) {
-    return 0; // no tablet events to report
 }
 
 BOOL SymbolToCharacter(const SYV* symbols, int count, char* buffer, int* countOut) {
@@ -198,6 +193,13 @@ int RecognizeData(const RC* rc, HPENDATA data) {
     return REC_OK;
 }
 
+std::int16_t SaturatedUnit(double value) {
+    if (!(value == value)) // NaN
+        return 0;
+    return static_cast<std::int16_t>(
+        std::clamp(std::lround(std::clamp(value, -1e9, 1e9)), -32768L, 32767L));
+}
+
 template <typename Proc>
 FARPROC Entry(Proc proc) {
     return reinterpret_cast<FARPROC>(proc);
@@ -277,4 +279,83 @@ void ResetPenExtensionRecord() {
 void SetPenExtensionFaults(bool createFails, int failingAddPoints) {
     TheState().createFails = createFails;
     TheState().failingAddPoints = failingAddPoints;
+}
+
+// --- The hardware half -----------------------------------------------------------------------
+
+BOOL TPtoDP(POINT* points, int count) {
+    if (points == nullptr || count < 0)
+        return FALSE;
+    for (int i = 0; i < count; ++i)
+        points[i] = {SaturatedUnit(points[i].x / double{kTabletUnitsPerPixel}),
+                     SaturatedUnit(points[i].y / double{kTabletUnitsPerPixel})};
+    return TRUE;
+}
+
+BOOL DPtoTP(POINT* points, int count) {
+    if (points == nullptr || count < 0)
+        return FALSE;
+    for (int i = 0; i < count; ++i)
+        points[i] = {SaturatedUnit(points[i].x * double{kTabletUnitsPerPixel}),
+                     SaturatedUnit(points[i].y * double{kTabletUnitsPerPixel})};
+    return TRUE;
+}
+
+int GetPenHwEventData(WORD from, WORD to, POINT* points, void*, int maximum, STROKEINFO* info) {
+    const State& state = TheState();
+    if (state.hwFault != 0)
+        return state.hwFault;
+    if (points == nullptr || info == nullptr || maximum <= 0)
+        return PENHW_ERR_ARGUMENT;
+    const auto& samples = state.samples;
+    const auto find = [&](WORD reference) {
+        return std::find_if(samples.begin(), samples.end(),
+                            [reference](const auto& sample) { return sample.first == reference; });
+    };
+    const auto first = find(from);
+    const auto last = find(to);
+    if (first == samples.end() || last == samples.end() || last <= first)
+        return PENHW_ERR_REFERENCE;
+    const auto count = std::min<std::ptrdiff_t>(last - first, maximum);
+    // The newest samples when there are more than room: they end at the message's point.
+    std::transform(last + 1 - count, last + 1, points,
+                   [](const auto& sample) { return sample.second; });
+    *info = STROKEINFO{};
+    info->cPnt = static_cast<WORD>(count);
+    info->wPdk = PDK_DOWN;
+    return 0;
+}
+
+WORD AddPenSample(double x, double y) {
+    State& state = TheState();
+    state.lastReference = static_cast<WORD>(state.lastReference + 1);
+    if (state.lastReference == 0)
+        state.lastReference = 1;
+    if (state.samples.size() >= kPenSampleCapacity)
+        state.samples.pop_front();
+    state.samples.emplace_back(state.lastReference, POINT{SaturatedUnit(x * kTabletUnitsPerPixel),
+                                                          SaturatedUnit(y * kTabletUnitsPerPixel)});
+    return state.lastReference;
+}
+
+void ClearPenSamples() {
+    State& state = TheState();
+    state.samples.clear();
+    state.lastReference = 0;
+}
+
+LPARAM GetMessageExtraInfo() {
+    return TheState().extraInfo;
+}
+
+ScopedMessageExtraInfo::ScopedMessageExtraInfo(LPARAM info) : m_previous(TheState().extraInfo) {
+    TheState().extraInfo = info;
+}
+
+ScopedMessageExtraInfo::~ScopedMessageExtraInfo() {
+    TheState().extraInfo = m_previous;
+}
+
+void SetPenHwEventDataFault(int error) {
+    TheState().hwFault = error;
 }

@@ -115,7 +115,8 @@ using AddPointsPenDataProc = HPENDATA (*)(HPENDATA data, const POINT* points, co
 using RecognizeDataProc = int (*)(const RC* rc, HPENDATA data);
 using TPtoDPProc = BOOL (*)(POINT* points, int count);
 using DPtoTPProc = BOOL (*)(POINT* points, int count);
-using GetPenHwEventDataProc = int (*)(WORD first, WORD last, POINT* points, void* oem);
+using GetPenHwEventDataProc = int (*)(WORD from, WORD to, POINT* points, void* oem, int maximum,
+                                      STROKEINFO* info);
 using SymbolToCharacterProc = BOOL (*)(const SYV* symbols, int count, char* buffer, int* countOut);
 }
 
@@ -139,6 +140,43 @@ CInstalledRecognizer* InstallPenExtension(CInstalledRecognizer* recognizer);
 // Removes the pen extension: GetSystemMetrics(SM_PENWINDOWS) answers 0 and the look-up nothing.
 void RemovePenExtension();
 HMODULE PenExtensionModule();
+
+// --- The hardware half: tablet samples --------------------------------------------------------
+//
+// The tablet unit is a quarter of a screen pixel: DPtoTP multiplies screen points by 4 (each
+// coordinate saturated into 16 bits), TPtoDP divides (rounding to nearest). A sample is the
+// pen's global screen position at sub-pixel precision, turned into tablet units as it is kept.
+inline constexpr int kTabletUnitsPerPixel = 4;
+// The samples kept; older ones leave the store and their references become unknown.
+inline constexpr std::size_t kPenSampleCapacity = 1024;
+// GetPenHwEventData's answers besides 0 (success).
+inline constexpr int PENHW_ERR_REFERENCE = -1; // a reference not in the store, or to not after from
+inline constexpr int PENHW_ERR_ARGUMENT = -2;  // no buffer or information record, or no room
+
+BOOL TPtoDP(POINT* points, int count);
+BOOL DPtoTP(POINT* points, int count);
+// The samples after reference from up to reference to, at most maximum of them into points
+// (no OEM data: oem is ignored), their count in info->cPnt. 0 on success.
+int GetPenHwEventData(WORD from, WORD to, POINT* points, void* oem, int maximum, STROKEINFO* info);
+// Keeps a sample at the global screen position (x, y) and answers its reference (never 0).
+WORD AddPenSample(double x, double y);
+// Forgets every sample; references start again at 1.
+void ClearPenSamples();
+// The pen event reference of the message being handled: 0 for a mouse message that no pen
+// sample made. The window side sets it around each mouse message (ScopedMessageExtraInfo).
+LPARAM GetMessageExtraInfo();
+class ScopedMessageExtraInfo {
+public:
+    explicit ScopedMessageExtraInfo(LPARAM info);
+    ~ScopedMessageExtraInfo();
+    ScopedMessageExtraInfo(const ScopedMessageExtraInfo&) = delete;
+    ScopedMessageExtraInfo& operator=(const ScopedMessageExtraInfo&) = delete;
+
+private:
+    LPARAM m_previous;
+};
+// From now on GetPenHwEventData answers error (0: it works again).
+void SetPenHwEventDataFault(int error);
 
 // What a test can see of the stand-in and make fail.
 struct PenDataRecord {

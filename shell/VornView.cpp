@@ -10,6 +10,7 @@
 #include "platform/Diagnostics.h"
 #include "platform/Display.h"
 #include "platform/ImagingKit.h"
+#include "platform/PenExtension.h"
 #include "platform/SchemeBrushes.h"
 #include "platform/SchemeColors.h"
 #include "platform/qt/QtDC.h"
@@ -20,9 +21,11 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTabletEvent>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -35,6 +38,11 @@ ON_COMMAND(ID_PREV_PAGE, OnPrevPage)
 ON_WM_QUERYNEWPALETTE()
 ON_WM_PALETTECHANGED()
 ON_WM_DESTROY()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
+ON_WM_SETCURSOR()
 ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
 ON_UPDATE_COMMAND_UI(ID_FILE_PRINT, OnUpdateFilePrint)
 ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnFilePrintPreview)
@@ -46,7 +54,23 @@ namespace {
 constexpr COLORREF kWindowColor = RGB(255, 255, 255);
 constexpr WORD kPenHoldTimer = 16;
 
-// The view's widget: its paint event copies the store, its size goes to the view.
+// The key-state flags of a mouse event.
+WPARAM KeyFlags(const QMouseEvent& event) {
+    WPARAM flags = 0;
+    if (event.buttons() & Qt::LeftButton)
+        flags |= MK_LBUTTON;
+    if (event.buttons() & Qt::RightButton)
+        flags |= MK_RBUTTON;
+    if (event.modifiers() & Qt::ShiftModifier)
+        flags |= MK_SHIFT;
+    if (event.modifiers() & Qt::ControlModifier)
+        flags |= MK_CONTROL;
+    return flags;
+}
+
+// The view's widget: its paint event copies the store, its size goes to the view, and its
+// mouse events reach the view as the window system's messages. Qt's implicit grab on a press
+// keeps the moves coming while the button is held, outside the widget too.
 class VornViewWidget final : public QWidget {
 public:
     VornViewWidget(CVornView* owner, QWidget* parent) : QWidget(parent), view(owner) {
@@ -73,6 +97,38 @@ protected:
         if (view)
             view->OnResizeEvent();
     }
+    void mousePressEvent(QMouseEvent* event) override { Send(*event, WM_LBUTTONDOWN); }
+    // The second press of a double click.
+    void mouseDoubleClickEvent(QMouseEvent* event) override { Send(*event, WM_LBUTTONDBLCLK); }
+    void mouseMoveEvent(QMouseEvent* event) override { Send(*event, WM_MOUSEMOVE); }
+    void mouseReleaseEvent(QMouseEvent* event) override { Send(*event, WM_LBUTTONUP); }
+    // A tablet sample is kept by the pen extension; left unaccepted, Qt makes the mouse event
+    // of it, and the next mouse message carries the newest sample's reference.
+    void tabletEvent(QTabletEvent* event) override {
+        const QPointF at = event->globalPosition();
+        m_sample = AddPenSample(at.x(), at.y());
+        event->ignore();
+    }
+    void enterEvent(QEnterEvent*) override {
+        if (view)
+            SendMessage(view->GetSafeHwnd(), WM_SETCURSOR, view->GetSafeHwnd().Value(),
+                        static_cast<LPARAM>(MAKELONG(HTCLIENT, 0)));
+    }
+
+private:
+    void Send(const QMouseEvent& event, UINT message) {
+        if (!view || (message != WM_MOUSEMOVE && event.button() != Qt::LeftButton))
+            return;
+        const QPoint at = event.position().toPoint();
+        const HWND window = view->GetSafeHwnd();
+        const ScopedMessageExtraInfo info(m_sample);
+        m_sample = 0;
+        if (message != WM_MOUSEMOVE)
+            SendMessage(window, WM_SETCURSOR, window.Value(),
+                        static_cast<LPARAM>(MAKELONG(HTCLIENT, static_cast<WORD>(message))));
+        SendMessage(window, message, KeyFlags(event), MakePointParam(at.x(), at.y()));
+    }
+    WORD m_sample = 0; // the newest tablet sample since the last mouse message
 };
 
 // The argument of type T; a present argument of another type is the sender's fault. Null for
@@ -751,6 +807,20 @@ void CVornView::DrawOutsidePaint(const std::function<void(CDC&)>& draw) {
     QWidget* widget = GetWidget();
     if (widget && widget->isVisible())
         widget->repaint(); // the copy, at once
+}
+
+void CVornView::DrawOutsidePaint(const std::function<void(CDC&)>& draw, const RECT& copy) {
+    EnsureStore();
+    {
+        CQtDC dc(m_store);
+        draw(dc);
+    }
+    QWidget* widget = GetWidget();
+    if (!widget || !widget->isVisible())
+        return;
+    const QRect target = ToQRect(copy).normalized() & widget->rect();
+    if (!target.isEmpty())
+        widget->repaint(target); // the copy of that part, at once
 }
 
 // --- Palette ---------------------------------------------------------------------------------

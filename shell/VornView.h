@@ -15,6 +15,7 @@
 #include "document/ViewServices.h"
 #include "model/CoordMapperList.h"
 #include "model/LRect.h"
+#include "model/StrokeDecoder.h"
 #include "model/StrokeEncoder.h"
 #include "platform/Palette.h"
 #include "shell/ChildFrameServices.h"
@@ -41,6 +42,8 @@ class CVertRuler;
 class CVornDoc;
 class CVornDocStyle;
 class CRectObList;
+class CRectangle;
+class CStroke;
 
 class CVornView : public CQtView,
                   public CViewServices,
@@ -112,8 +115,9 @@ public:
     // The backing store, of the client's size.
     const QImage& GetStore();
     // Runs draw with a context on the backing store, outside a paint, and copies the store to
-    // the screen afterwards.
+    // the screen afterwards: all of it, or only copy (client coordinates).
     virtual void DrawOutsidePaint(const std::function<void(CDC&)>& draw);
+    void DrawOutsidePaint(const std::function<void(CDC&)>& draw, const RECT& copy);
 
     // --- Palette -------------------------------------------------------------------------------
 
@@ -129,12 +133,18 @@ public:
     // --- Operations of later work: declared, doing nothing yet ---------------------------------
 
     void ScrollView(int bar, UINT code, int position) override;
-    // The input workers (CViewServices) come with pen and mouse input, the timers, the keys
-    // and the rulers; until then a replayed packet reaches them and nothing happens.
-    void ProcessPenDown(WORD, const LPoint*, int, std::int16_t, BOOL) override {}
-    void ProcessPenMove(WORD, const LPoint*, int, std::int16_t, BOOL) override {}
-    void ProcessPenUp(WORD, const LPoint*, int, std::int16_t, BOOL) override {}
+    // The workers of pen and mouse input (VornViewInput.cpp): local input reaches them with
+    // replay 0 after its packet went to the peers, a peer's packet with replay 1. Points are
+    // document units; any count, point and tolerance a packet can hold is taken.
+    void ProcessPenDown(WORD flags, const LPoint* points, int count, std::int16_t tolerance,
+                        BOOL replay) override;
+    void ProcessPenMove(WORD flags, const LPoint* points, int count, std::int16_t tolerance,
+                        BOOL replay) override;
+    void ProcessPenUp(WORD flags, const LPoint* points, int count, std::int16_t tolerance,
+                      BOOL replay) override;
+    // A peer's double click (packet 34): no effect; a double click is sent as a second press.
     void ProcessDoubleClick(WORD, LPoint, int, BOOL) override {}
+    // The timers and the keys come with their own work.
     void ProcessTimer(WORD, BOOL, const ViewTimerStep&) override {}
     void ProcessChar(WORD, WORD, WORD) override {}
     void ProcessKeyDown(WORD, WORD, WORD) override {}
@@ -157,8 +167,42 @@ public:
     void CancelTimer(WORD, LPARAM) {}
     void CancelAllTimers() {}
     void OnTimer(UINT) {}
-    // The cursor comes with pen and mouse input.
-    void OnSetCursor() {}
+
+    // --- Pen and mouse input (VornViewInput.cpp) -----------------------------------------------
+
+    // The mouse messages of the left button; point in client pixels. Each sends its packet and
+    // runs its worker, unless this station may not give input now.
+    void OnLButtonDown(UINT flags, POINT point);
+    // A double click is a second press.
+    void OnLButtonDblClk(UINT flags, POINT point) { OnLButtonDown(flags, point); }
+    void OnMouseMove(UINT flags, POINT point);
+    void OnLButtonUp(UINT flags, POINT point);
+    // In the client area over the draw area: the cursor of the document (its override cursor,
+    // else the tool cursor) on the view's widget; answers 1. Elsewhere 0, the default cursor.
+    BOOL OnSetCursor(HWND window, UINT hitCode, UINT message);
+    // The document's cursor on the widget at once (hint 18, and the end of an action).
+    void OnSetCursor();
+    // Input of this kind (replay 0 local, 1 a peer's) may act now: local input needs the pen,
+    // and no action of the other kind may be running.
+    BOOL CanAcceptInput(BOOL replay) const;
+    // At least one point, and bounds no wider and no higher than half the press's tolerance.
+    BOOL IsTapStroke(const CStroke& stroke) const;
+    // With no ink pending, a tool other than 3, an empty collector and a tap stroke: the tap's
+    // ink is redrawn away, the anchor cleared and (not in a remote view) the selection cleared;
+    // answers 1. Otherwise 0, nothing changed.
+    BOOL CancelTapStroke(std::int16_t tolerance);
+    // The caret to the object at point; a picture or sound object there plays its sound.
+    void TapAt(LPoint point, std::int16_t tolerance);
+    // A polyline from the last point through points in the current page area; drawn, when
+    // given, receives the device rectangle touched (pen width included), empty when nothing
+    // was drawn.
+    void DrawInkSegment(CDC& dc, const LPoint* points, int count, RECT* drawn = nullptr);
+    // The pen extension's reference of the mouse message being handled; 0 without a pen
+    // extension or for a message no pen sample made.
+    WORD GetPenEventRef() const;
+    // The tablet points between the view's stored reference and eventRef in document units,
+    // at most maximum of them (count in countOut); answers eventRef, or 0 when there are none.
+    WORD GetPenHwPoints(WORD eventRef, LPoint* points, int maximum, int* countOut);
     // --- Printing (VornViewPrint.cpp) ----------------------------------------------------------
 
     // The last page is the document's page count; the preview shows two pages.
@@ -289,7 +333,25 @@ private:
     int ClientWidth() const;
     int ClientHeight() const;
     int SystemScrollBarWidth() const;
+    // Input helpers (VornViewInput.cpp).
+    std::int16_t PressTolerance() const;
+    int GatherPoints(POINT device, BOOL penPoints, LPoint* points, int maximum);
+    void SendCodecBytes(const CString& bytes, WORD flags, LPoint newest, std::int16_t tolerance);
+    void EncodeAndSend(const LPoint* points, int count, BOOL end, WORD flags,
+                       std::int16_t tolerance);
+    void RestorePreviousTool();
+    // The live ink through points, with only its rectangle copied to the screen.
+    void DrawLiveInk(const LPoint* points, int count);
+    // The rubber-band object of a rectangle, picture, sound or zoom tool; null for others.
+    CRectangle* RubberBandOf(std::int16_t tool);
+    void EndPenUp(std::int16_t tool, LPoint last, std::int16_t tolerance, BOOL replay);
+    void ReleaseWithShape(std::int16_t tool, LPoint last, std::int16_t tolerance, BOOL replay);
+    void ReleaseWithSelect(std::int16_t tool, LPoint last, std::int16_t tolerance);
+    void ReleaseWithPicture(LPoint last, BOOL replay);
 
+    // Decodes the live stroke's bytes as a peer will, so that no piece sent decodes to more
+    // points than a peer replays from one piece.
+    CStrokeDecoder m_peerMirror;
     CChildFrameServices m_frameServices{nullptr};
     std::unique_ptr<CVornDocStyle> m_style;
     QImage m_store;

@@ -1,0 +1,158 @@
+// Microseconds per pen-input step of the writing view, at the end of an empty document and at
+// the end of a 100-page document of 5,000 strokes in clusters (the view mapped on its last
+// page): one mouse move with the pen tool (the point mapped, fed to the encoder, the new bytes
+// taken, appended to the stroke and sent to the recording network part, the stroke and its
+// local copy grown, the segment drawn into the store and its rectangle copied), and the
+// release of a 200-point brush stroke (rebuilt from its codec bytes, handed to the collector,
+// placed by the ink commit). The two documents should cost the same.
+#include "document/VornDoc.h"
+#include "model/Cluster.h"
+#include "model/CoordMapper.h"
+#include "model/InkCodecTables.h"
+#include "model/Stroke.h"
+#include "model/UndoJournal.h"
+#include "platform/Messages.h"
+#include "shell/VornView.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kPages = 100;
+constexpr int kStrokes = 5000;
+constexpr int kStrokesPerCluster = 20;
+constexpr std::int32_t kPageHeight = 11000;
+
+QApplication& Application() {
+    static int argc = 1;
+    static char name[] = "pen_input_bench";
+    static char* argv[] = {name, nullptr};
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QApplication* application = new QApplication(argc, argv);
+    if (!GetInkCodeTables())
+        LoadInkCodecTables();
+    return *application;
+}
+
+// A document, empty or long, with its view shown on the last page.
+class Desk {
+public:
+    explicit Desk(bool full) {
+        Application();
+        m_document.m_bAutoDelete = FALSE;
+        if (full)
+            Fill();
+        m_view.SetDocument(&m_document);
+        QWidget* widget = m_view.CreateWidget(nullptr);
+        widget->resize(850, 1100);
+        widget->show();
+        m_view.OnInitialUpdate();
+        const std::int32_t last = full ? (kPages - 1) * kPageHeight : 0;
+        m_view.UpdateMapping(0, last, *m_view.GetFirstPageArea());
+        m_view.UpdateWindow();
+        QApplication::processEvents();
+    }
+    ~Desk() {
+        m_view.SetDocument(nullptr);
+        QApplication::processEvents();
+    }
+    CVornDoc& Document() { return m_document; }
+    CVornView& View() { return m_view; }
+
+    // A fresh press at (100, 100) with tool; the moves continue from there.
+    void Press(std::int16_t tool) {
+        m_document.m_tool = tool;
+        m_view.m_penDown[0] = 0;
+        m_view.OnLButtonDown(MK_LBUTTON, POINT{100, 100});
+        m_x = 100;
+    }
+    void Move() {
+        ++m_x;
+        m_view.OnMouseMove(MK_LBUTTON, POINT{static_cast<std::int16_t>(100 + m_x % 600),
+                                             static_cast<std::int16_t>(100 + (m_x / 3) % 7)});
+    }
+
+private:
+    // Clusters of random-walk strokes over every page.
+    void Fill() {
+        std::mt19937 random(7);
+        CRectObList& root = m_document.GetRootList();
+        const int clusters = kStrokes / kStrokesPerCluster;
+        for (int c = 0; c < clusters; ++c) {
+            auto* cluster = new CCluster;
+            const std::int32_t top = static_cast<std::int32_t>(
+                std::int64_t{c} * (kPages - 1) * kPageHeight / clusters + 1200);
+            for (int s = 0; s < kStrokesPerCluster; ++s) {
+                std::vector<LPoint> points;
+                LPoint at{1000 + static_cast<std::int32_t>(random() % 6000),
+                          top + static_cast<std::int32_t>(random() % 300)};
+                for (int p = 0; p < 40; ++p) {
+                    at.Offset(static_cast<std::int32_t>(random() % 41) - 20,
+                              static_cast<std::int32_t>(random() % 41) - 20);
+                    points.push_back(at);
+                }
+                auto* stroke = new CStroke;
+                stroke->SetPenWidth(2);
+                stroke->AddPoints(points);
+                cluster->AddStroke(stroke);
+            }
+            JournalAddTail(cluster, root);
+        }
+        root.RecalcBounds();
+        LRect& bounds = root.GetBoundsRect();
+        bounds = LRect(0, 0, 8500, kPages * kPageHeight);
+        root.GetFrameRect() = bounds;
+    }
+
+    CVornDoc m_document;
+    CVornView m_view;
+    int m_x = 0;
+};
+
+Desk& DeskOf(bool full) {
+    static Desk empty(false);
+    static Desk long_(true);
+    return full ? long_ : empty;
+}
+
+void BM_PenMove(benchmark::State& state) {
+    Desk& desk = DeskOf(state.range(0) != 0);
+    desk.Press(ToolPen);
+    int moves = 0;
+    for (auto _ : state) {
+        desk.Move();
+        if (++moves % 200 == 0) { // a new stroke now and then, so that none grows without end
+            state.PauseTiming();
+            desk.Press(ToolPen);
+            state.ResumeTiming();
+        }
+    }
+    desk.View().m_penDown[0] = 0;
+}
+BENCHMARK(BM_PenMove)->ArgName("long")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_BrushRelease(benchmark::State& state) {
+    Desk& desk = DeskOf(state.range(0) != 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        desk.Press(ToolBrush);
+        for (int i = 1; i < 200; ++i)
+            desk.Move();
+        state.ResumeTiming();
+        desk.View().OnLButtonUp(0, POINT{300, 110});
+    }
+}
+BENCHMARK(BM_BrushRelease)
+    ->ArgName("long")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
