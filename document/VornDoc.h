@@ -368,7 +368,6 @@ public:
     // yet.
     void EndWordCorrection();
 
-
     // --- Editing commands as the text editor uses them -----------------------------------------
     // Deletes the selected objects (root objects whose selected ends meet are joined); with
     // reflow the document is laid out again after the removal. Closes the editing step.
@@ -804,27 +803,7 @@ public:
     void SetRecognizedWordStarts(std::span<const WORD> starts);
     void ApplyRecognizedText(std::string_view text);
 
-    // --- What the views' pen and mouse input drives (stand-ins in VornDocStandInsInput.cpp) ---
-
-    // The pen-token mode is on, and the network part's pen tick in ms: off and 0 until the
-    // network part of a document comes.
-    BOOL IsPenTokenOn();
-    UINT GetPenTick();
-    // The caret goes to point; the block there becomes current (selection work).
-    void SetCaretAt(LPoint point, std::int16_t tolerance, CRectObList* object);
-    // The ink pen for mapper; null: the caller draws with the stock pen.
-    CPen* GetInkPen(const CCoordMapper& mapper);
-    // The objects with content under the stroke's first and last points.
-    void FindStrokeEndObjects(CRectObList*& first, CRectObList*& last, std::int16_t invalidate);
-    // The eraser's frame and steps (erasing work).
-    void DrawEraserFrame(LPoint point, std::int16_t halfSize, CDC* dc,
-                         const CCoordMapperList* areas);
-    void EraseObjects(LPoint previous, std::int16_t halfSize, std::int16_t extra1,
-                      std::int16_t extra2, CDC* dc, CViewServices* window,
-                      const CCoordMapperList* areas, LPoint current);
-    void EraseAndLayout(LPoint previous, std::int16_t halfSize, std::int16_t extra1,
-                        std::int16_t extra2, CDC* dc, CViewServices* window,
-                        const CCoordMapperList* areas, LPoint current);
+    // --- What the views' pen and mouse input keeps in the document -------------------------
 
     // The recognition text waiting to go to the peers with the next pen up (packet 45), words
     // separated by NUL, and the recognizer's word starts; recognition fills them.
