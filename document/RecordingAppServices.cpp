@@ -1,5 +1,6 @@
 #include "document/RecordingAppServices.h"
 
+#include "document/RecordingFindReplaceWindows.h"
 #include "platform/RecordingDC.h"
 
 #include <algorithm>
@@ -86,4 +87,13 @@ void CRecordingAppServices::ShowToolInPenBar(int width, COLORREF color) {
 
 void CRecordingAppServices::SetPenButtonState(int state) {
     Log("SetPenButtonState " + std::to_string(state));
+}
+
+CFindReplaceDialogWindow* CRecordingAppServices::NewFindReplaceDialog() {
+    return new CRecordingFindDialog(*this);
+}
+
+CFindReplaceBarWindow* CRecordingAppServices::NewFindReplaceBar(CFindReplaceDialogWindow&,
+                                                                std::int16_t) {
+    return new CRecordingFindBar(*this);
 }

@@ -36,6 +36,12 @@ public:
     // A recording context.
     std::unique_ptr<CDC> CreateClientDC() override;
     CCoordMapper* GetFirstPageArea() override { return pageArea; }
+    void HideTextCaret() override { calls.emplace_back("HideTextCaret"); }
+    void ShowTextCaret() override { calls.emplace_back("ShowTextCaret"); }
+    void ScrollCaretIntoView() override { calls.emplace_back("ScrollCaretIntoView"); }
+    void StartTimer(WORD kind, UINT period, LPARAM) override {
+        calls.push_back("StartTimer " + std::to_string(kind) + " " + std::to_string(period));
+    }
 
     // The hints of the updates, in order.
     std::vector<LPARAM> Hints() const;
@@ -43,6 +49,7 @@ public:
     std::vector<CRecordingView::Update> updates;
     int pendingActionsRun = 0;
     std::vector<BOOL> scrollRangeUpdates;
+    std::vector<std::string> calls;   // the caret feedback and timer calls, in order
     CCoordMapper* pageArea = nullptr; // the test's
 
 private:

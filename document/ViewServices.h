@@ -30,6 +30,12 @@ public:
     // The mapper of the view's first page area; null while the view has none (before its
     // first update and after hint 9).
     virtual CCoordMapper* GetFirstPageArea() = 0;
+    // The view's text caret feedback, hidden and shown again around work on the caret.
+    virtual void HideTextCaret() = 0;
+    virtual void ShowTextCaret() = 0;
+    virtual void ScrollCaretIntoView() = 0;
+    // Starts the view timer of kind (1, 2, 4, 8 or 16) with period milliseconds.
+    virtual void StartTimer(WORD kind, UINT period, LPARAM data) = 0;
 };
 
 class CFrameServices {

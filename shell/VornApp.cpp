@@ -21,6 +21,7 @@
 #include "platform/qt/QtImagingKit.h"
 #include "shell/DesktopIntegration.h"
 #include "shell/DocTemplate.h"
+#include "shell/FindReplaceDlg.h"
 #include "shell/MainFrame.h"
 #include "shell/Menus.h"
 #include "shell/NetworkServices.h"
@@ -98,6 +99,10 @@ CVornApp::CVornApp(std::string commandLine, CProfileFile profile,
         SetScreenCapture(own);
     else
         m_installedCapture = true;
+    if (CBeepPlayer* own = SetBeepPlayer(&m_beeper)) // a test's own stays
+        SetBeepPlayer(own);
+    else
+        m_installedBeeper = true;
 }
 
 CVornApp::~CVornApp() {
@@ -106,6 +111,8 @@ CVornApp::~CVornApp() {
         SetNetworkServices(nullptr);
     if (m_installedCapture)
         SetScreenCapture(nullptr);
+    if (m_installedBeeper)
+        SetBeepPlayer(nullptr);
     SetDocParts(m_previousParts);
     RemovePenExtension();
     m_recognizer.reset();
@@ -316,6 +323,14 @@ BOOL CVornApp::LoadSettings(WORD type, WORD kind, void* out) {
     }
 }
 
+CFindReplaceDialogWindow* CVornApp::NewFindReplaceDialog() {
+    return new CFindReplaceDlg;
+}
+
+CFindReplaceBarWindow* CVornApp::NewFindReplaceBar(CFindReplaceDialogWindow&, std::int16_t) {
+    return new CUnavailableFindBar;
+}
+
 BOOL CVornApp::PromptBackgroundName(CString& path) {
     CMainFrame* frame = GetMainFrame();
     return RunFileDialog(frame ? frame->GetMainWindow() : nullptr, false,
@@ -376,4 +391,8 @@ void CVornApp::SetStatusText(const char* text) {
 void CVornApp::SetPageIndicator(int page, int lastPage) {
     if (CMainFrame* frame = GetMainFrame())
         frame->SetPageIndicator(page, lastPage);
+}
+
+void CQtBeepPlayer::Beep(UINT) {
+    QApplication::beep();
 }
