@@ -85,8 +85,8 @@ void BM_FindNextWithoutMatch(benchmark::State& state) {
         document->GetCaret().Reset();
         benchmark::DoNotOptimize(document->SearchText("fox", TRUE, FALSE, FALSE, 0));
     }
-    state.counters["us_per_1000_words"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 20 / 1e6,
+    state.counters["per_1000_words"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 20,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FindNextWithoutMatch)->Unit(benchmark::kMillisecond);
@@ -103,8 +103,8 @@ void BM_ReplaceAll(benchmark::State& state) {
         document.reset();
         state.ResumeTiming();
     }
-    state.counters["us_per_replacement"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kOccurrences / 1e6,
+    state.counters["per_replacement"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kOccurrences,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ReplaceAll)->Arg(2000)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);

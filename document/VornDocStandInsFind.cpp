@@ -5,11 +5,13 @@
 #include "model/ObjectLifetime.h"
 #include "model/UndoJournal.h"
 
+#include <vector>
+
 void CVornDoc::SendFindPacket(WORD, const char*, BOOL, BOOL, BOOL, const char*) {}
 
 // The words of list's blocks go into the block of the selection (or the caret's word), before
-// its first selected word (after the caret's word), the selection is deleted, the block flows
-// again and the caret goes to the end of the last word.
+// its first selected word (after the caret's word), the selected words are deleted (a block
+// they empty with them), the block flows again and the caret goes to the end of the last word.
 BOOL CVornDoc::PasteList(CRectObList& list, std::int16_t hints, LPoint) {
     CRectObList* anchor =
         CRectObList::AsList(m_selection.CObList::IsEmpty() ? nullptr : m_selection.GetHead());
@@ -36,8 +38,21 @@ BOOL CVornDoc::PasteList(CRectObList& list, std::int16_t hints, LPoint) {
         }
         DeleteWithUndo(source);
     }
-    if (before)
-        DeleteSelection(hints);
+    if (before) {
+        std::vector<CObject*> selected(m_selection.begin(), m_selection.end());
+        ClearSelection(hints);
+        for (CObject* object : selected) {
+            CRectObList* parent = block->Find(object) ? block : m_rootList.FindParent(object);
+            if (POSITION position = parent ? parent->Find(object) : nullptr) {
+                JournalRemoveAt(position, *parent);
+                DeleteWithUndo(object);
+            }
+            if (parent && parent != block && parent->CObList::IsEmpty()) {
+                JournalRemoveAt(m_rootList.Find(parent), m_rootList);
+                DeleteWithUndo(parent);
+            }
+        }
+    }
     if (auto* text = dynamic_cast<CAbzatz*>(block)) {
         text->Reflow(text->GetFirstItem(), nullptr, 1, 1, 0, 0);
         text->RecalcBounds();
