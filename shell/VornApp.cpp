@@ -99,6 +99,7 @@ CVornApp::CVornApp(std::string commandLine, CProfileFile profile,
         SetScreenCapture(own);
     else
         m_installedCapture = true;
+    FindReplaceMessage(); // the find dialog's notification is registered at start
     if (CBeepPlayer* own = SetBeepPlayer(&m_beeper)) // a test's own stays
         SetBeepPlayer(own);
     else
