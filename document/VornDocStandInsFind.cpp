@@ -18,7 +18,10 @@ BOOL CVornDoc::PasteList(CRectObList& list, std::int16_t hints, LPoint) {
     const bool before = anchor != nullptr;
     if (!anchor)
         anchor = m_caret.CurWord();
-    CRectObList* block = anchor ? m_rootList.FindParent(anchor) : nullptr;
+    // The caret stands in the block of the selection it found: no search of the document.
+    CRectObList* block = m_caret.CurBlock();
+    if (anchor && (!block || !block->Find(anchor)))
+        block = m_rootList.FindParent(anchor);
     POSITION at = block ? block->Find(anchor) : nullptr;
     if (!at) {
         JournalRemoveAll(list);
