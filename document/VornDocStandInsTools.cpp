@@ -2,10 +2,6 @@
 // selected ink.
 #include "document/VornDoc.h"
 
-BOOL CVornDoc::NetHasPen() {
-    return TRUE;
-}
-
 void CVornDoc::BeginChange() {}
 
 void CVornDoc::EndChange() {}

@@ -21,6 +21,7 @@
 #include "platform/qt/QtImagingKit.h"
 #include "shell/DesktopIntegration.h"
 #include "shell/DocTemplate.h"
+#include "shell/FindReplaceDlg.h"
 #include "shell/MainFrame.h"
 #include "shell/Menus.h"
 #include "shell/NetworkServices.h"
@@ -102,6 +103,11 @@ CVornApp::CVornApp(std::string commandLine, CProfileFile profile,
         SetPenPrompt(own);
     else
         m_installedPenPrompt = true;
+    FindReplaceMessage(); // the find dialog's notification is registered at start
+    if (CBeepPlayer* own = SetBeepPlayer(&m_beeper)) // a test's own stays
+        SetBeepPlayer(own);
+    else
+        m_installedBeeper = true;
 }
 
 CVornApp::~CVornApp() {
@@ -112,6 +118,8 @@ CVornApp::~CVornApp() {
         SetScreenCapture(nullptr);
     if (m_installedPenPrompt)
         SetPenPrompt(nullptr);
+    if (m_installedBeeper)
+        SetBeepPlayer(nullptr);
     SetDocParts(m_previousParts);
     RemovePenExtension();
     m_recognizer.reset();
@@ -339,6 +347,14 @@ void CVornApp::SaveSettings(WORD type, WORD kind, const void* value) {
     }
 }
 
+CFindReplaceDialogWindow* CVornApp::NewFindReplaceDialog() {
+    return new CFindReplaceDlg;
+}
+
+CFindReplaceBarWindow* CVornApp::NewFindReplaceBar(CFindReplaceDialogWindow&, std::int16_t) {
+    return new CUnavailableFindBar;
+}
+
 BOOL CVornApp::PromptBackgroundName(CString& path) {
     CMainFrame* frame = GetMainFrame();
     return RunFileDialog(frame ? frame->GetMainWindow() : nullptr, false,
@@ -399,4 +415,8 @@ void CVornApp::SetStatusText(const char* text) {
 void CVornApp::SetPageIndicator(int page, int lastPage) {
     if (CMainFrame* frame = GetMainFrame())
         frame->SetPageIndicator(page, lastPage);
+}
+
+void CQtBeepPlayer::Beep(UINT) {
+    QApplication::beep();
 }

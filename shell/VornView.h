@@ -16,6 +16,7 @@
 #include "model/CoordMapperList.h"
 #include "model/LRect.h"
 #include "model/StrokeEncoder.h"
+#include "platform/FindReplace.h"
 #include "platform/Palette.h"
 #include "shell/ChildFrameServices.h"
 #include "shell/PageButton.h"
@@ -153,10 +154,13 @@ public:
     virtual void ScrollRectIntoView(const LRect&) {}
     void RunPendingAction() override {}
     // The view timers (kinds 1, 2, 4, 8 and 16) come with their own work.
-    void StartTimer(WORD, UINT, LPARAM) {}
+    void StartTimer(WORD, UINT, LPARAM) override {}
     void CancelTimer(WORD, LPARAM) {}
     void CancelAllTimers() {}
     void OnTimer(UINT) {}
+    // The registered find/replace message (FindReplaceMessage) of the find dialog: the record
+    // goes to the document. Other messages are not this one's.
+    LRESULT OnFindReplaceMessage(UINT message, FINDREPLACE* record);
     // The cursor comes with pen and mouse input.
     void OnSetCursor() {}
     // --- Printing (VornViewPrint.cpp) ----------------------------------------------------------
