@@ -434,7 +434,16 @@ public:
     // else left to the transfer as the current media object. The tool from before placement
     // comes back in every case. Answers the placed picture, or null.
     CRectObList* InsertImageObject(CRectObList* object);
-    // Lays list (the floating blocks of a paste) out at point, or at the caret for (0, 0), and
+    // The "no point" of a point argument: at the caret.
+    static constexpr LPoint NoPoint{static_cast<std::int32_t>(0x80000001u),
+                                    static_cast<std::int32_t>(0x80000001u)};
+    // Moves list, whose first object is a text block (anything else stays), so that the
+    // baseline of its first word starts at point moved down onto the next ruled line, or, for
+    // NoPoint, at the caret after the selection was deleted (its first word's fixed leading
+    // space passing to the list's first word). Without a caret word or block the first block's
+    // first-line indent is added. Used with the floating list or a list being pasted.
+    void PlaceFloating(CRectObList& list, LPoint point);
+    // Lays list (the floating blocks of a paste) out at point, or at the caret for NoPoint, and
     // puts the caret at the end of its last word; split runs around the selection are joined
     // again. An empty list deletes the selection. hints sends the redraw hints. list ends
     // empty: what the layout could not place is disposed of, and the answer is FALSE.
@@ -463,8 +472,6 @@ private:
 public:
     // --- Stand-ins of later work that placement calls ------------------------------------------
 
-    // Moves the floating blocks to point or the caret: nothing yet.
-    void PlaceFloating(LPoint point);
     // No boxed writing and no correction yet: FALSE, and nothing to apply.
     BOOL IsBoxedWriting();
     BOOL IsCorrectingText();

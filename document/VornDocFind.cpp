@@ -402,11 +402,23 @@ BOOL CVornDoc::ReplaceAllText(const char* find, const char* replace, BOOL matchC
         return FALSE;
     {
         CWaitCursor wait;
+        // Every replacement uses up at least one character of the text that was there before,
+        // since inserted text is never searched: more replacements than that make no progress.
+        std::int64_t budget = 1;
+        for (CObject* block : m_rootList)
+            if (CRectObList* list = CRectObList::AsList(block))
+                for (CObject* object : *list)
+                    if (auto* word = dynamic_cast<CLogos*>(object))
+                        budget += word->Text().GetLength();
         do {
             if (!ReplaceSelectionWithText(replace, 0)) {
                 // The next search would start before the inserted text and find it again.
                 TRACE("CVornDoc::ReplaceAllText: the caret is not after the inserted text; "
                       "stopped\n");
+                break;
+            }
+            if (--budget == 0) {
+                TRACE("CVornDoc::ReplaceAllText: the replacements make no progress; stopped\n");
                 break;
             }
         } while (SearchText(find, TRUE, matchCase, wholeWord, 0));
@@ -421,7 +433,7 @@ BOOL CVornDoc::ReplaceSelectionWithText(const char* text, std::int16_t redraw) {
     CRectObList list;
     MakeTextObjects(text, list);
     CRectObList* last = list.GetLastLeaf();
-    PasteList(list, redraw, LPoint{CTextCaret::NoStoredX, CTextCaret::NoStoredX});
+    PasteList(list, redraw, NoPoint);
     if (!last)
         return TRUE;
     return m_caret.GetWord() == last && m_caret.IsAtWordEnd();

@@ -1,6 +1,7 @@
 #include "TextCaretFixture.h"
 #include "document/RecordingDocView.h"
 #include "document/RecordingFindReplaceWindows.h"
+#include "platform/Diagnostics.h"
 #include "platform/MessageBeep.h"
 #include "platform/WaitCursor.h"
 #include "tests/support/TempDir.h"
@@ -23,9 +24,28 @@ protected:
         }
     };
 
-    void Load(const std::vector<std::string>& lines, bool stuckPaste = false) {
+    // One whose replacement claims success but sends the caret back to the document's start,
+    // so that every search finds the inserted text again.
+    class RewindingPasteDoc final : public CVornDoc {
+    public:
+        BOOL ReplaceSelectionWithText(const char* text, std::int16_t redraw) override {
+            CVornDoc::ReplaceSelectionWithText(text, redraw);
+            GetCaret().MoveToDocumentStart();
+            ++replacements;
+            return TRUE;
+        }
+        int replacements = 0;
+    };
+    enum class Paste { Real, Stuck, Rewinding };
+
+    void Load(const std::vector<std::string>& lines, Paste paste = Paste::Real) {
         document.reset();
-        document = stuckPaste ? std::make_unique<StuckPasteDoc>() : std::make_unique<CVornDoc>();
+        if (paste == Paste::Stuck)
+            document = std::make_unique<StuckPasteDoc>();
+        else if (paste == Paste::Rewinding)
+            document = std::make_unique<RewindingPasteDoc>();
+        else
+            document = std::make_unique<CVornDoc>();
         document->m_bAutoDelete = FALSE;
         document->OnNewDocument();
         int line = 1;
@@ -350,9 +370,24 @@ TEST_F(CVornDocFindTest, MatchCaseComparesCase) {
 }
 
 TEST_F(CVornDocFindTest, ReplaceAllStopsWhenTheCaretIsNotAfterTheInsertedText) {
-    Load({"ab x ab"}, true);
+    Load({"ab x ab"}, Paste::Stuck);
     EXPECT_TRUE(document->ReplaceAllText("ab", "abab", FALSE, FALSE));
     EXPECT_EQ(Dump(), "[abab| x| ab] caret abab@4");
+}
+
+TEST_F(CVornDocFindTest, ReplaceAllThatMakesNoProgressStops) {
+    Load({"ab x ab"}, Paste::Rewinding);
+    CDiagnosticCapture capture;
+    EXPECT_TRUE(document->ReplaceAllText("ab", "abab", FALSE, FALSE));
+    // Five characters allow at most five replacements; the sixth shows the loop is stuck.
+    EXPECT_EQ(static_cast<RewindingPasteDoc&>(*document).replacements, 6);
+    EXPECT_NE(capture.TraceText().find("make no progress; stopped"), std::string::npos);
+    // A true Replace All of the same text never meets the limit.
+    Load({"ab x ab"});
+    CDiagnosticCapture quiet;
+    EXPECT_TRUE(document->ReplaceAllText("ab", "abab", FALSE, FALSE));
+    EXPECT_EQ(Dump(), "[abab| x| abab] caret abab@4");
+    EXPECT_EQ(quiet.TraceText().find("no progress"), std::string::npos);
 }
 
 TEST_F(CVornDocFindTest, FindNextHidesTheCaretAndTheWaitCursorEnds) {
@@ -431,6 +466,41 @@ TEST_F(CVornDocFindTest, ATokenLongerThanAWordBecomesSeveralWords) {
     EXPECT_EQ(second->GetLeadingBlanks(), 0);
     while (!list.CObList::IsEmpty())
         DeleteWithUndo(JournalRemoveHead(list));
+}
+
+// --- Placing the text ----------------------------------------------------------------------------
+
+TEST_F(CVornDocFindTest, PlacedTextPutsItsFirstBaselineAtThePointOrTheCaret) {
+    Load({"ab cd"});
+    auto baselineStart = [](CRectObList& list) {
+        auto* word = static_cast<CLogos*>(list.GetFirstLeaf());
+        const LRect& bounds = word->GetBoundsRect();
+        return LPoint{bounds.left, bounds.top + word->GetBaseLineOffset()};
+    };
+    auto discard = [](CRectObList& list) {
+        while (!list.CObList::IsEmpty())
+            DeleteWithUndo(JournalRemoveHead(list));
+    };
+    CRectObList list;
+    // A point goes down onto the next ruled line.
+    document->MakeTextObjects("xy z", list);
+    document->PlaceFloating(list, LPoint{3000, BaseLine(3) - 10});
+    EXPECT_EQ(baselineStart(list), (LPoint{3000, BaseLine(3)}));
+    EXPECT_EQ(Dump(), "[ab| cd] caret ab@0"); // the document as it was
+    discard(list);
+    // Without a point the text takes the selection's place at the caret, keeping its fixed
+    // leading space.
+    PutCaret(1, 2);
+    Select(1);
+    Word(1)->SetFlags(CRectObList::FlagLeadingSpaceFixed);
+    document->MakeTextObjects("xy z", list);
+    document->PlaceFloating(list, CVornDoc::NoPoint);
+    EXPECT_TRUE(document->IsSelectionEmpty());
+    EXPECT_EQ(Blocks(document->GetRootList()), "[ab]");
+    EXPECT_EQ(baselineStart(list), (LPoint{caret().GetX(), caret().GetY()}));
+    EXPECT_EQ(caret().GetY(), BaseLine(1));
+    EXPECT_TRUE(list.GetFirstLeaf()->TestFlags(CRectObList::FlagLeadingSpaceFixed));
+    discard(list);
 }
 
 // --- Peers ------------------------------------------------------------------------------------

@@ -84,8 +84,14 @@ TEST_F(FindReplaceDlgTest, ATypedWordIsFoundAndCancelClosesTheDialog) {
 TEST_F(FindReplaceDlgTest, ReplaceAllReplacesBelowTheCaretAndTheFileKeepsIt) {
     CVornDoc* document = OpenWords();
     ASSERT_NE(document, nullptr);
-    document->GetCaret().Reset();
-    ASSERT_TRUE(document->FindText("fox", TRUE, FALSE, TRUE));
+    // The caret at the start of the second line: the fox above it is not replaced. (Selecting
+    // the first fox would not do here: the file's lines were laid out with other fonts, so
+    // that "fox" stands closer to "brown" than a piece of a split word, and clearing that
+    // selection would join the two.)
+    auto* second =
+        CRectObList::AsList(document->GetRootList().GetAt(document->GetRootList().FindIndex(1)));
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(document->GetCaret().MoveToWord(CRectObList::AsList(second->GetHead())));
     ASSERT_TRUE(document->FindText("fox", TRUE, FALSE, TRUE)); // the second fox
     document->ShowReplaceDialog();
     CFindReplaceDlg* dialog = Dialog();
