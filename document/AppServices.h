@@ -8,9 +8,12 @@
 #include "platform/String.h"
 #include "platform/WinTypes.h"
 
+#include <cstdint>
 #include <memory>
 
 class CImage;
+class CFindReplaceBarWindow;
+class CFindReplaceDialogWindow;
 class CView;
 class CVornDoc;
 
@@ -72,6 +75,25 @@ public:
     // The picture or sound picked in the main frame's image browser, its file name copied to
     // fileName when one is given; null when the browser is closed or nothing is picked.
     virtual CImage* GetPickedImage(CString* fileName) = 0;
+
+    // --- Find and replace: one state for all documents, outliving them ----------------------
+
+    virtual CString* GetFindTextRef() = 0;
+    virtual CString* GetReplaceTextRef() = 0;
+    // 1 find only, 0 find and replace: the form of the open dialog.
+    virtual std::int16_t* GetFindOnlyRef() = 0;
+    virtual std::int16_t* GetMatchCaseRef() = 0;
+    virtual std::int16_t* GetWholeWordRef() = 0;
+    // 1 at start.
+    virtual std::int16_t* GetSearchDownRef() = 0;
+    // The open dialog and the open bar, or null.
+    virtual CFindReplaceDialogWindow** GetFindDialogRef() = 0;
+    virtual CFindReplaceBarWindow** GetFindBarRef() = 0;
+    // New windows, not yet created (see FindReplaceWindows.h for their ownership); the bar
+    // stands for dialog.
+    virtual CFindReplaceDialogWindow* NewFindReplaceDialog() = 0;
+    virtual CFindReplaceBarWindow* NewFindReplaceBar(CFindReplaceDialogWindow& dialog,
+                                                     std::int16_t findOnly) = 0;
 };
 
 // The installed application; a recording one of its own until another is installed.

@@ -1,5 +1,6 @@
 #include "document/RecordingAppServices.h"
 
+#include "document/RecordingFindReplaceWindows.h"
 #include "platform/RecordingDC.h"
 
 #include <algorithm>
@@ -111,4 +112,13 @@ void CRecordingAppServices::SaveSettings(WORD type, WORD kind, const void* value
     default:
         return;
     }
+}
+
+CFindReplaceDialogWindow* CRecordingAppServices::NewFindReplaceDialog() {
+    return new CRecordingFindDialog(*this);
+}
+
+CFindReplaceBarWindow* CRecordingAppServices::NewFindReplaceBar(CFindReplaceDialogWindow&,
+                                                                std::int16_t) {
+    return new CRecordingFindBar(*this);
 }

@@ -46,6 +46,20 @@ public:
         return pickedImage;
     }
 
+    CString* GetFindTextRef() override { return &findText; }
+    CString* GetReplaceTextRef() override { return &replaceText; }
+    std::int16_t* GetFindOnlyRef() override { return &findOnly; }
+    std::int16_t* GetMatchCaseRef() override { return &matchCase; }
+    std::int16_t* GetWholeWordRef() override { return &wholeWord; }
+    std::int16_t* GetSearchDownRef() override { return &searchDown; }
+    CFindReplaceDialogWindow** GetFindDialogRef() override { return &findDialog; }
+    CFindReplaceBarWindow** GetFindBarRef() override { return &findBar; }
+    // Recording windows (RecordingFindReplaceWindows.h) that write into the log; their
+    // creation fails while dialogsFail (barsFail) is set.
+    CFindReplaceDialogWindow* NewFindReplaceDialog() override;
+    CFindReplaceBarWindow* NewFindReplaceBar(CFindReplaceDialogWindow& dialog,
+                                             std::int16_t findOnly) override;
+
     const std::vector<std::string>& Calls() const { return *m_log; }
     // Off, calls are not written (the program's stand-in keeps no log).
     bool logging = true;
@@ -69,9 +83,20 @@ public:
     CString pickedFile;
     CProfileSettings* settings = nullptr; // the test's; SaveSettings writes there
 
-private:
+    CString findText;
+    CString replaceText;
+    std::int16_t findOnly = 0;
+    std::int16_t matchCase = 0;
+    std::int16_t wholeWord = 0;
+    std::int16_t searchDown = 1;
+    CFindReplaceDialogWindow* findDialog = nullptr;
+    CFindReplaceBarWindow* findBar = nullptr;
+    BOOL dialogsFail = FALSE;
+    BOOL barsFail = FALSE;
+
     void Log(std::string call);
 
+private:
     std::vector<std::string> m_ownLog;
     std::vector<std::string>* m_log;
 };

@@ -45,9 +45,21 @@ public:
     CCoordMapper* GetFirstPageArea() override { return pageArea; }
     void InvalidateWithoutErasing(const RECT& rect) override { invalidated.push_back(rect); }
     void UpdateNow() override { updatesNow.push_back(invalidated.size()); }
-    void ScrollCaretIntoView() override { ++caretScrolls; }
-    void HideTextCaret() override { ++caretHides; }
-    void ShowTextCaret() override { ++caretShows; }
+    void ScrollCaretIntoView() override {
+        ++caretScrolls;
+        feedback.emplace_back("ScrollCaretIntoView");
+    }
+    void StartTimer(WORD kind, UINT period, LPARAM) override {
+        feedback.push_back("StartTimer " + std::to_string(kind) + " " + std::to_string(period));
+    }
+    void HideTextCaret() override {
+        ++caretHides;
+        feedback.emplace_back("HideTextCaret");
+    }
+    void ShowTextCaret() override {
+        ++caretShows;
+        feedback.emplace_back("ShowTextCaret");
+    }
 
     // The workers record each call; the arguments in the order the worker takes them
     // (points apart), with replay as the last one where the worker has it.
@@ -138,6 +150,7 @@ public:
     int caretShows = 0;
     std::string typed;                    // ProcessChar's characters, in order
     std::vector<std::int32_t> hintValues; // the values that hints carried, in order
+    std::vector<std::string> feedback;    // the caret feedback and timer calls, in order
 
 private:
     void Record(const char* worker, std::vector<std::int64_t> args, std::vector<LPoint> points = {},

@@ -84,6 +84,8 @@ public:
     // erasing the background first; UpdateNow runs that paint at once.
     virtual void InvalidateWithoutErasing(const RECT& rect) = 0;
     virtual void UpdateNow() = 0;
+    // Starts the view timer of kind (1, 2, 4, 8 or 16) with period milliseconds.
+    virtual void StartTimer(WORD kind, UINT period, LPARAM data) = 0;
     // The view's software timers on the timer wheel: a timer of the view ran out, and a
     // document's change brackets start and cancel the view's timer of a kind. The view timers
     // give them their bodies; nothing until then.

@@ -212,6 +212,8 @@ void CVornDoc::OnCloseDocument() {
     // The document is current while its lists empty, and what was current before is current
     // again afterwards; when that was this document, nothing is (it is gone by then).
     ScopedCurrentDocument current(this, true);
+    if (CFrameServices* frame = GetFrame())
+        CloseFindReplaceDialogsOf(frame->GetLocalView());
     m_acceptsPackets = 0;
     m_netDoc->LeaveSession();
     m_netDoc->DisconnectAll();

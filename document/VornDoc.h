@@ -31,6 +31,7 @@
 #include "model/UndoJournal.h"
 #include "platform/Cursor.h"
 #include "platform/Document.h"
+#include "platform/FindReplace.h"
 #include "platform/GdiObjects.h"
 #include "platform/LogFont.h"
 
@@ -451,7 +452,16 @@ public:
     // else left to the transfer as the current media object. The tool from before placement
     // comes back in every case. Answers the placed picture, or null.
     CRectObList* InsertImageObject(CRectObList* object);
-    // Lays list (the floating blocks of a paste) out at point, or at the caret for (0, 0), and
+    // The "no point" of a point argument: at the caret.
+    static constexpr LPoint NoPoint{static_cast<std::int32_t>(0x80000001u),
+                                    static_cast<std::int32_t>(0x80000001u)};
+    // Moves list, whose first object is a text block (anything else stays), so that the
+    // baseline of its first word starts at point moved down onto the next ruled line, or, for
+    // NoPoint, at the caret after the selection was deleted (its first word's fixed leading
+    // space passing to the list's first word). Without a caret word or block the first block's
+    // first-line indent is added. Used with the floating list or a list being pasted.
+    void PlaceFloating(CRectObList& list, LPoint point);
+    // Lays list (the floating blocks of a paste) out at point, or at the caret for NoPoint, and
     // puts the caret at the end of its last word; split runs around the selection are joined
     // again. An empty list deletes the selection. hints sends the redraw hints. list ends
     // empty: what the layout could not place is disposed of, and the answer is FALSE.
@@ -480,12 +490,81 @@ private:
 public:
     // --- Stand-ins of later work that placement calls ------------------------------------------
 
-    // Moves the floating blocks to point or the caret: nothing yet.
-    void PlaceFloating(LPoint point);
     // No boxed writing and no correction yet: FALSE, and nothing to apply.
     BOOL IsBoxedWriting();
     BOOL IsCorrectingText();
     void ApplyBoxedCorrection();
+
+    // --- Find and replace (VornDocFind.cpp, VornDocFindDialogs.cpp) ---------------------------
+    //
+    // The find state is the application's (AppServices: the find and replace strings, match
+    // case, whole word, search down); every operation stores its arguments there first. A
+    // search starts at the caret, never wraps around, and moves the caret and the selection
+    // only when it finds: then the match (cut out of its words where it lies inside them) is
+    // selected and the caret stands at its end (down) or its start (up).
+
+    // Only at the station that holds the pen: sends packet 40 (41, 42) with the values, then
+    // runs FindText (ReplaceText, ReplaceAllText). 0, doing nothing, without the pen.
+    BOOL FindAndShare(const char* find, BOOL down, BOOL matchCase, BOOL wholeWord);
+    BOOL ReplaceAndShare(const char* find, BOOL down, BOOL matchCase, BOOL wholeWord,
+                         const char* replace);
+    BOOL ReplaceAllAndShare(const char* find, const char* replace, BOOL matchCase, BOOL wholeWord);
+    // The operations, also run for the peers' packets: each makes the document current
+    // first. FindText stores the four values and answers FindNext.
+    BOOL FindText(const char* find, BOOL down, BOOL matchCase, BOOL wholeWord);
+    // A selection that is an occurrence is replaced and the next occurrence selected (no beep
+    // when there is none); otherwise the first Replace only selects the next occurrence.
+    BOOL ReplaceText(const char* find, BOOL down, BOOL matchCase, BOOL wholeWord,
+                     const char* replace);
+    // Every occurrence from the caret (or the selected occurrence) to the document's end, under
+    // the wait cursor; inserted text is never searched. Stops, with a trace, when a
+    // replacement does not leave the caret after the inserted text. 0 when there was none.
+    BOOL ReplaceAllText(const char* find, const char* replace, BOOL matchCase, BOOL wholeWord);
+    // The find state's search in direction down, with the local view's caret hidden
+    // meanwhile; beeps (ReportTextNotFound) when nothing is found.
+    BOOL FindNext(BOOL down);
+    // SearchWholeWords or SearchSubstring; a match is selected, with the views redrawn when
+    // redraw is set.
+    BOOL SearchText(const char* find, BOOL down, BOOL matchCase, BOOL wholeWord,
+                    std::int16_t redraw);
+    BOOL SearchSubstring(const char* find, BOOL down, BOOL matchCase, std::int16_t redraw);
+    BOOL SearchWholeWords(const char* find, BOOL down, BOOL matchCase, std::int16_t redraw);
+    // The selection's text (words joined by their blanks, ink words adding nothing) equals
+    // find, with or without case.
+    BOOL SelectionMatches(const char* find, BOOL matchCase);
+    // 1 with found 0 when the selection is an occurrence; 1 with found 1 when the next one
+    // was found and selected; 0 after ReportTextNotFound.
+    BOOL CheckSelectionOrFind(BOOL& found, std::int16_t redraw);
+    // The asterisk beep, only at the station that holds the pen.
+    void ReportTextNotFound(const char* find);
+    // The selection becomes the words of text (MakeTextObjects, then PasteList at the caret).
+    // TRUE when the caret ended after the inserted text (or there was none to insert).
+    virtual BOOL ReplaceSelectionWithText(const char* text, std::int16_t redraw);
+    // Plain text as new text blocks in out, in the format of the first word of the selection,
+    // the caret's word or the document: every line break starts a block, k of them in a row
+    // leave k - 1 empty lines above it, blanks and tabs before a word become its leading
+    // blanks. A run longer than a word holds is cut into words of CLogos::MaxTextLength
+    // characters. Nothing for a text without words.
+    void MakeTextObjects(const char* text, CRectObList& out);
+
+    // The dialogs: Find (find only) and Replace show the open dialog of that form when this
+    // document's local view parents it, else close both windows and create a new dialog,
+    // seeded from the selection's text (else the last find string) and the find state.
+    void ShowFindDialog();
+    void ShowReplaceDialog();
+    void OpenFindReplaceDialog(std::int16_t findOnly);
+    void CreateFindReplaceDialog(std::int16_t findOnly);
+    // Closes the bar and the dialog; the application's references are empty afterwards.
+    void CloseFindReplaceDialogs();
+    // CloseFindReplaceDialogs when view parents the open dialog: a view that goes takes its
+    // dialog with it, and the application's references must not outlive it.
+    void CloseFindReplaceDialogsOf(CView* view);
+    // The bar (template 165 or 166) takes the hidden dialog's place; when it cannot be made,
+    // the dialog stays shown and no bar is kept.
+    void ShowFindReplaceBar();
+    // A notification of the open dialog, for the document whose local view parents it (made
+    // current first). Answers 0.
+    LRESULT OnFindReplace(FINDREPLACE* record);
 
     // --- Pages and paper ----------------------------------------------------------------------
 
@@ -788,10 +867,6 @@ public:
 
     // --- Workers of other parts that packets reach (stand-ins in VornDocStandInsPackets.cpp) --
 
-    BOOL FindText(const char* find, BOOL down, BOOL matchCase, BOOL wholeWord);
-    BOOL ReplaceText(const char* find, BOOL down, BOOL matchCase, BOOL wholeWord,
-                     const char* replace);
-    BOOL ReplaceAllText(const char* find, const char* replace, BOOL matchCase, BOOL wholeWord);
     // Packet 38: the format target's font and text colour; 39: the default font and colour.
     // The font is in the shared table (with the peer's widths when they were taken) while
     // these run.

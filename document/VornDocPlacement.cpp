@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,6 +30,21 @@ constexpr std::int32_t Unchanged = 0x7fffffff; // a word guide that stays as it 
 // The baseline and x-height fields of a word are 16-bit; a peer's 32-bit value is held to them.
 std::int16_t GuideValue(std::int32_t value) {
     return static_cast<std::int16_t>(std::clamp<std::int32_t>(value, -32767, 32766));
+}
+
+// The offset that puts the baseline of item's first line at target: its left at target's x,
+// its baseline (a word's baseline distance below its top) at target's y. Far targets are held
+// to where coordinates stay safe to add.
+LSize OffsetToBaseline(CRectObList& item, LPoint target) {
+    const LRect& bounds = item.GetBoundsRect();
+    const auto* word = dynamic_cast<const CLogos*>(&item);
+    const std::int64_t dx = std::int64_t{target.x} - bounds.left;
+    const std::int64_t dy =
+        std::int64_t{target.y} - bounds.top - (word ? word->GetBaseLineOffset() : 0);
+    auto held = [](std::int64_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -0x3fffffff, 0x3fffffff));
+    };
+    return LSize{held(dx), held(dy)};
 }
 
 // Hides the active view's caret feedback for the life of the scope.
@@ -116,13 +132,7 @@ void CVornDoc::PlaceWordAtCaret(CLogos& word, std::int16_t atCaret) {
     CRectObList* block = m_caret.CurBlock();
     if (!block || atCaret) {
         // The baseline starts at the caret point.
-        const LRect& bounds = word.GetBoundsRect();
-        const std::int64_t dx = std::int64_t{caret.x} - bounds.left;
-        const std::int64_t dy = std::int64_t{caret.y} - bounds.top - word.GetBaseLineOffset();
-        auto held = [](std::int64_t v) {
-            return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -0x3fffffff, 0x3fffffff));
-        };
-        word.MoveBy(LSize{held(dx), held(dy)});
+        word.MoveBy(OffsetToBaseline(word, caret));
         return;
     }
     const std::int16_t insideWord =
@@ -353,6 +363,36 @@ CRectObList* CVornDoc::InsertImageObject(CRectObList* object) {
 
 // --- Pasting ------------------------------------------------------------------------------------
 
+void CVornDoc::PlaceFloating(CRectObList& list, LPoint point) {
+    auto* block = list.IsEmpty() ? nullptr : dynamic_cast<CAbzatz*>(list.GetHead());
+    if (!block)
+        return;
+    LPoint target;
+    if (point.x != NoPoint.x || point.y != NoPoint.y) {
+        target = SnapDownToLine(point);
+    } else {
+        if (!IsSelectionEmpty()) {
+            // The text takes the place of the selection, keeping its fixed leading space.
+            CRectObList* selected = CRectObList::AsList(m_selection.GetHead());
+            CRectObList* first = list.GetFirstLeaf();
+            if (selected && first && selected->TestFlags(CRectObList::FlagLeadingSpaceFixed))
+                first->SetFlags(CRectObList::FlagLeadingSpaceFixed);
+            DeleteSelection(0);
+        }
+        target = LPoint{m_caret.GetX(), m_caret.GetY()};
+    }
+    if (!m_caret.GetWord() && !m_caret.CurBlock())
+        target.x = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+            std::int64_t{target.x} + block->GetFirstIndent(0), -0x3fffffff, 0x3fffffff));
+    CRectObList* item = block->GetFirstItem();
+    if (!item)
+        return;
+    const LSize offset = OffsetToBaseline(*item, target);
+    for (CObject* object : list)
+        if (CRectObList* floating = CRectObList::AsList(object))
+            floating->OffsetBy(offset);
+}
+
 BOOL CVornDoc::PasteList(CRectObList& list, std::int16_t hints, LPoint point) {
     if (list.IsEmpty()) {
         DeleteSelection(1);
@@ -361,7 +401,7 @@ BOOL CVornDoc::PasteList(CRectObList& list, std::int16_t hints, LPoint point) {
     CRectObList starts;
     CRectObList ends;
     m_rootList.CollectRunMarks(&starts, &ends);
-    PlaceFloating(point);
+    PlaceFloating(list, point);
     CRectObList* last = list.GetLastLeaf();
     const BOOL placed = LayoutObject(list, layout_flags::Paste.WithHints(hints));
     if (last && m_caret.MoveToWord(last) && m_caret.MoveToWordEnd()) {
@@ -372,21 +412,30 @@ BOOL CVornDoc::PasteList(CRectObList& list, std::int16_t hints, LPoint point) {
         TRACE("CVornDoc::OnEditPasteHandler():\tFailed to set Caret to the end of inserted "
               "list\n");
     }
-    // The word and block of each run mark, as collected.
+    // The word and block of each run mark, as collected, while both are still in the
+    // document (deleting the selection may have taken them).
+    std::vector<std::pair<CRectObList*, WORD>> restored;
     for (auto [marks, bit] : {std::pair{&starts, CRectObList::FlagRunStart},
                               std::pair{&ends, CRectObList::FlagRunEnd}}) {
-        int count = 0;
-        for (CObject* object : *marks) {
-            if (count++ == 2)
-                break;
-            if (CRectObList* marked = CRectObList::AsList(object))
-                marked->SetFlags(bit);
+        if (marks->GetCount() >= 2) {
+            auto* word = CRectObList::AsList(marks->GetHead());
+            auto* block = CRectObList::AsList(marks->GetAt(marks->FindIndex(1)));
+            if (word && block && m_rootList.Find(block) && block->Find(word)) {
+                for (CRectObList* marked : {word, block}) {
+                    marked->SetFlags(bit);
+                    restored.emplace_back(marked, bit);
+                }
+            }
         }
         JournalRemoveAll(*marks);
     }
     CRectObList runWords;
     CRectObList runPieces;
     m_rootList.CollectRunEnds(&runWords, &runPieces, nullptr);
+    // The marks served only to find the pieces: left set, a later selection would take them
+    // for its own.
+    for (auto [marked, bit] : restored)
+        marked->ClearFlags(bit);
     while (!runWords.IsEmpty() && !runPieces.IsEmpty()) {
         auto* word = CRectObList::AsList(JournalRemoveTail(runWords));
         auto* piece = CRectObList::AsList(JournalRemoveTail(runPieces));

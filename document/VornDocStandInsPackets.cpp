@@ -3,25 +3,6 @@
 #include "document/VornDoc.h"
 #include "platform/Diagnostics.h"
 
-BOOL CVornDoc::FindText(const char* find, BOOL down, BOOL matchCase, BOOL wholeWord) {
-    TRACE("CVornDoc::FindText(%s, %d, %d, %d): not built yet\n", find, down, matchCase, wholeWord);
-    return FALSE;
-}
-
-BOOL CVornDoc::ReplaceText(const char* find, BOOL down, BOOL matchCase, BOOL wholeWord,
-                           const char* replace) {
-    TRACE("CVornDoc::ReplaceText(%s, %d, %d, %d, %s): not built yet\n", find, down, matchCase,
-          wholeWord, replace);
-    return FALSE;
-}
-
-BOOL CVornDoc::ReplaceAllText(const char* find, const char* replace, BOOL matchCase,
-                              BOOL wholeWord) {
-    TRACE("CVornDoc::ReplaceAllText(%s, %s, %d, %d): not built yet\n", find, replace, matchCase,
-          wholeWord);
-    return FALSE;
-}
-
 void CVornDoc::ApplyTargetFont(const LOGFONT& font, COLORREF colour) {
     TRACE("CVornDoc::ApplyTargetFont(%s, %#x): not built yet\n", font.lfFaceName,
           static_cast<unsigned>(colour));

@@ -1,8 +1,6 @@
 // Members that placement calls and later work builds: until then, the neutral answers.
 #include "document/VornDoc.h"
 
-void CVornDoc::PlaceFloating(LPoint) {}
-
 BOOL CVornDoc::IsBoxedWriting() {
     return FALSE;
 }

@@ -21,6 +21,7 @@
 #include "platform/qt/QtImagingKit.h"
 #include "shell/DesktopIntegration.h"
 #include "shell/DocTemplate.h"
+#include "shell/FindReplaceDlg.h"
 #include "shell/MainFrame.h"
 #include "shell/Menus.h"
 #include "shell/NetworkServices.h"
@@ -103,6 +104,11 @@ CVornApp::CVornApp(std::string commandLine, CProfileFile profile,
         SetPenPrompt(own);
     else
         m_installedPenPrompt = true;
+    FindReplaceMessage(); // the find dialog's notification is registered at start
+    if (CBeepPlayer* own = SetBeepPlayer(&m_beeper)) // a test's own stays
+        SetBeepPlayer(own);
+    else
+        m_installedBeeper = true;
 }
 
 CVornApp::~CVornApp() {
@@ -113,6 +119,8 @@ CVornApp::~CVornApp() {
         SetScreenCapture(nullptr);
     if (m_installedPenPrompt)
         SetPenPrompt(nullptr);
+    if (m_installedBeeper)
+        SetBeepPlayer(nullptr);
     SetDocParts(m_previousParts);
     RemovePenExtension();
     m_recognizer.reset();
@@ -340,6 +348,14 @@ void CVornApp::SaveSettings(WORD type, WORD kind, const void* value) {
     }
 }
 
+CFindReplaceDialogWindow* CVornApp::NewFindReplaceDialog() {
+    return new CFindReplaceDlg;
+}
+
+CFindReplaceBarWindow* CVornApp::NewFindReplaceBar(CFindReplaceDialogWindow&, std::int16_t) {
+    return new CUnavailableFindBar;
+}
+
 BOOL CVornApp::PromptBackgroundName(CString& path) {
     CMainFrame* frame = GetMainFrame();
     return RunFileDialog(frame ? frame->GetMainWindow() : nullptr, false,
@@ -400,4 +416,8 @@ void CVornApp::SetStatusText(const char* text) {
 void CVornApp::SetPageIndicator(int page, int lastPage) {
     if (CMainFrame* frame = GetMainFrame())
         frame->SetPageIndicator(page, lastPage);
+}
+
+void CQtBeepPlayer::Beep(UINT) {
+    QApplication::beep();
 }

@@ -9,6 +9,7 @@
 #include "document/DocParts.h"
 #include "document/ProfileSettings.h"
 #include "platform/Cursor.h"
+#include "platform/MessageBeep.h"
 #include "platform/ObList.h"
 #include "platform/Palette.h"
 #include "platform/ProfileFile.h"
@@ -23,6 +24,12 @@
 #include <array>
 #include <memory>
 #include <string>
+
+// The message beep as the application's beep.
+class CQtBeepPlayer final : public CBeepPlayer {
+public:
+    void Beep(UINT type) override;
+};
 
 class CDocFontHandler;
 class CDocTemplate;
@@ -102,12 +109,18 @@ public:
     void SetPageIndicator(int page, int lastPage);
 
     // The find state that every document shares.
-    CString* GetFindTextRef() { return &m_findText; }
-    CString* GetReplaceTextRef() { return &m_replaceText; }
-    std::int16_t* GetFindOnlyRef() { return &m_findOnly; }
-    std::int16_t* GetMatchCaseRef() { return &m_matchCase; }
-    std::int16_t* GetWholeWordRef() { return &m_wholeWord; }
-    std::int16_t* GetSearchDownRef() { return &m_searchDown; }
+    CString* GetFindTextRef() override { return &m_findText; }
+    CString* GetReplaceTextRef() override { return &m_replaceText; }
+    std::int16_t* GetFindOnlyRef() override { return &m_findOnly; }
+    std::int16_t* GetMatchCaseRef() override { return &m_matchCase; }
+    std::int16_t* GetWholeWordRef() override { return &m_wholeWord; }
+    std::int16_t* GetSearchDownRef() override { return &m_searchDown; }
+    CFindReplaceDialogWindow** GetFindDialogRef() override { return &m_findDialog; }
+    CFindReplaceBarWindow** GetFindBarRef() override { return &m_findBar; }
+    // The Qt find and replace dialog; the bar, until it comes, cannot be created.
+    CFindReplaceDialogWindow* NewFindReplaceDialog() override;
+    CFindReplaceBarWindow* NewFindReplaceBar(CFindReplaceDialogWindow& dialog,
+                                             std::int16_t findOnly) override;
 
     CObList m_pendingTalks{10}; // talks that belong to no document yet
     std::int16_t m_createdForPeer = 0;
@@ -145,6 +158,8 @@ private:
     CQtPenPrompt m_penPrompt;
     bool m_installedPenPrompt = false; // m_penPrompt is the installed pen prompt
     bool m_installedCapture = false;   // m_screenCapture is the installed screen capture
+    CQtBeepPlayer m_beeper;
+    bool m_installedBeeper = false;
     CDocTemplate* m_docTemplate = nullptr;
     CDocTemplate* m_dataBaseTemplate = nullptr;
     std::array<HCURSOR, 16> m_cursors{};
@@ -155,4 +170,6 @@ private:
     std::int16_t m_matchCase = 0;
     std::int16_t m_wholeWord = 0;
     std::int16_t m_searchDown = 1;
+    CFindReplaceDialogWindow* m_findDialog = nullptr;
+    CFindReplaceBarWindow* m_findBar = nullptr;
 };

@@ -200,6 +200,9 @@ CVornView::CVornView() : m_savedLogicalRect(EmptyLRect), m_savedDeviceRect{} {
 }
 
 CVornView::~CVornView() {
+    // The find dialog stands over this view's window and sends it its notifications.
+    if (CVornDoc* document = GetVornDoc())
+        document->CloseFindReplaceDialogsOf(this);
     if (auto* widget = dynamic_cast<VornViewWidget*>(GetWidget()))
         widget->view = nullptr;
     CancelAllTimers();
@@ -215,6 +218,13 @@ CVornView::~CVornView() {
 
 void CVornView::OnDestroy() {
     CancelAllTimers();
+}
+
+LRESULT CVornView::OnFindReplaceMessage(UINT message, FINDREPLACE* record) {
+    CVornDoc* document = GetVornDoc();
+    if (message != FindReplaceMessage() || !document)
+        return 0;
+    return document->OnFindReplace(record);
 }
 
 QWidget* CVornView::NewWidget(QWidget* parent) {

@@ -17,6 +17,7 @@
 #include "model/LRect.h"
 #include "model/StrokeDecoder.h"
 #include "model/StrokeEncoder.h"
+#include "platform/FindReplace.h"
 #include "platform/Palette.h"
 #include "shell/ChildFrameServices.h"
 #include "shell/PageButton.h"
@@ -163,7 +164,7 @@ public:
     virtual void ScrollRectIntoView(const LRect&) {}
     void RunPendingAction() override {}
     // The view timers (kinds 1, 2, 4, 8 and 16) come with their own work.
-    void StartTimer(WORD, UINT, LPARAM) {}
+    void StartTimer(WORD, UINT, LPARAM) override {}
     void CancelTimer(WORD, LPARAM) {}
     void CancelAllTimers() {}
     void OnTimer(UINT) {}
@@ -203,6 +204,9 @@ public:
     // The tablet points between the view's stored reference and eventRef in document units,
     // at most maximum of them (count in countOut); answers eventRef, or 0 when there are none.
     WORD GetPenHwPoints(WORD eventRef, LPoint* points, int maximum, int* countOut);
+    // The registered find/replace message (FindReplaceMessage) of the find dialog: the record
+    // goes to the document. Other messages are not this one's.
+    LRESULT OnFindReplaceMessage(UINT message, FINDREPLACE* record);
     // --- Printing (VornViewPrint.cpp) ----------------------------------------------------------
 
     // The last page is the document's page count; the preview shows two pages.

@@ -413,8 +413,14 @@ TEST_F(ApplyPacketTest, EdgeValuesReachTheirWorkers) {
     EXPECT_NE(capture.TraceText().find("ApplyRecognizedText(4 bytes)"), std::string::npos);
     b->Apply(Seed(46));
     EXPECT_NE(capture.TraceText().find("SetRecognizedWordStarts(2 words)"), std::string::npos);
-    b->Apply(Seed(41));
-    EXPECT_NE(capture.TraceText().find("ReplaceText(ab, 1, 0, 0, cd)"), std::string::npos);
+    // Replace: the packet's strings and flags reach the find state; b has no text to find.
+    m_app.matchCase = m_app.wholeWord = 1;
+    EXPECT_TRUE(b->Apply(Seed(41)));
+    EXPECT_STREQ(m_app.findText.c_str(), "ab");
+    EXPECT_STREQ(m_app.replaceText.c_str(), "cd");
+    EXPECT_EQ(m_app.searchDown, 1);
+    EXPECT_EQ(m_app.matchCase, 0);
+    EXPECT_EQ(m_app.wholeWord, 0);
     b->Apply(Seed(53));
     EXPECT_EQ(b->document->m_tool, 16); // sound placement
 }

@@ -1060,7 +1060,7 @@ using PasteListTest = SelectOperationsTest;
 TEST_F(PasteListTest, AnEmptyListDeletesTheSelection) {
     document->SelectObject(left, drawing, 0);
     CRectObList empty;
-    EXPECT_TRUE(document->PasteList(empty, 1, {}));
+    EXPECT_TRUE(document->PasteList(empty, 1, CVornDoc::NoPoint));
     EXPECT_TRUE(document->IsSelectionEmpty());
     ASSERT_EQ(drawing->GetCount(), 1);
     EXPECT_EQ(drawing->GetHead(), right);
@@ -1076,7 +1076,7 @@ TEST_F(PasteListTest, PastedBlocksArePlacedAndTheCaretEndsOnTheirLastWord) {
     ASSERT_EQ(cut.GetCount(), 1);
     EXPECT_EQ(document->GetRootList().GetCount(), 1) << DumpObjectTree(document->GetRootList());
     document->GetCaret().Clear();
-    EXPECT_TRUE(document->PasteList(cut, 1, {}));
+    EXPECT_TRUE(document->PasteList(cut, 1, CVornDoc::NoPoint));
     EXPECT_TRUE(cut.IsEmpty());
     CRectObList* block = document->GetRootList().FindParent(word);
     ASSERT_NE(block, nullptr) << DumpObjectTree(document->GetRootList());
