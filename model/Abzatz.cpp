@@ -885,6 +885,10 @@ void CAbzatz::CollectRunEnds(CRectObList* words, CRectObList* pieces, CRectObLis
             continue;
         if (Abs64(std::int64_t{next->GetBoundsRect().left} - p->GetBoundsRect().right) >= PieceGap)
             continue;
+        // A split piece starts without a blank: a word that has one was written (or typed)
+        // apart, however near it stands, and is never joined to its neighbour.
+        if (const std::int16_t space = next->GetLeadingSpace(); space != 0 && space != Unset16)
+            continue;
         if (words)
             JournalAddTail(p, *words);
         if (pieces)

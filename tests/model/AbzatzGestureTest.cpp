@@ -94,11 +94,15 @@ TEST_F(CAbzatzGestureTest, TheRunStartAfterARemovalIsTheWordBeforeTheGap) {
 TEST_F(CAbzatzGestureTest, RunEndsPairTheTwoPiecesOfASplitWord) {
     struct Case {
         std::int32_t gap, secondLine;
+        std::int16_t leadingSpace; // of the second word; a written word has its blank
         bool collected;
     };
-    for (const Case& c : {Case{19, 1, true}, Case{20, 1, false}, Case{19, 2, false}}) {
+    for (const Case& c : {Case{19, 1, 0, true}, Case{20, 1, 0, false}, Case{19, 2, 0, false},
+                          Case{19, 1, 50, false}}) {
         auto block =
             Block({Word("aa", 2000), Word("aa", 2200 + c.gap, c.secondLine)}, 2000, 6000, 1, false);
+        if (c.leadingSpace)
+            At(*block, 1)->SetLeadingSpace(c.leadingSpace);
         At(*block, 0)->SetFlags(CRectObList::FlagRunStart);
         block->SetFlags(CRectObList::FlagRunStart);
         CRectObList words, pieces, parents;
