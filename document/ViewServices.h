@@ -92,6 +92,13 @@ public:
     virtual void OnWheelTimer(UINT) {}
     virtual void StartViewTimer(WORD, UINT) {}
     virtual void CancelViewTimer(WORD) {}
+
+    // Zoom: to rect (document units), back out, and whether the view is zoomed in. The
+    // remote view's guides shown or hidden. Nothing until the view builds them.
+    virtual void ZoomToRect(const LRect&) {}
+    virtual void ZoomOut() {}
+    virtual BOOL IsZoomedIn() const { return FALSE; }
+    virtual void ToggleGuides() {}
 };
 
 class CFrameServices {

@@ -381,6 +381,9 @@ public:
     void SplitTextBlock();
     // Joins the selected objects (gesture 12 within one container, else 14).
     void JoinSelection();
+    // Break at point, or at the caret when point is null: a line break typed at the caret, or
+    // with a selection the selected words broken apart. Nothing yet.
+    void BreakAt(const LPoint* point);
     // Carries out an editing gesture (code) over rect (null: empty) at hotSpot; out receives
     // the block that gesture 8 split off. 1 when handled. Not built yet: 0.
     std::int16_t ApplyGesture(std::int16_t code, const LRect* rect, CRectObList** out,
@@ -765,6 +768,14 @@ public:
 
     // Word grouping of the selected ink; nothing yet.
     void GroupSelectedInk();
+    // Regroups the selected ink into words. Nothing yet.
+    void RegroupSelection();
+    // The root-list object nearest to the collected fresh ink; null when there is none. Null
+    // yet.
+    CRectObList* FindClusterTarget();
+    // Selects the run of changed's children that differs from snapshot (a copy of changed's
+    // children taken before a change). Nothing yet.
+    void SelectChangedRange(CRectObList& changed, CRectObList& snapshot);
 
     // --- Members ------------------------------------------------------------------------------
 
