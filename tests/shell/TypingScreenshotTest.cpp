@@ -125,4 +125,37 @@ TEST_F(TypingScreenshotTest, TypedLinesShowOnTheRuledLinesAndSurviveASave) {
     document->MakeCurrent();
 }
 
+// Words typed after blanks in a new document stay on one line in the real view: the new block
+// takes the page's text width.
+TEST_F(TypingScreenshotTest, WordsTypedAfterBlanksShareTheFirstLine) {
+    document->GetCaret().Reset();
+    Type("Hello world again");
+    EXPECT_EQ(Words(*document), "Hello world again \n");
+    CRectObList* block = CRectObList::AsList(document->GetRootList().GetHead());
+    ASSERT_NE(block, nullptr);
+    view->InvalidateAll(TRUE);
+    view->UpdateWindow();
+    ProcessEvents();
+    const QImage& store = view->GetStore();
+    CCoordMapper* mapper = view->GetFirstPageArea();
+    ASSERT_NE(mapper, nullptr);
+    std::int32_t right = 0;
+    for (CObject* child : *block) {
+        auto* word = dynamic_cast<CLogos*>(child);
+        ASSERT_NE(word, nullptr);
+        const RECT device = mapper->LogToDevRect(word->GetBoundsRect(), FALSE);
+        EXPECT_EQ(word->GetBoundsRect().top,
+                  CRectObList::AsList(block->GetHead())->GetBoundsRect().top)
+            << word->Text().c_str();
+        EXPECT_GT(device.left, right) << word->Text().c_str();
+        right = device.right;
+        int dark = 0;
+        for (int y = device.top; y < device.bottom; ++y)
+            for (int x = device.left; x < device.right; ++x)
+                if (store.rect().contains(x, y) && qGray(store.pixel(x, y)) < 100)
+                    ++dark;
+        EXPECT_GT(dark, 3) << word->Text().c_str();
+    }
+}
+
 } // namespace
