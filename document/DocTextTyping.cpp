@@ -713,7 +713,7 @@ std::int16_t CDocTextManager::BackspaceAtBlockStart(CCoordMapper* mapper, CDC* d
                 const std::int64_t linesPerPage =
                     (std::int64_t{page.height} - page.top - page.bottom) / page.lineSpacing;
                 CRectObList* last =
-                    previous->IsEmpty() ? nullptr : CRectObList::AsList(previous->GetTail());
+                    previous->GetCount() == 0 ? nullptr : CRectObList::AsList(previous->GetTail());
                 if (last && LineOf(last) < linesPerPage) {
                     PullUpBlock(block);
                     return 1;

@@ -31,9 +31,11 @@ void CVornDoc::DeleteSelection(std::int16_t reflow) {
     for (CObject* object : m_rootList) {
         CRectObList* next = CRectObList::AsList(object);
         if (previous && next) {
+            // By the count: a cluster (a leaf) answers IsEmpty 0 even without strokes.
             const auto* last =
-                CRectObList::AsList(previous->IsEmpty() ? nullptr : previous->GetTail());
-            const auto* first = CRectObList::AsList(next->IsEmpty() ? nullptr : next->GetHead());
+                CRectObList::AsList(previous->GetCount() == 0 ? nullptr : previous->GetTail());
+            const auto* first =
+                CRectObList::AsList(next->GetCount() == 0 ? nullptr : next->GetHead());
             if (last && first && last->IsSelected() && first->IsSelected()) {
                 previous->SetSelected(TRUE);
                 next->SetSelected(TRUE);
@@ -53,7 +55,7 @@ void CVornDoc::DeleteSelection(std::int16_t reflow) {
             if (!root)
                 continue;
             root->SetSelected(FALSE);
-            if (!root->IsEmpty() && m_caret.GetWord() && root->GetHead() == m_caret.GetWord())
+            if (root->GetCount() > 0 && m_caret.GetWord() && root->GetHead() == m_caret.GetWord())
                 caretOnFirstWord = true;
         }
         if (reflow) {

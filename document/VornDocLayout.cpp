@@ -244,7 +244,7 @@ BOOL CVornDoc::LayoutObject(CRectObList& list, const LayoutFlags& flags) {
                 failed = true;
                 break;
             }
-            container->InsertWithLayout(&m_rootList, item, LRect{}, 0);
+            container->InsertWithLayout(&m_rootList, item, EmptyLRect, 0);
             object->SetFrameRect(container->GetFrameRect());
             DeleteWithUndo(container);
             POSITION at = target ? FindFromTail(m_rootList, target) : nullptr;

@@ -235,7 +235,7 @@ BOOL CVornDoc::CommitInk(std::int32_t originX, std::int32_t originY, std::int16_
     if (!words)
         return FALSE;
     InsertGroupedWords(*words);
-    while (!words->IsEmpty())
+    while (words->GetCount() > 0)
         DeleteWithUndo(words->RemoveHead());
     DeleteWithUndo(words);
     if (collector.GetCount() == 0)
@@ -267,7 +267,7 @@ void CVornDoc::RecognizeWords(CRectObList& words, CView* view, BOOL guided) {
 }
 
 void CVornDoc::InsertGroupedWords(CRectObList& words) {
-    if (words.IsEmpty())
+    if (words.GetCount() == 0)
         return;
     CFrameServices* frame = GetFrame();
     CView* view = frame ? frame->GetLocalView() : nullptr;

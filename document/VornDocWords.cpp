@@ -109,6 +109,10 @@ void CVornDoc::BreakSelectedWords() {
         CRectObList* parent = object ? m_rootList.FindParent(object) : nullptr;
         if (!parent)
             continue;
+        // A recognised word keeps its ink and its text together: its strokes alone would lose
+        // the text.
+        if (!object->IsTextEmpty())
+            continue;
         CRectObList pieces;
         if (!object->SplitToStrokes(&pieces))
             continue;

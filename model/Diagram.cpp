@@ -83,7 +83,7 @@ std::int16_t CDiagram::AddChild(CRectObList* object) {
 
 void CDiagram::InsertObjects(CRectObList* list, CObList* hints, std::int16_t force, std::int16_t,
                              std::int16_t) {
-    if (!list || list->IsEmpty())
+    if (!list || list->GetCount() == 0)
         return;
     CRectObList* head = AsList(list->GetHead());
     if (!head)

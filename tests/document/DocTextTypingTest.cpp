@@ -435,6 +435,35 @@ TEST_F(DocTextTypingTest, ALetterInAnEmptyDocumentMakesAWordInANewBlockWithThePe
     EXPECT_EQ(caret().GetX(), word->GetBoundsRect().right);
 }
 
+// A new block takes the page's text width, not the first word's: typed words after a blank
+// stay on the line.
+TEST_F(DocTextTypingTest, WordsTypedInANewDocumentShareOneLine) {
+    document->DeleteContents();
+    document->OnNewDocument();
+    document->m_tool = ToolPen;
+    caret().Reset();
+    Send(Text("Hello world again"));
+    EXPECT_EQ(Dump(), "{_Hello _world _again} again:5");
+    auto* block = dynamic_cast<CAbzatz*>(document->GetRootList().GetHead());
+    ASSERT_NE(block, nullptr);
+    const PageSetup& page = document->GetPageSetup();
+    EXPECT_EQ(block->GetLeftIndent(), page.left);
+    // The page's text width, the right indent snapped to the grid.
+    CAbzatz format;
+    format.SetRightIndent(page.width - page.right);
+    EXPECT_EQ(block->GetRightIndent(), format.GetRightIndent());
+    std::int32_t right = 0;
+    for (CObject* object : *block) {
+        auto* word = dynamic_cast<CLogos*>(object);
+        ASSERT_NE(word, nullptr);
+        EXPECT_GT(word->GetBoundsRect().left, right) << word->Text().c_str();
+        EXPECT_EQ(word->GetBoundsRect().top,
+                  CRectObList::AsList(block->GetHead())->GetBoundsRect().top)
+            << word->Text().c_str();
+        right = word->GetBoundsRect().right;
+    }
+}
+
 TEST_F(DocTextTypingTest, TypingOnEmptyPaperTakesTheFormatWordsColourAndFont) {
     LOGFONT large = Font();
     large.lfHeight = -400;

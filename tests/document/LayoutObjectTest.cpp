@@ -982,11 +982,14 @@ TEST_F(InsertInkWordTextTest, WithTheRemoteViewShownTheCaretsBlockPlacesTheWord)
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(document->GetRootList().FindParent(second), block)
         << DumpObjectTree(document->GetRootList());
-    // The block, fitted to the first word, has no room after it: the word starts the next line
-    // at the block's left indent.
-    EXPECT_EQ(second->GetBoundsRect().left, block->GetLeftIndent());
+    // The block takes the page's text width: the word follows the first on its line.
+    CAbzatz format;
+    format.SetRightIndent(document->GetPageSetup().width - document->GetPageSetup().right);
+    EXPECT_GE(block->GetRightIndent(), format.GetRightIndent()); // snapped or not
+    EXPECT_GE(second->GetBoundsRect().left, first->GetBoundsRect().right);
+    EXPECT_EQ(second->GetLine(), first->GetLine());
     EXPECT_EQ(second->GetBoundsRect().top + second->GetBaseLineOffset(),
-              first->GetBoundsRect().top + first->GetBaseLineOffset() + PageMetrics.lineSpacing);
+              first->GetBoundsRect().top + first->GetBaseLineOffset());
 }
 
 TEST_F(InsertInkWordTextTest, BrushInkStaysWhereItWasDrawnWithTheRemoteViewShown) {

@@ -326,6 +326,33 @@ TEST_F(SplitWordTest, BreakingSelectedInkLeavesOneClusterPerStroke) {
     ExpectSelectionConsistent(*document);
 }
 
+TEST_F(SplitWordTest, BreakingLeavesARecognisedWordWithItsText) {
+    CLogos* word = W(0); // "aaaa", given ink as a recognised word keeps it
+    word->AddStroke(MakeStroke({{2000, 1000}, {2050, 1200}}));
+    word->AddStroke(MakeStroke({{2100, 1000}, {2150, 1200}}));
+    const int count = blockA->GetCount();
+    document->SelectObject(word, blockA, 0);
+    document->BreakSelectedWords();
+    EXPECT_EQ(blockA->GetCount(), count);
+    EXPECT_EQ(blockA->GetHead(), word);
+    EXPECT_EQ(word->Text(), CString("aaaa"));
+    EXPECT_EQ(word->GetCount(), 2);
+    ExpectSelectionConsistent(*document);
+}
+
+// A root object from a file or a peer may be a cluster without strokes: deleting the selection
+// beside it looks for its last child by the count, not by IsEmpty (a leaf answers 0).
+TEST_F(SplitWordTest, DeletingBesideAStrokelessClusterAtTheTopLevel) {
+    CRectObList& root = document->GetRootList();
+    auto* stray = new CCluster;
+    JournalInsertAfter(root.Find(blockA), stray, root);
+    document->SelectObject(W(7), blockB, 0);
+    document->DeleteSelection(1);
+    EXPECT_TRUE(InRoot(*document, stray));
+    EXPECT_TRUE(document->IsSelectionEmpty());
+    ExpectSelectionConsistent(*document);
+}
+
 // --- Erasing -----------------------------------------------------------------------------------
 
 using EraseObjectsTest = SelectEraseTest;

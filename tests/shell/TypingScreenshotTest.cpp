@@ -37,6 +37,16 @@ std::string Words(CVornDoc& document) {
     return text;
 }
 
+// The dark pixels of the store inside device.
+int DarkPixels(const QImage& store, const RECT& device) {
+    int dark = 0;
+    for (int y = device.top; y < device.bottom; ++y)
+        for (int x = device.left; x < device.right; ++x)
+            if (store.rect().contains(x, y) && qGray(store.pixel(x, y)) < 100)
+                ++dark;
+    return dark;
+}
+
 class TypingScreenshotTest : public ::testing::Test {
 protected:
     TypingScreenshotTest() {
@@ -70,6 +80,14 @@ protected:
         FontTable = m_previousTable;
     }
 
+    // The view drawn afresh: its backing store.
+    const QImage& Render() {
+        view->InvalidateAll(TRUE);
+        view->UpdateWindow();
+        ProcessEvents();
+        return view->GetStore();
+    }
+
     void Type(const std::string& keys) {
         CDocTextManager& manager = document->GetTextManager();
         for (char key : keys)
@@ -94,10 +112,7 @@ TEST_F(TypingScreenshotTest, TypedLinesShowOnTheRuledLinesAndSurviveASave) {
     EXPECT_EQ(std::string(last->Text().c_str()), "line");
     EXPECT_TRUE(document->GetCaret().IsAtWordEnd());
 
-    view->InvalidateAll(TRUE);
-    view->UpdateWindow();
-    ProcessEvents();
-    const QImage& store = view->GetStore();
+    const QImage& store = Render();
     CCoordMapper* mapper = view->GetFirstPageArea();
     ASSERT_NE(mapper, nullptr);
     // Every word shows dark pixels inside its bounds.
@@ -107,12 +122,7 @@ TEST_F(TypingScreenshotTest, TypedLinesShowOnTheRuledLinesAndSurviveASave) {
         auto* word = dynamic_cast<CLogos*>(child);
         ASSERT_NE(word, nullptr);
         const RECT device = mapper->LogToDevRect(word->GetBoundsRect(), FALSE);
-        int dark = 0;
-        for (int y = device.top; y < device.bottom; ++y)
-            for (int x = device.left; x < device.right; ++x)
-                if (store.rect().contains(x, y) && qGray(store.pixel(x, y)) < 100)
-                    ++dark;
-        EXPECT_GT(dark, 3) << word->Text().c_str();
+        EXPECT_GT(DarkPixels(store, device), 3) << word->Text().c_str();
     }
 
     TempDir dir;
@@ -123,6 +133,31 @@ TEST_F(TypingScreenshotTest, TypedLinesShowOnTheRuledLinesAndSurviveASave) {
     ASSERT_TRUE(reopened.OnOpenDocument(path.c_str()));
     EXPECT_EQ(Words(reopened), Words(*document));
     document->MakeCurrent();
+}
+
+// Words typed after blanks in a new document stay on one line in the real view: the new block
+// takes the page's text width.
+TEST_F(TypingScreenshotTest, WordsTypedAfterBlanksShareTheFirstLine) {
+    document->GetCaret().Reset();
+    Type("Hello world again");
+    EXPECT_EQ(Words(*document), "Hello world again \n");
+    CRectObList* block = CRectObList::AsList(document->GetRootList().GetHead());
+    ASSERT_NE(block, nullptr);
+    const QImage& store = Render();
+    CCoordMapper* mapper = view->GetFirstPageArea();
+    ASSERT_NE(mapper, nullptr);
+    std::int32_t right = 0;
+    for (CObject* child : *block) {
+        auto* word = dynamic_cast<CLogos*>(child);
+        ASSERT_NE(word, nullptr);
+        const RECT device = mapper->LogToDevRect(word->GetBoundsRect(), FALSE);
+        EXPECT_EQ(word->GetBoundsRect().top,
+                  CRectObList::AsList(block->GetHead())->GetBoundsRect().top)
+            << word->Text().c_str();
+        EXPECT_GT(device.left, right) << word->Text().c_str();
+        right = device.right;
+        EXPECT_GT(DarkPixels(store, device), 3) << word->Text().c_str();
+    }
 }
 
 } // namespace
