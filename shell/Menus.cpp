@@ -124,7 +124,7 @@ constexpr std::array kNetworkDocument = {
     MenuItem{32885, "&Internet..."},
     MenuItem{32886, "&Workgroups..."},
     kSeparator,
-    MenuItem{32834, "Create &Internet..."},
+    MenuItem{32834, "Create I&nternet..."},
     MenuItem{32769, "Create W&orkgroups..."},
     MenuItem{32852, "&Register..."},
     kSeparator,
