@@ -223,8 +223,6 @@ TEST(JoiningTest, EachWayInWithItsAnswers) {
         StationHarness harness(3, 5);
         harness.At(0).document->SetTitle("Notes");
         scenario.setUp(harness);
-        const std::size_t boxesBefore = harness.At(0).boxes.size();
-        (void)boxesBefore;
         scenario.join(harness);
         harness.RunUntilQuiet();
         if (scenario.joins) {
@@ -445,7 +443,7 @@ TEST(JoiningFaultTest, HandshakePacketsInTheWrongStepDropTheTalk) {
         const std::size_t documents = harness.At(0).documents.size();
         EXPECT_EQ(link.Feed(c.wrong), 0);
         EXPECT_FALSE(link.Alive());
-        EXPECT_EQ(harness.At(0).TalkCount(), documents > 1 ? 0 : 0);
+        EXPECT_EQ(harness.At(0).TalkCount(), 0);
         EXPECT_EQ(harness.At(0).documents.size(), documents); // no second document
         EXPECT_EQ(capture.AssertionCount(), 0u);
     }
