@@ -26,6 +26,14 @@ int Drop(const char* packet, const char* why) {
     return 0;
 }
 
+// A packet whose bytes go on past its fields (its text's NUL, or its fixed part) carries
+// something else inside: refused.
+bool CarriesMore(const NetPacketReader& packet) {
+    const std::size_t offset = NetPacketReader::TextOffset(packet.Type());
+    const std::size_t expected = offset ? offset + packet.Text().size() + 1 : 10;
+    return packet.Length() != expected;
+}
+
 bool IsPending(CTalk* talk) {
     CObList& pending = talk->GetStation().App().GetPendingTalks();
     return !pending.IsEmpty() && pending.Find(talk) != nullptr;
@@ -116,6 +124,8 @@ int CTalkHandlers::OnNetConnect(TalkRef& ref, const NetPacketReader& packet) {
     if (talk->GetJoinStep() != JoinStep::incoming || talk->HasDocument() || IsPending(talk))
         return Drop("NET_CONNECT", "the talk is not a new link");
     TRACE("NET_CONNECT\n");
+    if (CarriesMore(packet))
+        return Drop("NET_CONNECT", "bytes after its text");
     const CString station(packet.Text());
     if (!IsPeerStationName(station.View()))
         return Drop("NET_CONNECT", "not a station name");
@@ -188,6 +198,8 @@ int CTalkHandlers::OnNetOpenDoc(CTalk* talk, const NetPacketReader& packet) {
     if (!IsPendingIn(talk, JoinStep::connected) || talk->HasDocument())
         return Drop("NET_OPEN_DOC", "the talk is not waiting for a request");
     TRACE("NET_OPEN_DOC\n");
+    if (CarriesMore(packet))
+        return Drop("NET_OPEN_DOC", "bytes after its text");
     const CString name(packet.Text());
     if (!IsPeerName(name.View()))
         return Drop("NET_OPEN_DOC", "not a document name");
@@ -232,6 +244,8 @@ int CTalkHandlers::OnNetAnsOpenDoc(CTalk* talk, const NetPacketReader& packet) {
     if (!IsPendingIn(talk, JoinStep::awaitOpen) || talk->HasDocument())
         return Drop("NET_ANS_OPEN_DOC", "no NET_OPEN_DOC waits for it");
     TRACE("NET_ANS_OPEN_DOC\n");
+    if (CarriesMore(packet))
+        return Drop("NET_ANS_OPEN_DOC", "bytes after its fields");
     if (packet.U8At(8) != 0)
         return 1;
     talk->GetStation().App().ReportOpenFailure(talk); // closes it
@@ -244,6 +258,8 @@ int CTalkHandlers::OnNetCreateDoc(CTalk* talk, const NetPacketReader& packet) {
         !IsPending(talk))
         return Drop("NET_CREATE_DOC", "the talk is not waiting for a document");
     TRACE("NET_CREATE_DOC\n");
+    if (CarriesMore(packet))
+        return Drop("NET_CREATE_DOC", "bytes after its text");
     CString name(packet.Text());
     if (!IsPeerName(name.View()))
         return Drop("NET_CREATE_DOC", "not a document name");
@@ -292,6 +308,8 @@ int CTalkHandlers::OnNetAnsCreateDoc(CTalk* talk, const NetPacketReader& packet)
     if (!IsPendingIn(talk, JoinStep::awaitCreateAnswer) || !talk->HasDocument())
         return Drop("NET_ANS_CREATE_DOC", "no NET_CREATE_DOC waits for it");
     TRACE("NET_ANS_CREATE_DOC\n");
+    if (CarriesMore(packet))
+        return Drop("NET_ANS_CREATE_DOC", "bytes after its fields");
     if (packet.U8At(8) != 1)
         return 0; // the close path frees its id
     TakeOffPending(talk);
@@ -312,6 +330,10 @@ bool CTalkHandlers::IsCnidBehindTalk(CTalk* talk, BYTE cnid) {
 void CTalkHandlers::OnOwnerRequest(CTalk* talk, const NetPacketReader& packet) {
     CVornDoc* document = talk->GetDocument();
     const BYTE requestCnid = packet.Cnid();
+    if (CarriesMore(packet)) {
+        CloseTalk(talk, talk->GetHandle(), "owner request : bytes after its text");
+        return;
+    }
     if (packet.Type() == NET_USER_NAME) {
         const CString userName(packet.Text());
         if (!IsPeerName(userName.View())) {
@@ -350,6 +372,10 @@ void CTalkHandlers::OnOwnerRequest(CTalk* talk, const NetPacketReader& packet) {
 }
 
 void CTalkHandlers::OnAddressedAnswer(CTalk* talk, const NetPacketReader& packet) {
+    if (CarriesMore(packet)) {
+        CloseTalk(talk, talk->GetHandle(), "NET_ANS_NODE : bytes after its text");
+        return;
+    }
     const std::string_view text = packet.Text();
     if (text.find('\f') == std::string_view::npos)
         return;

@@ -473,6 +473,17 @@ TEST(JoiningFaultTest, NamesWithControlCharactersOrTooLongDropTheTalk) {
         EXPECT_EQ(link.Feed(Connect(name)), 0);
         EXPECT_EQ(harness.At(0).TalkCount(), 0);
     }
+    // A packet that carries another after its text.
+    {
+        StationHarness harness(1, 1);
+        PeerLink link(harness.At(0));
+        std::vector<std::uint8_t> smuggled = Connect("peer");
+        const std::vector<std::uint8_t> inner = MakePacket(NET_USER_NAME, 2, TextBody("x"));
+        smuggled.insert(smuggled.end(), inner.begin(), inner.end());
+        InitPacketHeader(smuggled, static_cast<WORD>(smuggled.size()), NET_CONNECT, 0);
+        EXPECT_EQ(link.Feed(smuggled), 0);
+        EXPECT_EQ(harness.At(0).TalkCount(), 0);
+    }
     for (const std::string& name : {std::string("No\ttes"), longName}) {
         StationHarness harness(1, 1);
         PeerLink link(harness.At(0));
