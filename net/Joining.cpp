@@ -72,6 +72,21 @@ bool SplitNodeText(std::string_view text, NodeText& out) {
     return true;
 }
 
+// The node text of a request or an answer, checked; false when the handler stops: without a form
+// feed nothing happens, and a name that no station sends, or bytes after the text, drop the
+// talk.
+bool TakeNodeText(CTalkHandlers& handlers, CTalk* talk, const NetPacketReader& packet,
+                  const char* what, NodeText& names) {
+    const std::string_view text = packet.Text();
+    if (CarriesMore(packet) ||
+        (text.find('\f') != std::string_view::npos && !SplitNodeText(text, names))) {
+        TRACE("%s refused : not a station name\n", what);
+        handlers.CloseTalk(talk, talk->GetHandle(), what);
+        return false;
+    }
+    return text.find('\f') != std::string_view::npos;
+}
+
 } // namespace
 
 bool IsPeerName(std::string_view name) {
@@ -343,16 +358,9 @@ void CTalkHandlers::OnOwnerRequest(CTalk* talk, const NetPacketReader& packet) {
         document->NetAddParticipant(requestCnid, userName);
         return;
     }
-    if (packet.Type() != NET_REQ_NODE)
-        return;
-    const std::string_view text = packet.Text();
-    if (text.find('\f') == std::string_view::npos)
-        return;
     NodeText names;
-    if (!SplitNodeText(text, names)) {
-        CloseTalk(talk, talk->GetHandle(), "NET_REQ_NODE : not a station name");
+    if (packet.Type() != NET_REQ_NODE || !TakeNodeText(*this, talk, packet, "NET_REQ_NODE", names))
         return;
-    }
     const CString title = document->GetTitle();
     const TalkGuard alive(talk);
     const int answer = talk->GetStation().App().MessageBox(
@@ -372,18 +380,9 @@ void CTalkHandlers::OnOwnerRequest(CTalk* talk, const NetPacketReader& packet) {
 }
 
 void CTalkHandlers::OnAddressedAnswer(CTalk* talk, const NetPacketReader& packet) {
-    if (CarriesMore(packet)) {
-        CloseTalk(talk, talk->GetHandle(), "NET_ANS_NODE : bytes after its text");
-        return;
-    }
-    const std::string_view text = packet.Text();
-    if (text.find('\f') == std::string_view::npos)
-        return;
     NodeText names;
-    if (!SplitNodeText(text, names)) {
-        CloseTalk(talk, talk->GetHandle(), "NET_ANS_NODE : not a station name");
+    if (!TakeNodeText(*this, talk, packet, "NET_ANS_NODE", names))
         return;
-    }
     const BYTE id = packet.U8At(8);
     CVornDoc* document = talk->GetDocument();
     if (id == 0) {
