@@ -76,6 +76,14 @@ public:
     // fileName when one is given; null when the browser is closed or nothing is picked.
     virtual CImage* GetPickedImage(CString* fileName) = 0;
 
+    // --- Sharing a document over the network ---------------------------------------------------
+    // Whether the transport (TransportTcp, TransportNetDde of NetDoc.h) came up at start-up.
+    virtual BOOL IsTransportAvailable(int) const { return FALSE; }
+    // The registered user name, the "Network User Registration" dialog first when none is.
+    virtual CString GetNetUserName() { return CString(); }
+    // A new user name for this station, told to every document and the owners of the copies.
+    virtual void ChangeNetUserName(const CString&) {}
+
     // --- Find and replace: one state for all documents, outliving them ----------------------
 
     virtual CString* GetFindTextRef() = 0;

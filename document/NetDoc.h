@@ -57,7 +57,8 @@ public:
     // failed (512): the talk is closed and deleted, and the user told.
     virtual void OnTalkTimeout(UINT id, CTalk* talk) = 0;
     // A peer accepted the document: it is saved to a temporary file and its transfer starts.
-    virtual void AttachTalk(CTalk* talk) = 0;
+    // FALSE when it could not start (the talk is then the caller's to drop).
+    virtual BOOL AttachTalk(CTalk* talk) = 0;
     virtual void AddParticipant(BYTE cnid, const CString& userName) = 0;
     // On the owner a free connection id, 0 when none is free; on a copy 0xFF after the request
     // went to the parent.
@@ -72,6 +73,20 @@ public:
     virtual void LeaveSession() = 0;
     // Disconnects and deletes every talk and takes the document off the application's list.
     virtual void DisconnectAll() = 0;
+
+    // --- Joining and admission -----------------------------------------------------------------
+    // The user name of this station's pen hold follows the application's.
+    virtual void SetUserName(const CString&) {}
+    // The invited host answered NET_CONNECT on talk: ok, or refused.
+    virtual void OnConnectAnswer(CTalk*, BOOL) {}
+    // At a copy, the transferred document has loaded: the shared state starts and the user
+    // name goes up. Answers the result of that send.
+    virtual BOOL OnDocumentLoaded() { return FALSE; }
+    // An id handed out for a station that then did not join is free again (at a copy the
+    // owner is told).
+    virtual void ReleaseJoinId(BYTE) {}
+    // At the owner: the child talk through which the station of cnid is reached.
+    virtual void SetParticipantRoute(BYTE, CTalk*) {}
 
     // --- Pen token ----------------------------------------------------------------------------
     virtual void SetActive(BOOL on, int buttonState) = 0;

@@ -8,6 +8,7 @@
 #include "document/ProfileSettings.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,19 @@ public:
     CFindReplaceDialogWindow* NewFindReplaceDialog() override;
     CFindReplaceBarWindow* NewFindReplaceBar(CFindReplaceDialogWindow& dialog,
                                              std::int16_t findOnly) override;
+
+    // Sharing: the transports in availableTransports are up; the user name is netUserName;
+    // a change is logged as "ChangeNetUserName name" and taken.
+    BOOL IsTransportAvailable(int transport) const override {
+        return availableTransports.count(transport) ? TRUE : FALSE;
+    }
+    CString GetNetUserName() override { return netUserName; }
+    void ChangeNetUserName(const CString& name) override {
+        Log("ChangeNetUserName " + name.Std());
+        netUserName = name;
+    }
+    std::set<int> availableTransports;
+    CString netUserName;
 
     const std::vector<std::string>& Calls() const { return *m_log; }
     // Off, calls are not written (the program's stand-in keeps no log).

@@ -98,7 +98,11 @@ public:
     void Connect(int, BYTE, const CString&) override { Log("Connect"); }
     void OnTalkConnected(CTalk*) override { Log("OnTalkConnected"); }
     void OnTalkTimeout(UINT, CTalk*) override { Log("OnTalkTimeout"); }
-    void AttachTalk(CTalk*) override { Log("AttachTalk"); }
+    BOOL AttachTalk(CTalk*) override {
+        Log("AttachTalk");
+        return attachAnswer;
+    }
+    BOOL attachAnswer = TRUE;
     void AddParticipant(BYTE, const CString&) override { Log("AddParticipant"); }
     BYTE AddNode(const CString&) override {
         Log("AddNode");

@@ -78,6 +78,10 @@ inline constexpr UINT ID_USE_TOOL_AS_DEFAULT = 32860;
 inline constexpr UINT ID_RECT_TO_PICTURE = 32862;
 inline constexpr UINT ID_NET_GET_PEN = 32810;
 inline constexpr UINT ID_NET_CONNECTIONS = 32851;
+// Sharing the document (VornDocNetShare.cpp).
+inline constexpr UINT ID_NET_SHARE_WORKGROUPS = 32769;
+inline constexpr UINT ID_NET_SHARE_INTERNET = 32834;
+inline constexpr UINT ID_NET_REGISTER = 32852;
 
 class CVornDoc : public CDocument,
                  public CModelDocument,
@@ -697,7 +701,7 @@ public:
     void NetConnect(BYTE cnid, int transport, const CString& host) {
         m_netDoc->Connect(transport, cnid, host);
     }
-    void NetAttachTalk(CTalk* talk) { m_netDoc->AttachTalk(talk); }
+    BOOL NetAttachTalk(CTalk* talk) { return m_netDoc->AttachTalk(talk); }
     void NetAddParticipant(BYTE cnid, const CString& userName) {
         m_netDoc->AddParticipant(cnid, userName);
     }
@@ -747,6 +751,20 @@ public:
     void OnGetPen();
     // The Connections command: the network part shows its talks.
     void OnConnections();
+
+    // --- Sharing the document (VornDocNetShare.cpp) ---------------------------------------------
+    // Internet and Workgroups: with the user name registered and a host chosen, an id for the
+    // host from the participant table, and the connect over TCP or network DDE; the answer
+    // pending (a copy asked the owner) ends the command, none free says so. Register: the
+    // registration dialog; its OK with a name puts it first in the user history and makes it
+    // this station's user name.
+    void OnShareInternet();
+    void OnShareWorkgroups();
+    void OnRegister();
+    void OnUpdateShareInternet(CCmdUI* ui);
+    void OnUpdateShareWorkgroups(CCmdUI* ui);
+    // Shares the document over transport (TransportTcp, TransportNetDde) with host.
+    void ShareWith(int transport, const CString& host);
     // Item item of the current media object sent on talk; 0 without one or when the item
     // cannot be had.
     int GetMediaChunk(CTalk* talk, int item);

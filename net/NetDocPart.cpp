@@ -4,6 +4,7 @@
 #include "document/ScopedCurrentDocument.h"
 #include "document/ViewServices.h"
 #include "document/VornDoc.h"
+#include "net/Joining.h"
 #include "net/NetAppServices.h"
 #include "net/NetPacket.h"
 #include "net/NetStation.h"
@@ -126,8 +127,10 @@ void CNetDocPart::Connect(int transport, BYTE cnid, const CString& host) {
     if (transport != TransportTcp && transport != TransportNetDde)
         return;
     CTalk* talk = m_makeTalk ? m_makeTalk(m_station, transport) : nullptr;
-    if (!talk)
+    if (!talk) {
+        ReleaseJoinId(cnid);
         return;
+    }
     talk->SetDocument(&m_document);
     talk->SetCnid(cnid);
     const CString& title = m_document.GetTitle();
@@ -143,6 +146,7 @@ void CNetDocPart::Connect(int transport, BYTE cnid, const CString& host) {
     }
     SetStatusText(("Connect : Can't connect to " + peer).Std());
     delete talk;
+    ReleaseJoinId(cnid);
     ShowNetError("Connection failed");
 }
 
@@ -247,37 +251,6 @@ void CNetDocPart::ShowNetError(std::string_view text) {
     m_station.App().MessageBox(message, MB_OK);
 }
 
-void CNetDocPart::OnTalkConnected(CTalk*) {
-    // Joining sends NET_CONNECT from here.
-}
-
-void CNetDocPart::OnTalkTimeout(UINT id, CTalk* talk) {
-    // Joining gives the time-out its texts; the talk goes either way.
-    TRACE("Talk time-out %u\n", id);
-    m_station.Handlers().CloseTalk(talk, talk->GetHandle(), "time-out");
-}
-
-void CNetDocPart::RemoveParticipant(BYTE cnid) {
-    // The participants part hands the pen on and ends the shared state with the last one.
-    TRACE("Participant %d left\n", cnid);
-    if (!m_parentTalk && m_connectionCount == 0 && m_active)
-        SetActive(FALSE, 0);
-}
-
-BYTE CNetDocPart::AddNode(const CString&) {
-    if (m_parentTalk)
-        return 0xFF; // the request goes to the owner with joining
-    // The lowest id that neither this station nor a talk uses.
-    for (int id = 2; id < 0xFF; ++id) {
-        bool used = id == m_ownCnid;
-        for (CObject* entry : m_talks)
-            used = used || static_cast<CTalk*>(entry)->GetCnid() == id;
-        if (!used)
-            return static_cast<BYTE>(id);
-    }
-    return 0;
-}
-
 void CNetDocPart::GetPenHolderText(CString& out) const {
     out = m_holderUser;
     out += " at ";
@@ -309,11 +282,20 @@ BOOL CNetDocPart::KillWheelTimer(UINT id, CView* view) {
 int DetachTalk(CTalk* talk) {
     talk->Disconnect();
     CObList& pending = talk->GetStation().App().GetPendingTalks();
-    if (POSITION position = pending.IsEmpty() ? nullptr : pending.Find(talk)) {
-        pending.RemoveAt(position);
+    CVornDoc* document = talk->GetDocument();
+    const POSITION position = pending.IsEmpty() ? nullptr : pending.Find(talk);
+    const bool joining = position || talk->InHandshake();
+    talk->SetJoinStep(JoinStep::none);
+    if (joining) {
+        if (position)
+            pending.RemoveAt(position);
+        // A station that did not get in after all: the id handed out for it is free again.
+        if (document && document->AcceptsPackets()) {
+            ScopedCurrentDocument current(document);
+            document->GetNetDoc().ReleaseJoinId(talk->GetCnid());
+        }
         return 1;
     }
-    CVornDoc* document = talk->GetDocument();
     if (!document)
         return 1; // an incoming link that its transport still holds: on no list of ours
     ScopedCurrentDocument current(document);
@@ -338,4 +320,9 @@ std::unique_ptr<CNetDoc> CNetDocParts::CreateNetDoc(CVornDoc& document) {
     if (!m_station)
         return CDocPartsFactory::CreateNetDoc(document);
     return std::make_unique<CNetDocPart>(document, *m_station);
+}
+
+void CNetDocParts::InitNetUserName(CNetDoc&) {
+    if (m_station)
+        ::InitNetUserName(m_station->App());
 }

@@ -14,6 +14,7 @@
 #include "platform/ObList.h"
 #include "platform/String.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -68,7 +69,7 @@ public:
     CVornDoc& GetDocument() const { return m_document; }
     CNetStation& GetStation() const { return m_station; }
     // The pen holder's user name follows the application's, while this station holds the pen.
-    void SetUserName(const CString& name);
+    void SetUserName(const CString& name) override;
     // Counts one connection up; the first makes the document shared. Answers the new count.
     int AddConnection();
     int GetConnectionCount() const { return m_connectionCount; }
@@ -83,13 +84,35 @@ public:
     void SetStatusText(std::string_view text);
     void ShowNetError(std::string_view text);
 
-    // --- What later parts of the network fill in: a lone document's answers -------------------
+    // --- Joining and admission (NetDocJoining.cpp) ----------------------------------------------
+    // Says so and sends NET_CONNECT.
     void OnTalkConnected(CTalk* talk) override;
+    // Timers 512 and 513 only: the talk goes (its id freed) and the user is told.
     void OnTalkTimeout(UINT id, CTalk* talk) override;
-    void AttachTalk(CTalk*) override {}
-    void RemoveParticipant(BYTE cnid) override;
-    void AddParticipant(BYTE, const CString&) override {}
+    void OnConnectAnswer(CTalk* talk, BOOL ok) override;
+    // Counts the connection and starts the transfer; FALSE when it could not start.
+    BOOL AttachTalk(CTalk* talk) override;
+    BOOL OnDocumentLoaded() override;
+    // The participant table until the participants part replaces it: 20 slots for the ids 2 to
+    // 21, handed out in slot order and freed again, with each station's user name and route.
+    // At the owner AddNode answers a free id (0 when none is free); at a copy it asks the owner
+    // and answers 0xFF.
     BYTE AddNode(const CString& name) override;
+    void AddParticipant(BYTE cnid, const CString& userName) override;
+    void RemoveParticipant(BYTE cnid) override;
+    void ReleaseJoinId(BYTE cnid) override;
+    void SetParticipantRoute(BYTE cnid, CTalk* talk) override;
+    // The slot of an id in use, or null.
+    struct Participant {
+        bool used = false;
+        CString stationName;
+        CString userName;
+        CTalk* route = nullptr; // not owned; cleared when its talk goes
+    };
+    const Participant* FindParticipant(BYTE cnid) const;
+    // How many ids are in use.
+    int ParticipantCount() const;
+
     void SetNetDocName(const CString& name) override { m_netDocName = name; }
     const CString& GetNetDocName() const { return m_netDocName; }
     void GetPenHolderText(CString& out) const override;
@@ -148,6 +171,7 @@ private:
     CNetStation& m_station;
     TalkMaker m_makeTalk;
     CString m_netDocName; // kept; nothing reads it
+    std::array<Participant, 20> m_participants;
 };
 
 // Takes a talk out of wherever it belongs, the talk's document current for the time: off the
@@ -166,6 +190,8 @@ public:
     void SetStation(CNetStation* station) { m_station = station; }
     // Without a station, the default factory's recording part.
     std::unique_ptr<CNetDoc> CreateNetDoc(CVornDoc& document) override;
+    // The station's application takes its user name (Joining.h), when there is a station.
+    void InitNetUserName(CNetDoc& net) override;
 
 private:
     CNetStation* m_station;

@@ -1,5 +1,7 @@
 #include "net/NetStation.h"
 
+#include "net/NetAppServices.h"
+#include "net/Talk.h"
 #include "net/TransportStartup.h"
 
 void InitTalkTransports(CNetStation& station, HWND mainWindow) {
@@ -8,6 +10,13 @@ void InitTalkTransports(CNetStation& station, HWND mainWindow) {
 }
 
 void ExitTalkTransports(CNetStation& station) {
+    // The talks that never joined a document go with the transports.
+    CObList& pending = station.App().GetPendingTalks();
+    while (!pending.IsEmpty()) {
+        auto* talk = static_cast<CTalk*>(pending.RemoveHead());
+        talk->Disconnect();
+        delete talk;
+    }
     if (station.m_netDdeUp)
         NddeShutdown(station);
     if (station.m_tcpUp)

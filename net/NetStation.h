@@ -43,5 +43,5 @@ private:
 // whether each came up. Each start gives the application a station name; with both up the
 // TCP host name, set last, stays.
 void InitTalkTransports(CNetStation& station, HWND mainWindow);
-// Shuts down the transports that came up.
+// Closes and deletes the pending talks, then shuts down the transports that came up.
 void ExitTalkTransports(CNetStation& station);

@@ -19,12 +19,16 @@ public:
     const CObList& GetDocumentList() const override { return m_documents; }
     CObList& Documents() { return m_documents; }
     CObList& GetPendingTalks() override { return m_pending; }
-    // Recorded; then onConnectTimeout runs (a test's close of the talk), when set.
+    // Recorded; then onConnectTimeout runs (a test's close of the talk) when set, else the
+    // application's own handling.
     void OnConnectTimeout(UINT id, CTalk* talk) override {
         timeouts.push_back({id, talk});
         if (onConnectTimeout)
             onConnectTimeout(id, talk);
+        else if (realTimeouts)
+            CNetAppServices::OnConnectTimeout(id, talk);
     }
+    bool realTimeouts = false;
     void SetStationName(const CString& name) override { m_stationName = name; }
     CString GetStationName() const override { return m_stationName; }
     void SetHostStrings(const CString& hostName, const CString& address) override {
@@ -35,10 +39,21 @@ public:
     CString GetHostAddress() const override { return m_address; }
     void SetStatusText(std::string_view text) override { statusTexts.emplace_back(text); }
     CString GetUserName() const override { return userName; }
+    void SetUserName(const CString& name) override { userName = name; }
+    CVornDoc* CreateDocumentForPeer() override {
+        return onCreateDocument ? onCreateDocument() : nullptr;
+    }
+    std::function<CVornDoc*()> onCreateDocument;
     // Counted; onPump runs (a test's messages) and answers, else TRUE.
     BOOL PumpWaitingMessages() override {
         ++pumps;
         return onPump ? onPump() : TRUE;
+    }
+
+    // When set, answers every message box in place of the platform's service.
+    std::function<int(std::string_view text, unsigned type)> onMessageBox;
+    int MessageBox(std::string_view text, unsigned type = MB_OK) override {
+        return onMessageBox ? onMessageBox(text, type) : CNetAppServices::MessageBox(text, type);
     }
 
     std::vector<Timeout> timeouts;

@@ -198,6 +198,16 @@ BOOL RelayFromParent(CTalk* talk, const NetPacketReader& packet) {
     if (packet.Type() == NET_GIVE_PEN)
         net.SetPenHolder(CString(packet.Text()));
     const BYTE cnid = packet.Cnid();
+    // An id handed out to a station that asks through one of this station's children lives
+    // behind that child from now on.
+    if (const BYTE added = packet.Type() == NET_ANS_NODE ? packet.U8At(8) : 0;
+        added != 0 && cnid != net.GetCnid()) {
+        for (CObject* entry : net.GetTalkList()) {
+            auto* child = static_cast<CTalk*>(entry);
+            if (child != talk && child->IsCnidBehind(cnid))
+                child->AddCnidBehind(added);
+        }
+    }
     const TalkGuard guard(talk);
     net.BroadcastPacket(talk, packet.Bytes().data(), static_cast<DWORD>(packet.Length()));
     if (!guard.IsAlive())

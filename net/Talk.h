@@ -32,6 +32,18 @@ inline constexpr UINT TalkLinkTimer = 512;   // the link did not open in time
 inline constexpr UINT TalkAnswerTimer = 513; // no answer to NET_CONNECT in time
 inline constexpr int TalkAnswerTimeoutMs = 4000;
 
+// Steps of the connection handshake: which of packets 2 to 7 a talk takes next. A talk outside
+// the handshake (joined, or never in one) takes none of them.
+enum class JoinStep : std::int16_t {
+    none,              // outside the handshake
+    incoming,          // a link a peer opened: NET_CONNECT
+    awaitConnect,      // NET_CONNECT sent: NET_ANS_CONNECT
+    connected,         // NET_CONNECT answered: NET_OPEN_DOC or NET_CREATE_DOC
+    choosing,          // the user picks a document: nothing
+    awaitOpen,         // NET_OPEN_DOC sent: NET_CREATE_DOC or NET_ANS_OPEN_DOC
+    awaitCreateAnswer, // NET_CREATE_DOC sent: NET_ANS_CREATE_DOC
+};
+
 // The remote name of a talk until it learns its peer's.
 inline constexpr const char* DefaultPeerName = "Unknown peer";
 
@@ -103,6 +115,20 @@ public:
     BYTE GetCnid() const { return static_cast<BYTE>(m_cnid); }
     void SetCnid(BYTE cnid) { m_cnid = cnid; }
     WORD GetInputSequence() const { return m_inputSequence; }
+
+    // --- Joining --------------------------------------------------------------------------------
+    JoinStep GetJoinStep() const { return m_joinStep; }
+    void SetJoinStep(JoinStep step) { m_joinStep = step; }
+    bool InHandshake() const { return m_joinStep != JoinStep::none; }
+    // The connection ids that live behind this talk: its own, and each one handed out to a
+    // station that asked through it.
+    bool IsCnidBehind(BYTE cnid) const {
+        return cnid == GetCnid() || (m_cnidsBehind[cnid / 64] >> (cnid % 64) & 1) != 0;
+    }
+    void AddCnidBehind(BYTE cnid) { m_cnidsBehind[cnid / 64] |= std::uint64_t{1} << (cnid % 64); }
+    void RemoveCnidBehind(BYTE cnid) {
+        m_cnidsBehind[cnid / 64] &= ~(std::uint64_t{1} << (cnid % 64));
+    }
     WORD GetOutputSequence() const { return m_outputSequence; }
 
     // The liveness record that TalkGuard holds.
@@ -148,6 +174,8 @@ public:
     bool m_alienShown = false;
 
 private:
+    JoinStep m_joinStep = JoinStep::none;
+    std::uint64_t m_cnidsBehind[4] = {};
     CNetStation& m_station;
     Life* m_life;
 };

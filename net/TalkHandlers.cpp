@@ -8,53 +8,6 @@
 #include "net/Talk.h"
 #include "platform/Diagnostics.h"
 
-namespace {
-
-// The joining and admission handlers come with that part of the network; until then a packet
-// that reaches one is traced and the talk kept.
-int NotHandledYet(const char* name) {
-    TRACE("%s : not handled yet\n", name);
-    return 1;
-}
-
-} // namespace
-
-int CTalkHandlers::OnNetConnect(TalkRef&, const NetPacketReader&) {
-    return NotHandledYet("NET_CONNECT");
-}
-
-int CTalkHandlers::OnNetAnsConnect(TalkRef&, const NetPacketReader&) {
-    return NotHandledYet("NET_ANS_CONNECT");
-}
-
-int CTalkHandlers::OnNetCreateDoc(CTalk*, const NetPacketReader&) {
-    return NotHandledYet("NET_CREATE_DOC");
-}
-
-int CTalkHandlers::OnNetAnsCreateDoc(CTalk*, const NetPacketReader&) {
-    return NotHandledYet("NET_ANS_CREATE_DOC");
-}
-
-int CTalkHandlers::OnNetOpenDoc(CTalk*, const NetPacketReader&) {
-    return NotHandledYet("NET_OPEN_DOC");
-}
-
-int CTalkHandlers::OnNetAnsOpenDoc(CTalk*, const NetPacketReader&) {
-    return NotHandledYet("NET_ANS_OPEN_DOC");
-}
-
-bool CTalkHandlers::IsCnidBehindTalk(CTalk* talk, BYTE cnid) {
-    return cnid == talk->GetCnid();
-}
-
-void CTalkHandlers::OnOwnerRequest(CTalk*, const NetPacketReader& packet) {
-    TRACE("Owner request %d : not handled yet\n", packet.Type());
-}
-
-void CTalkHandlers::OnAddressedAnswer(CTalk*, const NetPacketReader&) {
-    NotHandledYet("NET_ANS_NODE");
-}
-
 void CTalkHandlers::OnPenRequest(CTalk*, BYTE cnid) {
     TRACE("NET_REQ_PEN from %d : not handled yet\n", cnid);
 }

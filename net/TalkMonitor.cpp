@@ -280,7 +280,8 @@ int TalkMonitor(TalkRef& ref, const void* packet, std::size_t length) {
         !HandOverNetDdeAnswer(ref, reader))
         return 0;
     CTalk* talk = ref.talk;
-    if (!talk->HasDocument() && !MayComeOnPendingTalk(type))
+    // A talk that belongs to no document, or is still in the handshake, takes nothing else.
+    if ((!talk->HasDocument() || talk->InHandshake()) && !MayComeOnPendingTalk(type))
         return 0;
     if (!talk->CheckInputSequence(reader.Header())) {
         ref.talk = nullptr;

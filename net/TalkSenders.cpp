@@ -75,8 +75,11 @@ BOOL SendNetConnect(CTalk* talk) {
     std::vector<BYTE> packet = TextPacket(NET_CONNECT, OwnCnid(talk), 12, name.View());
     if (!packet.empty())
         LittleEndianWriter(packet).PutU32At(8, talk->GetLinkId());
+    talk->SetJoinStep(JoinStep::awaitConnect);
+    const TalkGuard alive(talk);
     Send(talk, packet);
-    CTimerWheel::Current().SetTimer(talk, TalkAnswerTimer, TalkAnswerTimeoutMs, nullptr);
+    if (alive.IsAlive()) // a failed send can close the talk
+        CTimerWheel::Current().SetTimer(talk, TalkAnswerTimer, TalkAnswerTimeoutMs, nullptr);
     return 0;
 }
 
@@ -140,4 +143,8 @@ BOOL SendNodeAnswer(BYTE requestCnid, BYTE newCnid, const char* text, CTalk* tal
 
 BOOL SendDelCnid(const CString& userName, CTalk* talk) {
     return SendTextPacket(talk, NET_DEL_CNID, OwnCnid(talk), 0, userName.View());
+}
+
+BOOL SendDelCnidFor(BYTE cnid, const CString& userName, CTalk* talk) {
+    return SendTextPacket(talk, NET_DEL_CNID, cnid, 0, userName.View());
 }

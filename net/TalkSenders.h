@@ -45,3 +45,5 @@ BOOL SendNodeRequest(const char* text, CTalk* talk);
 BOOL SendNodeAnswer(BYTE requestCnid, BYTE newCnid, const char* text, CTalk* talk);
 // NET_DEL_CNID with the leaving user's name, own cnid.
 BOOL SendDelCnid(const CString& userName, CTalk* talk);
+// NET_DEL_CNID for cnid: a station admitted for this one that did not join after all.
+BOOL SendDelCnidFor(BYTE cnid, const CString& userName, CTalk* talk);

@@ -142,6 +142,7 @@ void CTcpTransport::OnAccept() {
         return;
     }
     talk->SetHandle(socket);
+    talk->SetJoinStep(JoinStep::incoming);
     m_incoming.AddTail(talk);
 }
 

@@ -30,6 +30,11 @@ class CVornFrame;
 
 inline constexpr UINT ID_INDICATOR_PAGE = 59143;
 inline constexpr UINT ID_VIEW_STYLEBAR = 32887;
+// Network, Open: without a document, and with one.
+inline constexpr UINT ID_OPEN_INTERNET = 32883;
+inline constexpr UINT ID_OPEN_WORKGROUPS = 32884;
+inline constexpr UINT ID_OPEN_INTERNET_DOC = 32885;
+inline constexpr UINT ID_OPEN_WORKGROUPS_DOC = 32886;
 inline constexpr UINT ID_TOGGLE_PENBAR = 32859;
 inline constexpr UINT ID_BREAK = 32828;
 inline constexpr UINT ID_JOIN = 32829;
@@ -158,6 +163,14 @@ public:
     void OnGrab();
     void OnUpdateGrab(CCmdUI* ui);
     void OnHelp();
+    // --- Opening a document on a peer (MainFrameNet.cpp) -------------------------------------
+    // Internet: the host from the "Internet Connection" dialog, put first in the history, and a
+    // TCP connect; nothing when TCP did not come up or the host is empty. Workgroups: nothing
+    // while the network-DDE transport is not up (it is not here).
+    void OnOpenInternet();
+    void OnOpenWorkgroups();
+    void OnUpdateOpenInternet(CCmdUI* ui);
+    void OnUpdateOpenWorkgroups(CCmdUI* ui);
     void OnUpdateHelp(CCmdUI* ui);
     void OnUpdateAlwaysEnabled(CCmdUI* ui);
     void OnWinIniChange(const char* section);

@@ -121,8 +121,15 @@ constexpr std::array kNetworkNoDocument = {
 };
 
 constexpr std::array kNetworkDocument = {
-    MenuItem{32885, "&Internet..."}, MenuItem{32886, "&Workgroups..."}, kSeparator,
-    MenuItem{32851, "&Connections"}, MenuItem{32810, "&Get pen"},
+    MenuItem{32885, "&Internet..."},
+    MenuItem{32886, "&Workgroups..."},
+    kSeparator,
+    MenuItem{32834, "Create I&nternet..."},
+    MenuItem{32769, "Create W&orkgroups..."},
+    MenuItem{32852, "&Register..."},
+    kSeparator,
+    MenuItem{32851, "&Connections"},
+    MenuItem{32810, "&Get pen"},
 };
 
 constexpr std::array kWindow = {

@@ -23,6 +23,13 @@ WORD PortFromEnvironment(const char* name) {
 
 } // namespace
 
+CAppNetServices::CAppNetServices(CVornApp& app, CNetStation& station)
+    : m_app(app), m_station(station) {
+    SetTalkMaker([&station](WORD kind) -> CTalk* {
+        return kind == TalkKindTcp ? new CTalkTCP(station) : nullptr;
+    });
+}
+
 const CObList& CAppNetServices::GetDocumentList() const {
     return m_app.GetDocumentList();
 }
@@ -31,15 +38,16 @@ CObList& CAppNetServices::GetPendingTalks() {
     return m_app.m_pendingTalks;
 }
 
-void CAppNetServices::OnConnectTimeout(UINT id, CTalk* talk) {
-    if (id != TalkLinkTimer && id != TalkAnswerTimer)
-        return;
-    const CString remote = talk->GetRemoteName();
-    m_station.Handlers().CloseTalk(talk, talk->GetHandle(), "Connect time-out");
-    std::string status = "Connect : Can't connect to ";
-    status += remote.Mid(remote.ReverseFind('\\') + 1).View();
-    SetStatusText(status);
-    MessageBox("Connection failed", MB_OK);
+CString CAppNetServices::GetUserName() const {
+    return m_app.m_userName;
+}
+
+void CAppNetServices::SetUserName(const CString& name) {
+    m_app.m_userName = name;
+}
+
+CVornDoc* CAppNetServices::CreateDocumentForPeer() {
+    return m_app.CreateDocumentForPeer();
 }
 
 void CAppNetServices::SetStationName(const CString& name) {

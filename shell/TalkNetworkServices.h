@@ -14,12 +14,14 @@ class CVornApp;
 // What the network asks of the application, answered from CVornApp.
 class CAppNetServices final : public CNetAppServices {
 public:
-    CAppNetServices(CVornApp& app, CNetStation& station) : m_app(app), m_station(station) {}
+    // Connect makes TCP talks on station; the network-DDE transport is not here.
+    CAppNetServices(CVornApp& app, CNetStation& station);
 
     const CObList& GetDocumentList() const override;
     CObList& GetPendingTalks() override;
-    // Closes the talk; the status text and the box say the connection failed.
-    void OnConnectTimeout(UINT id, CTalk* talk) override;
+    CString GetUserName() const override;
+    void SetUserName(const CString& name) override;
+    CVornDoc* CreateDocumentForPeer() override;
     void SetStationName(const CString& name) override;
     CString GetStationName() const override;
     void SetHostStrings(const CString& hostName, const CString& address) override;
@@ -53,6 +55,7 @@ public:
     void OnSocketMessage(WPARAM wParam, LPARAM lParam) override;
 
     CNetStation& GetStation() { return m_station; }
+    CAppNetServices& GetAppServices() { return m_appServices; }
 
 private:
     CQtSocketReadiness m_readiness;

@@ -96,6 +96,7 @@ CVornApp::CVornApp(std::string commandLine, CProfileFile profile,
         SetNetworkServices(&m_network);
         m_installedNetwork = true;
     }
+    InstallNetDialogs();
     if (CScreenCapture* own = SetScreenCapture(&m_screenCapture)) // a test's own stays
         SetScreenCapture(own);
     else
@@ -115,6 +116,8 @@ CVornApp::~CVornApp() {
     // Documents that outlive this (deleted by the templates of the base) ask nothing of it.
     if (m_installedNetwork)
         SetNetworkServices(nullptr);
+    if (m_installedNetDialogs)
+        SetNetDialogs(nullptr);
     if (m_installedCapture)
         SetScreenCapture(nullptr);
     if (m_installedPenPrompt)

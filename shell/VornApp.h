@@ -16,6 +16,7 @@
 #include "platform/StringExt.h"
 #include "platform/qt/InstanceHandOver.h"
 #include "shell/PenDialogs.h"
+#include "shell/QtNetDialogs.h"
 #include "shell/QtScreenCapture.h"
 #include "shell/TalkNetworkServices.h"
 #include "shell/VornDocParts.h"
@@ -24,6 +25,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The message beep as the application's beep.
 class CQtBeepPlayer final : public CBeepPlayer {
@@ -35,6 +37,8 @@ class CDocFontHandler;
 class CDocTemplate;
 class CMainFrame;
 class CQtFontBackEnd;
+class QWidget;
+class CTalk;
 class CQtImagingKit;
 class CHandOverBlock;
 class CMirqualRecognizer;
@@ -122,6 +126,33 @@ public:
     CFindReplaceBarWindow* NewFindReplaceBar(CFindReplaceDialogWindow& dialog,
                                              std::int16_t findOnly) override;
 
+    // --- Network services (VornAppNet.cpp) -----------------------------------------------------
+    // What the network's application services do, on the program's station (NetAppServices.h).
+    CNetAppServices& NetServices();
+    void Connect(WORD kind, const CString& host);
+    int CloseTalk(CTalk* talk);
+    void ChooseRemoteDocument(CTalk* talk, const std::vector<CString>& names, const CString& host);
+    void OnConnectTimeout(UINT id, CTalk* talk);
+    // The Qt network dialogs, unless a test installed its own.
+    void InstallNetDialogs();
+    void ReportOpenFailure(CTalk* talk);
+    int ListOwnedDocuments(std::vector<CString>& titles);
+    CVornDoc* FindDocumentByTitle(const CString& title);
+    // Template 3 opens a new untitled document with the created-for-peer flag set; null when
+    // it could not.
+    CVornDoc* CreateDocumentForPeer();
+    // The user name; the registration dialog first when none is registered.
+    CString GetUserName();
+    BOOL IsUserNameEmpty() const { return m_userName.IsEmpty() ? TRUE : FALSE; }
+    void SetUserName(const CString& name) { m_userName = name; }
+    void ChangeUserName(const CString& name);
+    CString GetStationName() const { return m_stationName; }
+    void SetStationName(const CString& name) { m_stationName = CStringExt(name.c_str()); }
+    // Whether the TCP (TransportTcp) or network-DDE (TransportNetDde) transport came up.
+    BOOL IsTransportAvailable(int transport) const override;
+    CString GetNetUserName() override { return GetUserName(); }
+    void ChangeNetUserName(const CString& name) override { ChangeUserName(name); }
+
     CObList m_pendingTalks{10}; // talks that belong to no document yet
     std::int16_t m_createdForPeer = 0;
     void* m_openDialog = nullptr; // the running Open dialog, or null
@@ -154,6 +185,10 @@ private:
     CDocPartsFactory* m_previousParts = nullptr;
     CTalkNetworkServices m_network{*this}; // the libraries, the station and its transports
     bool m_installedNetwork = false;       // m_network is the installed network services
+    QWidget* NetDialogParent() const;
+    CQtNetDialogs m_netDialogs{[this] { return NetDialogParent(); },
+                               [this]() -> CProfileStrings& { return GetProfile(); }};
+    bool m_installedNetDialogs = false; // m_netDialogs is the installed network dialogs
     CQtScreenCapture m_screenCapture;
     CQtPenPrompt m_penPrompt;
     bool m_installedPenPrompt = false; // m_penPrompt is the installed pen prompt

@@ -1,4 +1,5 @@
 #include "document/RecordingDocView.h"
+#include "document/RecordingNetDialogs.h"
 #include "document/RecordingNetDoc.h"
 #include "document/VornDoc.h"
 #include "imagelib/Image.h"
@@ -210,6 +211,82 @@ TEST_F(VornDocNetTest, ReceivedItemsAreRefusedUntilAHeaderCame) {
     EXPECT_FALSE(document->PutMediaChunk(data, 0, 1));
     EXPECT_FALSE(document->PutMediaChunk(data, 12, 2)); // no header yet
     EXPECT_EQ(document->GetCurrentMedia(), nullptr);
+}
+
+TEST_F(VornDocNetTest, SharingOverTheInternetNeedsAUserAHostAndAFreeId) {
+    struct Case {
+        const char* name;
+        bool tcpUp;
+        const char* user;
+        int dialog;
+        const char* host;
+        BYTE id;
+        bool connects;
+        bool full; // "No more connections available"
+    };
+    for (const Case c : {
+             Case{"TCP not up", false, "Ann", IDOK, "host", 2, false, false},
+             Case{"no user name", true, "", IDOK, "host", 2, false, false},
+             Case{"the dialog cancelled", true, "Ann", IDCANCEL, "host", 2, false, false},
+             Case{"an empty host", true, "Ann", IDOK, "", 2, false, false},
+             Case{"the owner asked (copy)", true, "Ann", IDOK, "host", 0xFF, false, false},
+             Case{"no free id", true, "Ann", IDOK, "host", 0, false, true},
+             Case{"a free id", true, "Ann", IDOK, "host", 5, true, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        CRecordingMessageBox boxes;
+        CRecordingNetDialogs dialogs;
+        ScopedNetDialogs installed(dialogs);
+        m_app.availableTransports.clear();
+        if (c.tcpUp)
+            m_app.availableTransports.insert(TransportTcp);
+        m_app.netUserName = c.user;
+        dialogs.internetAnswer = c.dialog;
+        dialogs.host = c.host;
+        Net().addNodeAnswer = c.id;
+        CCmdUI rule(ID_NET_SHARE_INTERNET);
+        rule.DoUpdate(local);
+        EXPECT_EQ(rule.IsEnabled(), c.tcpUp);
+        local.OnCmdMsg(ID_NET_SHARE_INTERNET, 0, nullptr, false);
+        EXPECT_EQ(Count("Connect"), c.connects ? 1u : 0u);
+        EXPECT_EQ(boxes.Boxes().size(), c.full ? 1u : 0u);
+        if (c.full) {
+            EXPECT_EQ(boxes.Boxes()[0].text, "No more connections available");
+        }
+        const bool hostTaken = c.tcpUp && *c.user && c.dialog == IDOK && *c.host;
+        EXPECT_EQ(dialogs.hosts,
+                  hostTaken ? std::vector<std::string>{"host"} : std::vector<std::string>{});
+        EXPECT_TRUE(Net().broadcasts.empty());
+    }
+}
+
+TEST_F(VornDocNetTest, WorkgroupsDoesNothingWithoutNetworkDde) {
+    CRecordingNetDialogs dialogs;
+    ScopedNetDialogs installed(dialogs);
+    m_app.availableTransports = {TransportTcp};
+    m_app.netUserName = "Ann";
+    CCmdUI rule(ID_NET_SHARE_WORKGROUPS);
+    rule.DoUpdate(local);
+    EXPECT_FALSE(rule.IsEnabled());
+    local.OnCmdMsg(ID_NET_SHARE_WORKGROUPS, 0, nullptr, false);
+    EXPECT_EQ(Count("AddNode"), 0u);
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(VornDocNetTest, RegisterPutsTheNameFirstAndMakesItTheUsersName) {
+    CRecordingNetDialogs dialogs;
+    ScopedNetDialogs installed(dialogs);
+    dialogs.users = {"Bo"};
+    for (const auto& [answer, name] :
+         {std::pair{IDCANCEL, "Cy"}, std::pair{IDOK, ""}, std::pair{IDOK, "Ann"}}) {
+        dialogs.userAnswer = answer;
+        dialogs.userName = name;
+        local.OnCmdMsg(ID_NET_REGISTER, 0, nullptr, false);
+    }
+    EXPECT_EQ(dialogs.users, (std::vector<std::string>{"Ann", "Bo"}));
+    EXPECT_EQ(Count("ChangeNetUserName Ann"), 1u);
+    EXPECT_EQ(dialogs.calls.size(), 3u);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tests/support/StationHarness.h"
 
+#include "document/DocumentPacket.h"
 #include "document/IsoArchive.h"
 #include "document/ScopedCurrentDocument.h"
 #include "model/FontTable.h"
@@ -19,71 +20,258 @@ public:
     ScopedAppServices docAppScope{docApp};
 };
 
-StationHarness::Station::Station(BYTE id) : cnid(id) {}
+// The Remote Documents dialog as the harness's script answers it; the other dialogs cancel.
+class StationHarness::Dialogs final : public CNetDialogs {
+public:
+    explicit Dialogs(StationHarness& harness) : m_harness(harness) {}
+    int RunInternetDialog(CString&) override { return IDCANCEL; }
+    void AddHostToHistory(const CString&) override {}
+    int RunUserDialog(CString&) override { return IDCANCEL; }
+    void AddUserToHistory(const CString&) override {}
+    BOOL GetNewestUser(CString&) override { return FALSE; }
+    int RunRemoteDocuments(const std::vector<CString>& names, CString& chosen) override {
+        m_harness.offered.clear();
+        for (const CString& name : names)
+            m_harness.offered.push_back(name.Std());
+        if (m_harness.chooseDocument == "-")
+            return IDCANCEL;
+        chosen = m_harness.chooseDocument.empty() ? names.front()
+                                                  : CString(m_harness.chooseDocument.c_str());
+        return IDOK;
+    }
+
+private:
+    StationHarness& m_harness;
+};
+
+StationHarness::Station::Station(std::size_t index) : name("station " + std::to_string(index)) {}
 
 StationHarness::Station::~Station() {
     view.reset();
-    if (document)
-        document->GetNetDoc().DisconnectAll();
-    document.reset();
+    for (auto& made : documents)
+        made->GetNetDoc().DisconnectAll();
+    CObList& pending = app.GetPendingTalks();
+    while (!pending.IsEmpty()) {
+        auto* talk = static_cast<CTalk*>(pending.RemoveHead());
+        talk->Disconnect();
+        delete talk;
+    }
+    documents.clear();
 }
 
-StationHarness::StationHarness(const std::vector<int>& parents, std::uint32_t seed)
-    : m_world(std::make_unique<World>()), m_random(seed) {
+int StationHarness::Station::TalkCount() {
+    int count = app.GetPendingTalks().GetCount();
+    for (auto& made : documents)
+        count += made->GetNetDoc().GetTalkList().GetCount();
+    return count;
+}
+
+void StationHarness::MakeStations(std::size_t count) {
     m_world->docApp.logging = false;
-    for (std::size_t i = 0; i < parents.size(); ++i) {
-        auto station = std::make_unique<Station>(static_cast<BYTE>(i + 1));
-        m_world->next = &station->station;
-        station->document = std::make_unique<CVornDoc>();
-        station->document->m_bAutoDelete = FALSE;
-        station->view =
-            std::make_unique<CRecordingDocView>(station->document.get(), &station->frame);
-        station->app.Documents().AddTail(station->document.get());
-        station->app.SetStationName(("station " + std::to_string(i + 1)).c_str());
-        station->Net().SetCnid(station->cnid);
+    m_dialogs = std::make_unique<Dialogs>(*this);
+    m_dialogScope = std::make_unique<ScopedNetDialogs>(*m_dialogs);
+    for (std::size_t i = 0; i < count; ++i) {
+        auto station = std::make_unique<Station>(i + 1);
+        Station& made = *station;
+        made.app.SetStationName(made.name.c_str());
+        made.app.userName = ("user " + std::to_string(i + 1)).c_str();
+        made.app.realTimeouts = true;
+        made.app.SetTalkMaker([this, i](WORD) -> CTalk* { return MakeTalk(i); });
+        made.app.onCreateDocument = [this, i]() -> CVornDoc* {
+            return At(i).canCreateDocument ? MakeDocument(i) : nullptr;
+        };
+        made.app.onMessageBox = [&made](std::string_view text, unsigned) {
+            made.boxes.emplace_back(text);
+            if (made.answers.empty())
+                return IDOK;
+            const int answer = made.answers.front();
+            made.answers.pop_front();
+            return answer;
+        };
         m_stations.push_back(std::move(station));
     }
+    MakeDocument(0);
+}
+
+CVornDoc* StationHarness::MakeDocument(std::size_t i) {
+    Station& station = *m_stations[i];
+    m_world->next = &station.station;
+    auto document = std::make_unique<CVornDoc>();
+    document->m_bAutoDelete = FALSE;
+    CVornDoc* raw = document.get();
+    static_cast<CNetDocPart&>(raw->GetNetDoc())
+        .SetTalkMaker([this, i](CNetStation&, int) -> CTalk* { return MakeTalk(i); });
+    station.app.Documents().AddTail(raw);
+    station.documents.push_back(std::move(document));
+    if (!station.document) {
+        station.document = raw;
+        station.view = std::make_unique<CRecordingDocView>(raw, &station.frame);
+    }
+    return raw;
+}
+
+CTestTalk* StationHarness::MakeTalk(std::size_t i) {
+    auto* talk = new CTestTalk(m_stations[i]->station);
+    talk->localName = m_stations[i]->name.c_str();
+    talk->handle = talk->outgoingHandle = m_nextHandle++;
+    m_dials.push_back({std::make_shared<TalkGuard>(talk), i});
+    return talk;
+}
+
+std::size_t StationHarness::StationOf(const CString& address) const {
+    const CString name = AfterLastBackslash(address);
+    for (std::size_t i = 0; i < m_stations.size(); ++i)
+        if (name == m_stations[i]->name.c_str())
+            return i;
+    return m_stations.size();
+}
+
+StationHarness::StationHarness(std::size_t count, std::uint32_t seed)
+    : m_world(std::make_unique<World>()), m_random(seed) {
+    MakeStations(count);
+}
+
+StationHarness::StationHarness(const std::vector<int>& parents, std::uint32_t seed,
+                               const std::vector<JoinWay>& ways)
+    : m_world(std::make_unique<World>()), m_random(seed) {
+    MakeStations(parents.size());
     for (std::size_t i = 0; i < parents.size(); ++i) {
         if (parents[i] < 0)
             continue;
-        const auto p = static_cast<std::size_t>(parents[i]);
-        Station& parent = *m_stations[p];
-        Station& child = *m_stations[i];
-        auto* down = new CTestTalk(parent.station);
-        auto* up = new CTestTalk(child.station);
-        down->handle = up->handle = child.cnid;
-        down->SetCnid(child.cnid);
-        up->SetCnid(child.cnid);
-        for (CTestTalk* talk : {down, up}) {
-            talk->SetReady(TRUE);
-            talk->SetDocument(talk == down ? parent.document.get() : child.document.get());
-        }
-        up->SetParent(TRUE);
-        parent.Net().GetTalkList().AddTail(down);
-        child.Net().GetTalkList().AddTail(up);
-        child.Net().SetParentTalk(child.cnid, up);
-        if (!parent.Net().HasParent())
-            parent.Net().AddConnection();
-        child.Net().SetActive(TRUE, 0);
-        m_links.push_back({down, up, p, i});
+        Join(i, static_cast<std::size_t>(parents[i]), i < ways.size() ? ways[i] : JoinWay::invite);
     }
 }
 
+void StationHarness::Join(std::size_t i, std::size_t parent, JoinWay way) {
+    if (way == JoinWay::open)
+        Open(i, parent);
+    else
+        Invite(parent, i);
+    RunUntilQuiet();
+    CompleteJoin(i);
+    RunUntilQuiet();
+}
+
 StationHarness::~StationHarness() {
+    m_links.clear();
+    m_dials.clear();
     m_stations.clear();
+    m_dialogScope.reset();
     m_world.reset();
 }
 
-bool StationHarness::DeliverOne(Link& link, bool fromParent) {
-    CTestTalk* from = fromParent ? link.a : link.b;
-    CTestTalk* to = fromParent ? link.b : link.a;
-    if (!link.up || from->sent.empty())
+void StationHarness::Invite(std::size_t at, std::size_t with) {
+    CVornDoc& document = *m_stations[at]->document;
+    ScopedCurrentDocument current(&document);
+    document.ShareWith(TransportTcp, m_stations[with]->name.c_str());
+}
+
+void StationHarness::Open(std::size_t at, std::size_t host) {
+    m_stations[at]->app.Connect(TalkKindTcp, m_stations[host]->name.c_str());
+}
+
+void StationHarness::CompleteJoin(std::size_t i) {
+    if (CVornDoc* document = m_stations[i]->document) {
+        ScopedCurrentDocument current(document);
+        if (document->HasParentTalk())
+            document->GetNetDoc().OnDocumentLoaded();
+    }
+}
+
+bool StationHarness::OpenDials() {
+    bool any = false;
+    for (std::size_t d = 0; d < m_dials.size();) {
+        const Dial dial = m_dials[d];
+        auto* talk = static_cast<CTestTalk*>(dial.talk->Get());
+        if (!talk) {
+            m_dials.erase(m_dials.begin() + static_cast<std::ptrdiff_t>(d));
+            continue;
+        }
+        if (talk->GetConnectState() != TalkConnecting) {
+            ++d;
+            continue;
+        }
+        const std::size_t to = StationOf(talk->GetRemoteName());
+        Station& target = *m_stations[std::min(to, m_stations.size() - 1)];
+        if (to < m_stations.size() && target.holdLinks) {
+            ++d;
+            continue;
+        }
+        m_dials.erase(m_dials.begin() + static_cast<std::ptrdiff_t>(d));
+        any = true;
+        CNetStation& from = m_stations[dial.from]->station;
+        if (to >= m_stations.size() || target.refuseLinks) {
+            OnTalkConnectComplete(from, TalkKindTcp, talk->outgoingHandle, FALSE);
+            continue;
+        }
+        auto* incoming = new CTestTalk(target.station);
+        incoming->localName = target.name.c_str();
+        incoming->handle = talk->handle;
+        incoming->SetJoinStep(JoinStep::incoming);
+        auto link = std::make_unique<Link>();
+        link->end[0] = dial.talk;
+        link->end[1] = std::make_shared<TalkGuard>(incoming);
+        link->station[0] = dial.from;
+        link->station[1] = to;
+        Link* raw = link.get();
+        for (int side = 0; side < 2; ++side) {
+            auto* end = static_cast<CTestTalk*>(raw->end[side]->Get());
+            // Sent packets join the link at once, as a socket takes them, so that a talk
+            // closed right after a send still has its packet delivered.
+            end->onSend = [raw, side, end](const void* packet, UINT length) {
+                const auto* bytes = static_cast<const std::uint8_t*>(packet);
+                std::vector<std::uint8_t> copy(bytes, bytes + length);
+                LittleEndianWriter(copy).PutU16At(PacketSequenceOffset,
+                                                  static_cast<WORD>(end->GetOutputSequence() + 1));
+                raw->queue[side].push_back(std::move(copy));
+            };
+        }
+        m_links.push_back(std::move(link));
+        OnTalkConnectComplete(from, TalkKindTcp, talk->outgoingHandle, TRUE);
+    }
+    return any;
+}
+
+bool StationHarness::CloseHalfLinks() {
+    bool any = false;
+    for (auto& link : m_links) {
+        if (!link->up)
+            continue;
+        for (int side = 0; side < 2; ++side) {
+            if (link->end[side]->IsAlive() || !link->queue[side].empty())
+                continue;
+            link->up = false;
+            any = true;
+            auto* other = static_cast<CTestTalk*>(link->end[1 - side]->Get());
+            if (!other)
+                break;
+            Station& station = *m_stations[link->station[1 - side]];
+            if (station.TalkCount() &&
+                FindTalkByIncomingHandle(station.station, TalkKindTcp, other->GetHandle()) == other)
+                station.handlers.DisconnectHandler(station.station, TalkKindTcp,
+                                                   other->GetHandle());
+            else // an incoming link on no list: its transport closes it
+                station.handlers.CloseTalk(other, other->GetHandle(), "link closed");
+            break;
+        }
+    }
+    return any;
+}
+
+bool StationHarness::DeliverOne(Link& link, int side) {
+    if (!link.up || link.queue[side].empty())
         return false;
-    const std::vector<std::uint8_t> packet = from->sent.front();
-    from->sent.erase(from->sent.begin());
-    Station& receiver = *m_stations[fromParent ? link.child : link.parent];
+    const std::vector<std::uint8_t> packet = std::move(link.queue[side].front());
+    link.queue[side].pop_front();
+    auto* to = static_cast<CTestTalk*>(link.end[1 - side]->Get());
+    if (!to)
+        return true;
+    Station& receiver = *m_stations[link.station[1 - side]];
+    if (receiver.silent && to->GetJoinStep() == JoinStep::incoming)
+        return true;
     TalkRef ref;
     ref.talk = to;
+    ref.handle = to->GetHandle();
     const TalkGuard alive(to);
     const int kept = TalkMonitor(ref, packet.data(), packet.size());
     if (!kept && alive.IsAlive())
@@ -94,31 +282,43 @@ bool StationHarness::DeliverOne(Link& link, bool fromParent) {
 int StationHarness::RunUntilQuiet() {
     int delivered = 0;
     for (;;) {
-        std::vector<std::pair<std::size_t, bool>> waiting;
-        for (std::size_t i = 0; i < m_links.size(); ++i) {
-            if (!m_links[i].up)
-                continue;
-            if (!m_links[i].a->sent.empty())
-                waiting.emplace_back(i, true);
-            if (!m_links[i].b->sent.empty())
-                waiting.emplace_back(i, false);
-        }
-        if (waiting.empty()) {
-            // Nothing in flight: let the timers that are due run, then look again.
-            m_world->Ticks(1);
-            bool any = false;
-            for (const Link& link : m_links)
-                any = any || (link.up && (!link.a->sent.empty() || !link.b->sent.empty()));
-            if (!any)
-                return delivered;
+        bool progress = OpenDials();
+        std::vector<std::pair<Link*, int>> waiting;
+        for (auto& link : m_links)
+            for (int side = 0; side < 2; ++side)
+                if (link->up && !link->queue[side].empty() && link->end[1 - side]->IsAlive())
+                    waiting.emplace_back(link.get(), side);
+        if (!waiting.empty()) {
+            const auto& [link, side] = waiting[std::uniform_int_distribution<std::size_t>(
+                0, waiting.size() - 1)(m_random)];
+            delivered += DeliverOne(*link, side) ? 1 : 0;
             continue;
         }
-        const auto& [index, fromParent] =
-            waiting[std::uniform_int_distribution<std::size_t>(0, waiting.size() - 1)(m_random)];
-        delivered += DeliverOne(m_links[index], fromParent) ? 1 : 0;
+        for (auto& link : m_links)
+            for (int side = 0; side < 2; ++side)
+                if (link->up && !link->end[1 - side]->IsAlive())
+                    link->queue[side].clear();
+        progress = CloseHalfLinks() || progress;
+        if (progress)
+            continue;
+        // Nothing in flight: let the timers that are due run, then look again.
+        m_world->Ticks(1);
+        bool any = false;
+        for (auto& link : m_links)
+            for (int side = 0; side < 2; ++side)
+                any = any || (link->up && !link->queue[side].empty());
+        if (!any && !CloseHalfLinks())
+            return delivered;
     }
 }
 
+void StationHarness::RunFor(int ms) {
+    for (int passed = 0; passed < ms; passed += static_cast<int>(CTimerWheel::kTickMs)) {
+        RunUntilQuiet();
+        m_world->Ticks(1);
+    }
+    RunUntilQuiet();
+}
 void StationHarness::PlayBurst(std::size_t i, int inputs) {
     static constexpr UINT kTools[] = {ID_TOOL_PEN,   ID_TOOL_BRUSH,   ID_TOOL_RECTANGLE,
                                       ID_TOOL_LINE,  ID_TOOL_ELLIPSE, ID_TOOL_SELECT,
@@ -179,16 +379,21 @@ std::vector<std::uint8_t> StationHarness::DocumentBytes(std::size_t i) {
 }
 
 void StationHarness::DropLinkToParent(std::size_t i) {
-    for (Link& link : m_links) {
-        if (link.child != i || !link.up)
+    for (auto& link : m_links) {
+        if (!link->up)
+            continue;
+        CTalk* at[2] = {link->end[0]->Get(), link->end[1]->Get()};
+        if (!at[0] || !at[1])
+            continue;
+        const int child = link->station[0] == i ? 0 : link->station[1] == i ? 1 : -1;
+        if (child < 0 || !at[child]->IsParent())
             continue;
         m_log += "drop " + std::to_string(i) + "\n";
-        link.up = false;
-        Station& parent = *m_stations[link.parent];
-        Station& child = *m_stations[link.child];
-        const DWORD handle = link.a->GetHandle();
-        parent.handlers.DisconnectHandler(parent.station, TalkKindTcp, handle);
-        child.handlers.DisconnectHandler(child.station, TalkKindTcp, handle);
+        link->up = false;
+        for (int side = 0; side < 2; ++side) {
+            Station& station = *m_stations[link->station[side]];
+            station.handlers.DisconnectHandler(station.station, TalkKindTcp, at[side]->GetHandle());
+        }
         return;
     }
 }

@@ -1,12 +1,15 @@
 // Several stations sharing one document, in one process: each station has its own network
-// application, talk handlers and station, and a document whose network part is the real one;
-// neighbouring stations are linked by pairs of test talks. What a station sends waits on its
-// talk until the pump delivers it to the other end's talk monitor, which checks it, applies it
-// and relays it on; the pump picks the next link to deliver from a seed. Sharing is set up as
-// joining would leave it: the owner's document and its copies in a tree, the talks ready,
-// parent talks, cnids and connection counts set.
+// application, talk handlers and station, and documents whose network parts are the real ones;
+// stations reach each other over pairs of test talks that the harness links when one dials the
+// other. What a station sends waits on its link until the pump delivers it to the other end's
+// talk monitor, which checks it, applies it and relays it on; the pump picks the next link to
+// deliver from a seed. Sharing is set up through the joining handshake: the owner (station 0)
+// has a document, and every other station joins its parent's document, the open way or by an
+// invite (the owner's, or a copy's through the owner), with every box answered by its station's
+// script (OK when the script is empty).
 #pragma once
 
+#include "document/NetDialogs.h"
 #include "document/RecordingAppServices.h"
 #include "document/RecordingDocView.h"
 #include "net/NetDocPart.h"
@@ -17,6 +20,7 @@
 #include "tests/support/NetStationHarness.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <random>
 #include <string>
@@ -24,21 +28,47 @@
 
 class StationHarness {
 public:
+    // How a station comes into its parent's document.
+    enum class JoinWay {
+        invite, // the parent shares the document with it (an owner's or a copy's invite)
+        open,   // it opens the document on its parent (the parent must own it)
+    };
+
     struct Station {
-        explicit Station(BYTE cnid);
+        explicit Station(std::size_t index);
         ~Station();
+        std::string name; // "station N", as the peers know it
         CRecordingNetAppServices app;
         CTalkHandlers handlers;
         CNetStation station{app, handlers};
-        std::unique_ptr<CVornDoc> document;
+        // The documents of this station in the order they were made; the first is the shared
+        // one (null before the station joined).
+        std::vector<std::unique_ptr<CVornDoc>> documents;
+        CVornDoc* document = nullptr;
         CRecordingDocFrame frame;
         std::unique_ptr<CRecordingDocView> view;
-        BYTE cnid;
+        // Every box this station showed, and the answers to give (IDOK when none is left).
+        std::vector<std::string> boxes;
+        std::deque<int> answers;
+        // The link a station dials to this one: refused (a failed connect, timer 512 at once),
+        // never opened (timer 512 runs out), or opened but never answered (timer 513).
+        bool refuseLinks = false;
+        bool holdLinks = false;
+        bool silent = false;
+        // What this station's "Create" box makes: a document, or none (nullptr answers).
+        bool canCreateDocument = true;
         CNetDocPart& Net() const { return static_cast<CNetDocPart&>(document->GetNetDoc()); }
+        // Every talk of this station: pending, and of each document.
+        int TalkCount();
     };
 
-    // parents[i] is the index of station i's parent (station 0, the owner, has none: -1).
-    StationHarness(const std::vector<int>& parents, std::uint32_t seed);
+    // parents[i] is the index of station i's parent (station 0, the owner, has none: -1);
+    // ways[i] how station i joins (invite when not given). Each station joins in index order
+    // and its join is completed as the transfer would (the copy loaded, its user name sent).
+    StationHarness(const std::vector<int>& parents, std::uint32_t seed,
+                   const std::vector<JoinWay>& ways = {});
+    // count stations, the owner's document open, nobody joined: a test drives the joins.
+    StationHarness(std::size_t count, std::uint32_t seed);
     ~StationHarness();
     StationHarness(const StationHarness&) = delete;
     StationHarness& operator=(const StationHarness&) = delete;
@@ -46,9 +76,22 @@ public:
     std::size_t Count() const { return m_stations.size(); }
     Station& At(std::size_t i) { return *m_stations[i]; }
 
+    // Station at's document shared with station with (its share command over TCP).
+    void Invite(std::size_t at, std::size_t with);
+    // Station at opens a document on station host (File, Open Internet); the Remote Documents
+    // dialog picks chooseDocument (empty: the first offered; "-": cancels).
+    void Open(std::size_t at, std::size_t host);
+    std::string chooseDocument;
+    // The names the last Remote Documents dialog offered.
+    std::vector<std::string> offered;
+    // The copy of station i loaded (what the transfer does at its end).
+    void CompleteJoin(std::size_t i);
+
     // Delivers, link by link in an order drawn from the seed (each link in its own order),
     // until no packet waits and no timer is due. Answers the packets delivered.
     int RunUntilQuiet();
+    // Lets ms pass on the timer wheel, delivering as it goes.
+    void RunFor(int ms);
     // A burst of random input at station i, as its user would make it; written to the log.
     void PlayBurst(std::size_t i, int inputs);
     // The station's document in file form and in transfer form, one after the other.
@@ -62,19 +105,37 @@ public:
 
 private:
     struct Link {
-        CTestTalk* a; // at the parent
-        CTestTalk* b; // at the child
-        std::size_t parent;
-        std::size_t child;
+        std::shared_ptr<TalkGuard> end[2];
+        std::size_t station[2];
+        std::deque<std::vector<std::uint8_t>> queue[2]; // sent by end i, waiting
         bool up = true;
     };
-    // One waiting packet of a link delivered to the far end; false when none waited.
-    bool DeliverOne(Link& link, bool fromParent);
+    struct Dial {
+        std::shared_ptr<TalkGuard> talk;
+        std::size_t from;
+    };
+    class Dialogs;
+
+    void MakeStations(std::size_t count);
+    CVornDoc* MakeDocument(std::size_t i);
+    CTestTalk* MakeTalk(std::size_t i);
+    std::size_t StationOf(const CString& address) const;
+    // Links waiting dials; true when one was handled.
+    bool OpenDials();
+    // A link whose end went: the other end's station loses it.
+    bool CloseHalfLinks();
+    bool DeliverOne(Link& link, int side);
+    void Join(std::size_t i, std::size_t parent, JoinWay way);
 
     class World;
     std::unique_ptr<World> m_world;
+    std::unique_ptr<Dialogs> m_dialogs;
+    std::unique_ptr<ScopedNetDialogs> m_dialogScope;
     std::vector<std::unique_ptr<Station>> m_stations;
-    std::vector<Link> m_links;
+    std::vector<int> m_parents;
+    std::vector<std::unique_ptr<Link>> m_links;
+    std::vector<Dial> m_dials;
+    DWORD m_nextHandle = 100;
     std::mt19937 m_random;
     std::string m_log;
 };

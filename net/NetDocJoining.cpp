@@ -1,0 +1,122 @@
+// The network part's side of joining and admission: the reactions to a talk that opened, timed
+// out or was answered, the start of the transfer, the end of a copy's join, and the minimal
+// participant table that hands out the connection ids.
+#include "document/VornDoc.h"
+#include "net/Joining.h"
+#include "net/NetAppServices.h"
+#include "net/NetDocPart.h"
+#include "net/NetPacket.h"
+#include "net/NetStation.h"
+#include "net/Talk.h"
+#include "net/TalkSenders.h"
+#include "platform/Diagnostics.h"
+
+void CNetDocPart::OnTalkConnected(CTalk* talk) {
+    SetStatusText(("Connected to : " + talk->GetRemoteName()).Std());
+    SendNetConnect(talk);
+}
+
+void CNetDocPart::OnTalkTimeout(UINT id, CTalk* talk) {
+    if (id != TalkLinkTimer && id != TalkAnswerTimer)
+        return;
+    // The name first: the talk goes below. A failed attempt is not counted as a connection.
+    const CString host = AfterLastBackslash(talk->GetRemoteName());
+    SetStatusText(("Connect : Can't connect to " + host).Std());
+    DetachTalk(talk); // frees its id
+    delete talk;
+    ShowNetError("Connection failed");
+}
+
+void CNetDocPart::OnConnectAnswer(CTalk* talk, BOOL ok) {
+    const CString text = "Create : " + talk->GetDocName();
+    if (!ok) {
+        ShowNetError((text + "failed !").Std());
+        return;
+    }
+    SetStatusText((text + " on " + talk->GetRemoteName()).Std());
+    talk->SetJoinStep(JoinStep::awaitCreateAnswer);
+    SendDocRequest(talk, CString(), NET_CREATE_DOC);
+}
+
+BOOL CNetDocPart::AttachTalk(CTalk* talk) {
+    AddConnection();
+    // The whole-document transfer writes the document to a temporary file here and reports
+    // "Can't update remote document " when it cannot; until then the copy stays empty.
+    return SendFileBegin(talk);
+}
+
+BOOL CNetDocPart::OnDocumentLoaded() {
+    SetPenFree();
+    SetActive(TRUE, 0);
+    CNetAppServices& app = m_station.App();
+    InitNetUserName(app);
+    const CString userName = app.RequireUserName();
+    if (!m_parentTalk)
+        return FALSE;
+    return SendUserName(m_ownCnid, userName, m_parentTalk);
+}
+
+BYTE CNetDocPart::AddNode(const CString& name) {
+    if (m_parentTalk) {
+        const CString text = m_parentTalk->GetLocalName() + '\f' + name;
+        SendNodeRequest(text.c_str(), m_parentTalk);
+        return JoinPending;
+    }
+    for (std::size_t slot = 0; slot < m_participants.size(); ++slot) {
+        Participant& participant = m_participants[slot];
+        if (participant.used)
+            continue;
+        participant = Participant{};
+        participant.used = true;
+        participant.stationName = name;
+        return static_cast<BYTE>(FirstJoinCnid + slot);
+    }
+    return 0;
+}
+
+const CNetDocPart::Participant* CNetDocPart::FindParticipant(BYTE cnid) const {
+    if (!IsJoinCnid(cnid))
+        return nullptr;
+    const Participant& participant = m_participants[cnid - FirstJoinCnid];
+    return participant.used ? &participant : nullptr;
+}
+
+int CNetDocPart::ParticipantCount() const {
+    int count = 0;
+    for (const Participant& participant : m_participants)
+        count += participant.used ? 1 : 0;
+    return count;
+}
+
+void CNetDocPart::AddParticipant(BYTE cnid, const CString& userName) {
+    if (IsJoinCnid(cnid) && m_participants[cnid - FirstJoinCnid].used)
+        m_participants[cnid - FirstJoinCnid].userName = userName;
+}
+
+void CNetDocPart::SetParticipantRoute(BYTE cnid, CTalk* talk) {
+    if (IsJoinCnid(cnid) && m_participants[cnid - FirstJoinCnid].used)
+        m_participants[cnid - FirstJoinCnid].route = talk;
+}
+
+void CNetDocPart::RemoveParticipant(BYTE cnid) {
+    // The participants part hands the pen on and ends the shared state with the last one.
+    TRACE("Participant %d left\n", cnid);
+    if (!m_parentTalk) {
+        ReleaseJoinId(cnid);
+        for (CObject* talk : m_talks)
+            static_cast<CTalk*>(talk)->RemoveCnidBehind(cnid);
+    }
+    if (!m_parentTalk && m_connectionCount == 0 && m_active)
+        SetActive(FALSE, 0);
+}
+
+void CNetDocPart::ReleaseJoinId(BYTE cnid) {
+    if (!IsJoinCnid(cnid))
+        return;
+    if (m_parentTalk) {
+        // The owner keeps the id: it learns that the station it was meant for is not coming.
+        SendDelCnidFor(cnid, m_station.App().GetUserName(), m_parentTalk);
+        return;
+    }
+    m_participants[cnid - FirstJoinCnid] = Participant{};
+}
