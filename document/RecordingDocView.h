@@ -11,6 +11,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CRecordingDocFrame final : public CFrameServices {
@@ -18,10 +19,14 @@ public:
     CView* GetLocalView() override { return localView; }
     CView* GetRemoteView() override { return remoteView; }
     void FitToBackground(const RECT& background) override { fits.push_back(background); }
+    void ApplyViewLayout(int kind, int show) override { layouts.emplace_back(kind, show); }
+    SIZE GetWindowSize() override { return windowSize; }
 
     CView* localView = nullptr;
     CView* remoteView = nullptr;
-    std::vector<RECT> fits; // FitToBackground's rectangles, in order
+    std::vector<RECT> fits;                   // FitToBackground's rectangles, in order
+    std::vector<std::pair<int, int>> layouts; // ApplyViewLayout's arguments, in order
+    SIZE windowSize{};
 };
 
 class CRecordingDocView final : public CView, public CViewServices {
