@@ -43,6 +43,30 @@ private:
     int m_mode;
 };
 
+// Whether object, before or after a move by about offset (what it still holds back
+// included), may show in one of the page areas. The margin covers the snapping of the step and
+// the outline's width, so that an outline drawn is always erased again.
+bool MayShow(CRectObList& object, LSize offset, CCoordMapperList* mappers) {
+    if (!mappers)
+        return false;
+    constexpr std::int64_t margin = 1000;
+    const LRect& bounds = object.GetBoundsRect();
+    const LSize held = object.GetMoveOffset();
+    const std::int64_t dx = std::int64_t{offset.cx} + held.cx;
+    const std::int64_t dy = std::int64_t{offset.cy} + held.cy;
+    const std::int64_t left = std::int64_t{bounds.left} + std::min<std::int64_t>(dx, 0) - margin;
+    const std::int64_t right = std::int64_t{bounds.right} + std::max<std::int64_t>(dx, 0) + margin;
+    const std::int64_t top = std::int64_t{bounds.top} + std::min<std::int64_t>(dy, 0) - margin;
+    const std::int64_t bottom =
+        std::int64_t{bounds.bottom} + std::max<std::int64_t>(dy, 0) + margin;
+    for (CObject* item : *mappers) {
+        const LRect& area = static_cast<const CCoordMapper*>(item)->GetLogicalRect();
+        if (left < area.right && right > area.left && top < area.bottom && bottom > area.top)
+            return true;
+    }
+    return false;
+}
+
 void ResetMoveOffsets(CRectObList& list) {
     for (CObject* object : list)
         if (CRectObList* child = CRectObList::AsList(object))
@@ -116,10 +140,13 @@ void CVornDoc::TrackRulerDrag(const LRect& marker, const LRect& second, WORD fla
     if (offset == LSize{} || m_rulerList.IsEmpty())
         return;
     // Each follower keeps what its snapping does not allow yet and moves by the rest, its
-    // outline drawn away at the old place and drawn at the new one.
+    // outline drawn away at the old place and drawn at the new one; one that shows in no page
+    // area moves without drawing.
     for (CObject* object : m_rulerList)
-        if (CRectObList* follower = CRectObList::AsList(object))
-            follower->MoveWithFeedback(offset, dc, mappers, 0);
+        if (CRectObList* follower = CRectObList::AsList(object)) {
+            const bool shows = MayShow(*follower, offset, mappers);
+            follower->MoveWithFeedback(offset, shows ? dc : nullptr, shows ? mappers : nullptr, 0);
+        }
 }
 
 void CVornDoc::EndRulerDrag(const LRect& marker, const LRect& second, WORD flags, CDC* dc,
