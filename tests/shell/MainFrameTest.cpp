@@ -1,3 +1,4 @@
+#include "document/VornDoc.h"
 #include "model/MulDiv32.h"
 #include "shell/FrameDocument.h"
 #include "shell/MDIChildWnd.h"
@@ -155,6 +156,9 @@ TEST_F(CMainFrameTest, NameBoxTakesOnlyFacesOfTheList) {
     EXPECT_EQ(font.lfCharSet, 0);
     EXPECT_EQ(font.lfPitchAndFamily, 0x12);
     EXPECT_EQ(font.lfHeight, -333); // the rest of the current font stays
+    // Nothing is written yet: the face is the font of the next typed text.
+    EXPECT_EQ(document->GetVornDoc().GetTextManager().GetExplicitFont().FaceName(),
+              "Times New Roman");
 }
 
 TEST_F(CMainFrameTest, ShowFontNameAndSizeSelectOrAdd) {
