@@ -170,7 +170,6 @@ void CVornDoc::SetFontAttribute(const std::function<void(CRectObList&)>& change,
     if (hasContent || caretSelected) {
         UpdateSelection(HintRememberObject);
     } else {
-        ClearSelection(0);
         if (m_caret.IsOnWord())
             temporary = m_caret.GetWord()->Clone();
         else

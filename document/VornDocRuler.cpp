@@ -67,6 +67,16 @@ bool MayShow(CRectObList& object, LSize offset, CCoordMapperList* mappers) {
     return false;
 }
 
+// A drag replayed for a peer may reach a document that is not current: it becomes current,
+// and the snap step of shapes stays off while objects follow the block.
+void MakeCurrentForDrag(CVornDoc& document) {
+    if (CVornDoc::GetCurrent() == &document)
+        return;
+    document.MakeCurrent();
+    if (!document.m_rulerList.IsEmpty())
+        PageMetrics.halfLineSnap = 0;
+}
+
 void ResetMoveOffsets(CRectObList& list) {
     for (CObject* object : list)
         if (CRectObList* child = CRectObList::AsList(object))
@@ -76,6 +86,7 @@ void ResetMoveOffsets(CRectObList& list) {
 } // namespace
 
 void CVornDoc::BeginRulerDrag(const LRect& marker, const LRect& second, WORD flags) {
+    MakeCurrent();
     CRectObList* block = m_currentTextBlock;
     if (!block)
         return;
@@ -121,6 +132,7 @@ void CVornDoc::BeginRulerDrag(const LRect& marker, const LRect& second, WORD fla
 
 void CVornDoc::TrackRulerDrag(const LRect& marker, const LRect& second, WORD flags, CDC* dc,
                               CCoordMapperList* mappers) {
+    MakeCurrentForDrag(*this);
     CRectObList* block = m_currentTextBlock;
     if (!block || (IsNullRect(marker) && IsNullRect(second)))
         return;
@@ -151,6 +163,7 @@ void CVornDoc::TrackRulerDrag(const LRect& marker, const LRect& second, WORD fla
 
 void CVornDoc::EndRulerDrag(const LRect& marker, const LRect& second, WORD flags, CDC* dc,
                             CCoordMapperList* mappers) {
+    MakeCurrentForDrag(*this);
     CRectObList* block = m_currentTextBlock;
     if (!block)
         return;
