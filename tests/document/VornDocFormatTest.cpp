@@ -723,6 +723,71 @@ TEST_F(CVornDocFormatTest, MovingABlockLeavesTheFeedbackGoneWhenDrawnBack) {
     EXPECT_EQ(document->m_currentTextBlock, blockB);
 }
 
+// --- Helpers
+// ----------------------------------------------------------------------------------------
+
+TEST_F(CVornDocFormatTest, WordGuidesGoOnlyToTheOneSelectedInkWord) {
+    constexpr std::int32_t same = 0x7fffffff;
+    struct Case {
+        const char* name;
+        int selected; // -1: nothing
+        std::int32_t baseline;
+        const char* packets;
+    };
+    const Case cases[] = {{"all unchanged", 3, same, ""},
+                          {"the ink word", 3, 120, "51"},
+                          {"a text word", 0, 120, ""},
+                          {"nothing selected", -1, 120, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        document->ClearSelection(0);
+        if (c.selected >= 0)
+            Select({c.selected});
+        document->SetWordGuides(W(c.selected >= 0 ? c.selected : 3), c.baseline, same, same);
+        EXPECT_EQ(TakePackets(Net()), c.packets);
+    }
+}
+
+TEST_F(CVornDocFormatTest, TheViewStateIsKeptForAPeerAndTakenOnce) {
+    mapper.SetLogicalRect(LRect(-120, 7000, 8000, 18000));
+    frame.windowSize = SIZE{800, 400};
+    Select({0});
+    document->SetCurrentObject(blockA, 0);
+    document->CaptureViewState();
+    EXPECT_EQ(document->m_windowAspect, 2000);
+    EXPECT_TRUE(document->IsSelectionEmpty());
+    EXPECT_EQ(document->m_currentTextBlock, nullptr);
+    EXPECT_EQ(document->TakeSavedOrigin(), LPoint(-120, 7000));
+    EXPECT_EQ(document->TakeSavedOrigin(), LPoint(0, 0));
+    // A frame without height has no aspect ratio.
+    frame.windowSize = SIZE{800, 0};
+    document->CaptureViewState();
+    EXPECT_EQ(document->m_windowAspect, 0);
+}
+
+TEST_F(CVornDocFormatTest, TheChangedRangeIsSelectedWithItsNeighbours) {
+    CRectObList snapshot;
+    blockA->CopyChildrenTo(snapshot, 0);
+    // Word 2 goes: words 1 and 3 stand around the change.
+    CObject* before = W(1);
+    CObject* after = W(3);
+    CObject* taken = blockA->GetAt(blockA->FindIndex(2));
+    blockA->RemoveAt(blockA->FindIndex(2));
+    document->SelectChangedRange(*blockA, snapshot);
+    std::vector<CObject*> selected;
+    for (CObject* object : document->m_selection)
+        selected.push_back(object);
+    EXPECT_EQ(selected, (std::vector<CObject*>{before, after}));
+    document->ClearSelection(0);
+    blockA->InsertAfter(blockA->FindIndex(1), taken);
+    snapshot.RemoveAll();
+    blockA->CopyChildrenTo(snapshot, 0);
+    document->SelectChangedRange(*blockA, snapshot); // nothing changed
+    EXPECT_TRUE(document->IsSelectionEmpty());
+    snapshot.RemoveAll();
+    EXPECT_EQ(document->FindClusterTarget(), nullptr); // nothing collected
+}
+
 // --- Replay between two stations
 // ---------------------------------------------------------------------
 
