@@ -126,14 +126,7 @@ void CVornDoc::FitDefaultFont() {
         return;
     LOGFONT logFont = *m_fontTable->GetLogFont(m_defaultFont);
     logFont.lfHeight = static_cast<std::int16_t>(-MulDiv32(m_pageSetup.lineSpacing, 2, 3));
-    const int fitted = m_fontTable->AddLogFont(logFont);
-    if (fitted < 0) {
-        TRACE("CVornDoc: the font table is full; the default font keeps its height\n");
-        return;
-    }
-    m_fontTable->Release(m_defaultFont);
-    m_defaultFont = fitted;
-    m_fontTable->SetDefaultFont(m_defaultFont);
+    ReplaceDefaultFont(logFont);
 }
 
 CVornDoc::~CVornDoc() {
