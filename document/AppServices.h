@@ -25,6 +25,7 @@ inline constexpr DWORD OptionRemoteWriting = 0x20000;
 inline constexpr WORD SettingsViews = 4;            // std::int16_t: bits 2 vertical, 4 remote first
 inline constexpr WORD SettingsPage = 8;             // PageSetup: replaced only when accepted
 inline constexpr WORD SettingsPaperPicture = 0x80;  // CString: a file that can be read
+inline constexpr WORD SettingsDefaultFont = 0x200;  // LOGFONT (saved only)
 inline constexpr WORD SettingsToolWidth = 0x400;    // std::int16_t, 1 to 20
 inline constexpr WORD SettingsToolColor = 0x800;    // COLORREF
 inline constexpr WORD SettingsTool = 0x1000;        // std::int16_t: 1 brush, 0 pen
@@ -53,8 +54,9 @@ public:
     // usable value was found. Nothing found leaves out unchanged.
     virtual BOOL LoadSettings(WORD type, WORD kind, void* out) = 0;
     // Writes one settings group of type 0 from value, which points to what LoadSettings gives
-    // for the group: SettingsTool, SettingsToolWidth and SettingsEraserWidth an std::int16_t,
-    // SettingsToolColor a COLORREF. Other groups are not written.
+    // for the group: SettingsTool, SettingsToolWidth, SettingsEraserWidth and SettingsViews an
+    // std::int16_t, SettingsToolColor a COLORREF, SettingsPage a PageSetup, SettingsPaperPicture
+    // a CString and SettingsDefaultFont a LOGFONT. Other groups are not written.
     virtual void SaveSettings(WORD type, WORD kind, const void* value) = 0;
     // The cursor loaded at start-up for id; 149 the hourglass, an unknown id the arrow.
     virtual HCURSOR GetCursor(WORD id) = 0;
@@ -68,6 +70,10 @@ public:
     virtual void ShowPenButton(BOOL) {}
     // Restores the main window when it is minimised; nothing by default.
     virtual void RestoreMainWindow() {}
+    // The style bar's face name and size boxes show the current font (points); nothing by
+    // default.
+    virtual void ShowFontName(const char*) {}
+    virtual void ShowFontSize(int) {}
     // The active view of the active document frame; null when no document frame is active.
     virtual CView* GetActiveVornView() = 0;
     // Asks for the picture file of the Load background command; FALSE when the user cancels.

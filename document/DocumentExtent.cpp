@@ -4,19 +4,34 @@
 
 #include <algorithm>
 
-LRect CVornDoc::GetExtent(BOOL trimLastPage) {
-    LRect extent = m_rootList.GetFrameRect();
-    const std::int32_t height = m_pageSetup.height;
-    if (!trimLastPage || height <= 0 || extent == EmptyLRect)
+namespace {
+
+// The root list's frame, with the last page left out when trimming and nothing reaches into it.
+LRect ContentExtent(CRectObList& root, std::int32_t pageHeight, BOOL trimLastPage) {
+    LRect extent = root.GetFrameRect();
+    if (!trimLastPage || pageHeight <= 0 || extent == EmptyLRect)
         return extent;
-    const std::int64_t bandTop = std::int64_t{extent.bottom} - height;
-    for (CObject* child : m_rootList) {
+    const std::int64_t bandTop = std::int64_t{extent.bottom} - pageHeight;
+    for (CObject* child : root) {
         const auto* object = dynamic_cast<const CRectObList*>(child);
         if (object && object->GetBoundsRect().bottom > bandTop)
             return extent;
     }
     if (bandTop >= extent.top)
         extent.bottom = static_cast<std::int32_t>(bandTop);
+    return extent;
+}
+
+} // namespace
+
+LRect CVornDoc::GetExtent(BOOL trimLastPage) {
+    LRect extent = ContentExtent(m_rootList, m_pageSetup.height, trimLastPage);
+    // The caret takes part: where it stands is written on next.
+    if (extent == EmptyLRect)
+        m_caret.GetCaretRect(extent);
+    const std::int32_t baseline = m_caret.GetY();
+    if (baseline > extent.bottom)
+        extent.bottom = baseline;
     return extent;
 }
 

@@ -93,6 +93,7 @@ void CRecordingAppServices::SaveSettings(WORD type, WORD kind, const void* value
     if (type != 0 || !value)
         return;
     switch (kind) {
+    case SettingsViews:
     case SettingsTool:
     case SettingsToolWidth:
     case SettingsEraserWidth: {
@@ -109,6 +110,24 @@ void CRecordingAppServices::SaveSettings(WORD type, WORD kind, const void* value
             settings->SaveSettings(type, kind, color);
         return;
     }
+    case SettingsDefaultFont:
+        savedDefaultFont = *static_cast<const LOGFONT*>(value);
+        Log("SaveSettings " + std::to_string(kind));
+        if (settings)
+            settings->SaveSettings(type, kind, savedDefaultFont);
+        return;
+    case SettingsPage:
+        savedPage = *static_cast<const PageSetup*>(value);
+        Log("SaveSettings " + std::to_string(kind));
+        if (settings)
+            settings->SaveSettings(type, kind, savedPage);
+        return;
+    case SettingsPaperPicture:
+        savedPaperPicture = *static_cast<const CString*>(value);
+        Log("SaveSettings " + std::to_string(kind));
+        if (settings)
+            settings->SaveSettings(type, kind, savedPaperPicture);
+        return;
     default:
         return;
     }

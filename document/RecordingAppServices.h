@@ -30,7 +30,9 @@ public:
     // The scripted value of the group, as the shell's conversion would give it; the page
     // group passes the acceptance rule. An unscripted group is not found.
     BOOL LoadSettings(WORD type, WORD kind, void* out) override;
-    // Logs "SaveSettings kind value" for the tool groups; with settings set, writes them there.
+    // Logs "SaveSettings kind value" for the tool groups and the views flags, "SaveSettings
+    // kind" for the default font, the page and the paper picture (whose values are kept
+    // below); with settings set, writes them there.
     void SaveSettings(WORD type, WORD kind, const void* value) override;
     HCURSOR GetCursor(WORD id) override { return HCURSOR::FromValue(id); }
     void UpdateToolBar() override;
@@ -38,6 +40,11 @@ public:
     void SetPenButtonState(int state) override;
     void ShowPenButton(BOOL show) override { Log(show ? "ShowPenButton 1" : "ShowPenButton 0"); }
     void RestoreMainWindow() override { Log("RestoreMainWindow"); }
+    // The style bar's boxes: what they were last asked to show.
+    void ShowFontName(const char* face) override { shownFontName = face ? face : ""; }
+    void ShowFontSize(int points) override { shownFontSize = points; }
+    std::string shownFontName;
+    int shownFontSize = 0;
     CView* GetActiveVornView() override { return activeView; }
     // Logs "PromptBackgroundName" and answers backgroundName; not found: cancelled.
     BOOL PromptBackgroundName(CString& path) override;
@@ -96,6 +103,10 @@ public:
     CImage* pickedImage = nullptr; // the test's
     CString pickedFile;
     CProfileSettings* settings = nullptr; // the test's; SaveSettings writes there
+    // The last values saved of the default font, the page and the paper picture.
+    LOGFONT savedDefaultFont;
+    PageSetup savedPage;
+    CString savedPaperPicture;
 
     CString findText;
     CString replaceText;

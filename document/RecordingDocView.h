@@ -11,6 +11,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CRecordingDocFrame final : public CFrameServices {
@@ -18,10 +19,19 @@ public:
     CView* GetLocalView() override { return localView; }
     CView* GetRemoteView() override { return remoteView; }
     void FitToBackground(const RECT& background) override { fits.push_back(background); }
+    void ApplyViewLayout(int kind, int show) override {
+        layouts.emplace_back(kind, show);
+        if (onLayout)
+            onLayout(kind, show);
+    }
+    SIZE GetWindowSize() override { return windowSize; }
 
     CView* localView = nullptr;
     CView* remoteView = nullptr;
-    std::vector<RECT> fits; // FitToBackground's rectangles, in order
+    std::vector<RECT> fits;                   // FitToBackground's rectangles, in order
+    std::vector<std::pair<int, int>> layouts; // ApplyViewLayout's arguments, in order
+    std::function<void(int, int)> onLayout;   // called after each is recorded
+    SIZE windowSize{};
 };
 
 class CRecordingDocView final : public CView, public CViewServices {
@@ -111,6 +121,16 @@ public:
         Record("StartViewTimer", {kind, periodMs});
     }
     void CancelViewTimer(WORD kind) override { Record("CancelViewTimer", {kind}); }
+    void ZoomToRect(const LRect& rect) override {
+        zooms.push_back(rect);
+        zoomedIn = TRUE;
+    }
+    void ZoomOut() override {
+        ++zoomOuts;
+        zoomedIn = FALSE;
+    }
+    BOOL IsZoomedIn() const override { return zoomedIn; }
+    void ToggleGuides() override { ++guideToggles; }
 
     // Commands reach the view's route first: recorded (with onCommand called) and then offered
     // to the document. An update asked for an id of disabledCommands disables it.
@@ -151,6 +171,10 @@ public:
     std::string typed;                    // ProcessChar's characters, in order
     std::vector<std::int32_t> hintValues; // the values that hints carried, in order
     std::vector<std::string> feedback;    // the caret feedback and timer calls, in order
+    std::vector<LRect> zooms;             // ZoomToRect's rectangles, in order
+    int zoomOuts = 0;
+    BOOL zoomedIn = FALSE;
+    int guideToggles = 0;
 
 private:
     void Record(const char* worker, std::vector<std::int64_t> args, std::vector<LPoint> points = {},

@@ -110,6 +110,11 @@ public:
     virtual CView* GetRemoteView() = 0;
     // Sizes the frame so that its local view shows background (pixels) at its size.
     virtual void FitToBackground(const RECT& background) = 0;
+    // A layout command: 1 shows (show 1) or hides the remote pane, 2 tiles vertically (1) or
+    // horizontally, 12 swaps the panes. Nothing by default.
+    virtual void ApplyViewLayout(int, int) {}
+    // The frame window's size in pixels; 0 x 0 when unknown.
+    virtual SIZE GetWindowSize() { return {}; }
 };
 
 // The document side of a view, or null for a view that is not one of the document's kind.

@@ -2,6 +2,7 @@
 
 #include "document/AppServices.h"
 #include "document/DocParts.h"
+#include "document/FormatCommands.h"
 #include "document/PageGrid.h"
 #include "document/ScopedCurrentDocument.h"
 #include "document/ScreenCapture.h"
@@ -18,6 +19,7 @@
 IMPLEMENT_DYNCREATE(CVornDoc, CDocument)
 
 BEGIN_MESSAGE_MAP(CVornDoc, CDocument)
+VORNDOC_FORMAT_AND_VIEW_COMMANDS
 ON_COMMAND(ID_LOAD_BACKGROUND, OnLoadBackground)
 ON_UPDATE_COMMAND_UI(ID_LOAD_BACKGROUND, OnUpdateLoadBackground)
 ON_COMMAND(ID_TOOL_PEN, OnPen)
@@ -129,14 +131,7 @@ void CVornDoc::FitDefaultFont() {
         return;
     LOGFONT logFont = *m_fontTable->GetLogFont(m_defaultFont);
     logFont.lfHeight = static_cast<std::int16_t>(-MulDiv32(m_pageSetup.lineSpacing, 2, 3));
-    const int fitted = m_fontTable->AddLogFont(logFont);
-    if (fitted < 0) {
-        TRACE("CVornDoc: the font table is full; the default font keeps its height\n");
-        return;
-    }
-    m_fontTable->Release(m_defaultFont);
-    m_defaultFont = fitted;
-    m_fontTable->SetDefaultFont(m_defaultFont);
+    ReplaceDefaultFont(logFont);
 }
 
 CVornDoc::~CVornDoc() {
@@ -200,7 +195,7 @@ BOOL CVornDoc::OnNewDocument() {
     if (app.LoadSettings(0, SettingsPage, &m_pageSetup)) {
         FitEmptyRootList();
         FitDefaultFont();
-        NormalizePage();
+        AdjustBottomMargin();
         MakeCurrent();
         m_caret.Reset();
     }
@@ -254,7 +249,7 @@ void CVornDoc::InitForViews() {
         app.ShowToolInPenBar(m_penWidth, m_penColor);
     }
     FitEmptyRootList();
-    NormalizePage();
+    AdjustBottomMargin();
 }
 
 void CVornDoc::FitEmptyRootList() {
@@ -375,12 +370,6 @@ void CVornDoc::SetPenButtonState(int state) {
         UpdateAllViews(nullptr, HintCursor);
     }
     app.SetPenButtonState(state);
-}
-
-void CVornDoc::NormalizePage() {
-    m_pageSetup.bottom = NormalizedBottom(m_pageSetup.height, m_pageSetup.top, m_pageSetup.bottom,
-                                          m_pageSetup.lineSpacing);
-    MakeCurrent();
 }
 
 LPoint CVornDoc::SnapDownToLine(LPoint point) {

@@ -37,6 +37,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -202,7 +203,9 @@ public:
     // The view-layout word of its frames: bit 0 remote pane shown, bit 1 side by side, bit 2
     // remote view first.
     WORD GetViewFlags() const override { return static_cast<WORD>(m_viewFlags); }
-    void SetViewFlags(WORD flags) override { m_viewFlags = static_cast<std::int16_t>(flags); }
+    // Stored (low byte) while the document is views configured, and then saved to the
+    // profile; packet 28 with Show remote view when bit 0 changes.
+    void SetViewFlags(WORD flags) override;
     // A view's timer on the timer wheel, through the network part, which owns it: answers the
     // id, or 0 when the wheel refused. KillWheelTimer answers whether a timer was killed.
     UINT SetWheelTimer(UINT id, UINT periodMs, CView* view) {
@@ -215,8 +218,8 @@ public:
     // The frame of the document's first view; null without views.
     CFrameServices* GetFrame() const;
     // The word-guides dialog's results for word: the baseline distance below its top, the
-    // x-height and the x at which to cut it, each 0x7fffffff when unchanged. Nothing yet: the
-    // word-guide editing comes with the format commands.
+    // x-height and the x at which to cut it, each 0x7fffffff when unchanged. Only for the one
+    // selected word without recognised text: packet 51 and ApplyWordGuides.
     virtual void SetWordGuides(CRectObList* word, std::int32_t baseline, std::int32_t xHeight,
                                std::int32_t cut);
 
@@ -394,7 +397,8 @@ public:
                               const LPoint* hotSpot);
     // Merges runs of consecutive selected objects; 1 when one was merged. Not built yet: 0.
     std::int16_t JoinSelectedObjects();
-    // The fitting of empty frames does nothing yet.
+    // Every top-level object but the current text block whose frame has no height prepares
+    // its frame, and checks it against a top-level object its bounds overlap.
     void FitEmptyFrames();
 
     // --- Moving and resizing -------------------------------------------------------------------
@@ -575,9 +579,6 @@ public:
 
     // --- Pages and paper ----------------------------------------------------------------------
 
-    // Adjusts the bottom margin so that the writing area is a whole number of line spacings,
-    // then makes the document current. A page without a positive height or spacing stays.
-    void NormalizePage();
     // The snaps of PageGrid.h on PageMetrics, the current document's page.
     static LPoint SnapDownToLine(LPoint point);
     static LPoint SnapToHalfLine(LPoint point);
@@ -586,8 +587,9 @@ public:
     // Pen, brush, rectangle (7 or 13), line and ellipse.
     static BOOL IsDrawingTool(std::int16_t tool);
     // The extent of the content: the root list's frame. With trimLastPage, a last page that no
-    // top-level object reaches into is left out (the bottom raised by one page height).
-    // EmptyLRect for a document without content (the text caret does not take part yet).
+    // top-level object reaches into is left out (the bottom raised by one page height). An
+    // empty extent is the caret's rectangle, and a caret baseline below the bottom moves the
+    // bottom down to it.
     LRect GetExtent(BOOL trimLastPage);
     // The number of pages to print: the page bands of the current page metrics from 0 down to
     // the trimmed extent's bottom, a band the content ends in included; from 1 to 0x7fff, and
@@ -784,16 +786,145 @@ public:
     // Deletes the mail copy; FALSE when it cannot be deleted.
     BOOL RemoveMailCopy(const CString& path);
 
-    // Word grouping of the selected ink; nothing yet.
+    // --- Format, font, view, option and ruler commands (VornDocFormat.cpp, VornDocView.cpp,
+    // VornDocRuler.cpp) -------------------------------------------------------------------------
+
+    // The font the style bar and the font dialog show: the last selected leaf's when the
+    // selection has content; else the caret's word's when the text manager has no explicit
+    // font; else the text manager's current font.
+    LOGFONT GetCurrentLogFont();
+    // The common worker of the font commands: change runs on the selection when it has
+    // content, else on a temporary word whose font then becomes the font of the next typed
+    // text. sizeStep (Enlarge and Reduce): with the caret inside a word that word is changed.
+    void SetFontAttribute(const std::function<void(CRectObList&)>& change, BOOL sizeStep);
+    // The target takes font.
+    void SetLogFont(const LOGFONT& font);
+    // The style bar's face box and size box: SetLogFont and packet 38 in a change bracket.
+    void SetFaceName(const LOGFONT& font);
+    void SetFontSize(int points);
+    // font becomes the document's and the shared table's default font; packet 39 and the
+    // profile's "Default font" of "Fonts" follow.
+    void SetDefaultFont(const LOGFONT& font);
+    // The default font replaced in the table, no packet, no profile (packet 39 at a receiver,
+    // the Page command).
+    void ReplaceDefaultFont(const LOGFONT& font);
+    // query of the current target: the selection with content, else the caret's word without
+    // an explicit font, else a temporary word with the text manager's current font.
+    std::int16_t QueryCurrentTarget(std::int16_t (CRectObList::*query)());
+    // Fills targets with the format targets (the root objects with a selected child, or the
+    // caret's block, or the template block); TRUE when not empty.
+    BOOL CollectFormatTargets(CRectObList& targets);
+    // Every non-empty target reflows; from the first that changed the later objects keep
+    // their gaps; the caret is held in its word; its block becomes current.
+    void RelayoutTargets(CRectObList& targets, std::int16_t force, std::int16_t fromWord,
+                         std::int16_t hintWord, std::int16_t keepFirstIndent);
+    void RelayoutSelectionTargets(std::int16_t force, std::int16_t fromWord, std::int16_t hintWord,
+                                  std::int16_t keepFirstIndent);
+    // source's format copied to every target, which is laid out again.
+    void ApplyFormatPainter(CRectObList& targets, CRectObList* source);
+    // Hint 13 with the current block's ruler marks, or none without a current block.
+    void RefreshRulers();
+    // The writable page height becomes a whole number of line spacings (the bottom margin
+    // changes), then the document is made current. A page without a positive height or
+    // spacing stays.
+    void AdjustBottomMargin();
+    // The alignment worker of Left (1), Right (2) and Center (4).
+    void SetAlignment(std::int16_t mode);
+
+    // Format commands and their update rules.
+    void OnBold();
+    void OnItalic();
+    void OnStrikeOut();
+    void OnUnderline();
+    void OnEnlargeFont();
+    void OnReduceFont();
+    void OnFont();
+    void OnAlignLeft();
+    void OnAlignRight();
+    void OnAlignCenter();
+    void OnFormatPainter();
+    void OnParagraph();
+    void OnPage();
+    void OnUpdateBold(CCmdUI* ui);
+    void OnUpdateItalic(CCmdUI* ui);
+    void OnUpdateStrikeOut(CCmdUI* ui);
+    void OnUpdateUnderline(CCmdUI* ui);
+    void OnUpdateFaceName(CCmdUI* ui);
+    void OnUpdateFontSize(CCmdUI* ui);
+    void OnUpdateAlignLeft(CCmdUI* ui);
+    void OnUpdateAlignRight(CCmdUI* ui);
+    void OnUpdateAlignCenter(CCmdUI* ui);
+    void OnUpdateFormatPainter(CCmdUI* ui);
+    void OnUpdateDisabled(CCmdUI* ui);
+    void OnUpdatePage(CCmdUI* ui);
+
+    // View and option commands and their update rules.
+    void OnShowRemoteView();
+    void OnTileVertically();
+    void OnTileHorizontally();
+    void OnToggleViews();
+    void OnShowGuides();
+    void OnRemoteWriting();
+    void OnWordGrouping();
+    void OnZoomIn();
+    void OnZoomToRect();
+    void OnZoomOut();
+    void OnAdjustWindowToBackground();
+    void OnNoAction() {}
+    void OnUpdateShowRemoteView(CCmdUI* ui);
+    void OnUpdateTileVertically(CCmdUI* ui);
+    void OnUpdateTileHorizontally(CCmdUI* ui);
+    void OnUpdateToggleViews(CCmdUI* ui);
+    void OnUpdateShowGuides(CCmdUI* ui);
+    void OnUpdateRemoteWriting(CCmdUI* ui);
+    void OnUpdateWordGrouping(CCmdUI* ui);
+    void OnUpdateZoomIn(CCmdUI* ui);
+    void OnUpdateZoomOut(CCmdUI* ui);
+    void OnUpdateAdjustWindowToBackground(CCmdUI* ui);
+    void OnUpdateNoRule(CCmdUI*) {}
+
+    // A layout command to the frame of the first view: 1 shows (flag 1) or hides the remote
+    // pane, 2 tiles vertically (flag 1) or horizontally, 12 swaps the panes.
+    void ApplyViewLayout(int command, int flag);
+    // Bit 0 toggled with the remote pane shown or hidden; the rulers follow when shown.
+    void ToggleRemoteView();
+    // Word grouping of the selection: the selected ink clusters are regrouped into words, the
+    // other selected objects stay selected; the pen becomes the tool.
     void GroupSelectedInk();
-    // Regroups the selected ink into words. Nothing yet.
+    // The selection taken out, the strokes of every extracted object grouped into words and
+    // placed at the first one's top-left corner; the extracted objects are disposed of.
     void RegroupSelection();
-    // The root-list object nearest to the collected fresh ink; null when there is none. Null
-    // yet.
+    // The root-list object nearest to the collected ink; null when there is none or the best
+    // candidate only contains it.
     CRectObList* FindClusterTarget();
     // Selects the run of changed's children that differs from snapshot (a copy of changed's
-    // children taken before a change). Nothing yet.
+    // children taken before a change).
     void SelectChangedRange(CRectObList& changed, CRectObList& snapshot);
+    // No text block current, with redrawing.
+    void ClearCurrentObject();
+    // Before the document is saved for a peer: the local view's origin, rulers flag and the
+    // frame's aspect ratio are kept, and the working state is cleared.
+    void CaptureViewState();
+    // The kept origin, reset to (0, 0).
+    LPoint TakeSavedOrigin();
+    // The root list's run ends.
+    void CollectRunEnds(CRectObList* words, CRectObList* pieces, CRectObList* parents);
+
+    // Ruler-marker drags: marker and second are the two marker rectangles; flags 1 only the
+    // block, 2 the first-line marker, 4 the objects after the block's row follow, 8 the whole
+    // block moves. Nothing without a current text block.
+    static constexpr WORD RulerOnlyBlock = 1;
+    static constexpr WORD RulerFirstLine = 2;
+    static constexpr WORD RulerFollowRow = 4;
+    static constexpr WORD RulerMoveBlock = 8;
+    void BeginRulerDrag(const LRect& marker, const LRect& second, WORD flags);
+    void TrackRulerDrag(const LRect& marker, const LRect& second, WORD flags, CDC* dc,
+                        CCoordMapperList* mappers);
+    void EndRulerDrag(const LRect& marker, const LRect& second, WORD flags, CDC* dc,
+                      CCoordMapperList* mappers);
+    // The drag's marker rectangles.
+    LRect m_rulerMarker = EmptyLRect;
+    LRect m_rulerSecond = EmptyLRect;
 
     // --- Members ------------------------------------------------------------------------------
 
@@ -896,9 +1027,10 @@ public:
 
     // --- Workers of other parts that packets reach (stand-ins in VornDocStandInsPackets.cpp) --
 
-    // Packet 38: the format target's font and text colour; 39: the default font and colour.
-    // The font is in the shared table (with the peer's widths when they were taken) while
-    // these run.
+    // Packet 38: the format target takes the font as SetLogFont gives it (the colour is not
+    // applied: the sender applied none); 39: the font becomes the default font, with no
+    // packet and no profile. The font is in the shared table (with the peer's widths when
+    // they were taken) while these run.
     void ApplyTargetFont(const LOGFONT& font, COLORREF colour);
     void ApplyDefaultFont(const LOGFONT& font, COLORREF colour);
     // Recognition: a peer's result text (words separated by NUL) and word starts, and the

@@ -318,8 +318,6 @@ BOOL CVornDoc::LayoutObject(CRectObList& list, const LayoutFlags& flags) {
     return failed ? FALSE : TRUE;
 }
 
-void CVornDoc::FitEmptyFrames() {}
-
 CRectObList* CVornDoc::PlaceInDiagram(CRectObList* object) {
     if (!object)
         return nullptr;

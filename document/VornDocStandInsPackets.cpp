@@ -3,16 +3,6 @@
 #include "document/VornDoc.h"
 #include "platform/Diagnostics.h"
 
-void CVornDoc::ApplyTargetFont(const LOGFONT& font, COLORREF colour) {
-    TRACE("CVornDoc::ApplyTargetFont(%s, %#x): not built yet\n", font.lfFaceName,
-          static_cast<unsigned>(colour));
-}
-
-void CVornDoc::ApplyDefaultFont(const LOGFONT& font, COLORREF colour) {
-    TRACE("CVornDoc::ApplyDefaultFont(%s, %#x): not built yet\n", font.lfFaceName,
-          static_cast<unsigned>(colour));
-}
-
 void CVornDoc::SetRecognizedText(std::string_view text) {
     TRACE("CVornDoc::SetRecognizedText(%zu bytes): not built yet\n", text.size());
 }

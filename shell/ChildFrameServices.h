@@ -16,6 +16,9 @@ public:
     CView* GetRemoteView() override { return nullptr; }
     // A frame that lays its views out fits itself; any other keeps its size.
     void FitToBackground(const RECT& background) override;
+    // A frame that lays its views out carries the command out; any other has one view.
+    void ApplyViewLayout(int kind, int show) override;
+    SIZE GetWindowSize() override;
     CFrameWnd* GetFrameWnd() const { return m_frame; }
 
 private:

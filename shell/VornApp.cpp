@@ -346,6 +346,18 @@ void CVornApp::SaveSettings(WORD type, WORD kind, const void* value) {
     case SettingKind::toolColor:
         m_settings.SaveSettings(type, kind, *static_cast<const COLORREF*>(value));
         return;
+    case SettingKind::viewsConfiguration:
+        m_settings.SaveSettings(type, kind, *static_cast<const std::int16_t*>(value));
+        return;
+    case SettingKind::defaultFont:
+        m_settings.SaveSettings(type, kind, *static_cast<const LOGFONT*>(value));
+        return;
+    case SettingKind::page:
+        m_settings.SaveSettings(type, kind, *static_cast<const PageSetup*>(value));
+        return;
+    case SettingKind::paperPicture:
+        m_settings.SaveSettings(type, kind, *static_cast<const CString*>(value));
+        return;
     default:
         return;
     }
@@ -384,6 +396,16 @@ CView* CVornApp::GetActiveVornView() {
 void CVornApp::UpdateToolBar() {
     if (CMainFrame* frame = GetMainFrame())
         frame->UpdateToolBar(m_documentList.IsEmpty() ? FALSE : TRUE);
+}
+
+void CVornApp::ShowFontName(const char* face) {
+    if (CMainFrame* frame = GetMainFrame())
+        frame->ShowFontName(face);
+}
+
+void CVornApp::ShowFontSize(int points) {
+    if (CMainFrame* frame = GetMainFrame())
+        frame->ShowFontSize(points);
 }
 
 void CVornApp::ShowPenButton(BOOL show) {

@@ -105,6 +105,8 @@ public:
     // Forwarders to the main frame; nothing without one.
     void UpdateToolBar() override;
     void ShowPenButton(BOOL show);
+    void ShowFontName(const char* face) override;
+    void ShowFontSize(int points) override;
     void SetPenButtonState(int state) override;
     void CheckToolBarControl(UINT id, int check);
     void ShowToolInPenBar(int width, COLORREF color) override;

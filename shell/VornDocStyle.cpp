@@ -1,24 +1,27 @@
 #include "shell/VornDocStyle.h"
 
-#include "document/ProfileSettings.h"
 #include "document/VornDoc.h"
-#include "model/DocFontHandler.h"
-#include "model/FontTable.h"
-#include "model/MulDiv32.h"
 
-CVornDocStyle::CVornDocStyle(CVornDoc& document)
-    : m_document(document), m_font(BuiltInDefaultFont()) {
-    if (FontTable && document.GetDefaultFont() >= 0)
-        if (const LOGFONT* font = FontTable->GetLogFont(document.GetDefaultFont()))
-            m_font = *font;
+void CVornDocStyle::BeginChange() {
+    m_document.BeginChange();
+}
+
+void CVornDocStyle::EndChange() {
+    m_document.EndChange();
 }
 
 BOOL CVornDocStyle::IsEditable() const {
     return m_document.m_wordUnderCorrection ? FALSE : TRUE;
 }
 
+LOGFONT CVornDocStyle::GetCurrentLogFont() const {
+    return m_document.GetCurrentLogFont();
+}
+
+void CVornDocStyle::SetFaceName(const LOGFONT& font) {
+    m_document.SetFaceName(font);
+}
+
 void CVornDocStyle::SetFontSize(int points) {
-    m_points = points;
-    m_font.lfHeight = static_cast<std::int16_t>(-MulDiv32(points, 1000, 72));
-    m_font.lfWidth = 0;
+    m_document.SetFontSize(points);
 }

@@ -1,6 +1,5 @@
-// What the main frame's style and pen bars ask of a CVornDoc, until the document's own font
-// commands come: the font last chosen in the style bar (the document's default font to begin
-// with), and whether the document may be edited.
+// What the main frame's style and pen bars ask of a CVornDoc: the document's current font, its
+// face and size boxes, and whether the document may be edited.
 #pragma once
 
 #include "shell/FrameDocument.h"
@@ -9,21 +8,20 @@ class CVornDoc;
 
 class CVornDocStyle final : public CFrameDocument {
 public:
-    explicit CVornDocStyle(CVornDoc& document);
+    explicit CVornDocStyle(CVornDoc& document) : m_document(document) {}
 
     CVornDoc& GetVornDoc() const { return m_document; }
 
+    void BeginChange() override;
+    void EndChange() override;
     // Not holding a word for correction.
     BOOL IsEditable() const override;
-    LOGFONT GetCurrentLogFont() const override { return m_font; }
-    void SetFaceName(const LOGFONT& font) override { m_font = font; }
-    // Height -MulDiv(points, 1000, 72) in thousandths of an inch, width 0.
+    LOGFONT GetCurrentLogFont() const override;
+    // The document's face box and size box workers: the target takes the font, the peers
+    // get packet 38.
+    void SetFaceName(const LOGFONT& font) override;
     void SetFontSize(int points) override;
-    // The size last set, in points; 0 before any.
-    int GetFontSize() const { return m_points; }
 
 private:
     CVornDoc& m_document;
-    LOGFONT m_font;
-    int m_points = 0;
 };

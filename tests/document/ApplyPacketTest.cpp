@@ -432,9 +432,9 @@ TEST_F(ApplyPacketTest, FontPacketsOfferOnlyRealWidths) {
     for (std::size_t i = 0; i < 32; ++i)
         font[8 + 18 + i] = 'F'; // a face name of 32 letters
     EXPECT_TRUE(b->Apply(font));
-    EXPECT_NE(capture.TraceText().find("ApplyTargetFont(" + std::string(31, 'F') + ", 0x112233)"),
-              std::string::npos);
-    EXPECT_EQ(m_fonts.GetCount(), fontsBefore);
+    // Nothing selected: the font is the one of the next typed text, which holds it.
+    EXPECT_EQ(b->document->GetTextManager().GetExplicitFont().FaceName(), std::string(31, 'F'));
+    EXPECT_EQ(m_fonts.GetCount(), fontsBefore + 1);
 
     // While the font is held, a peer's widths are the font's; all zeros are not taken.
     LOGFONT zeroFont;

@@ -83,7 +83,7 @@ std::unique_ptr<CVornDoc> InkedDocument(int clusters = 3) {
     page.lineSpacing = 600;
     page.halfLine = 300;
     document->SetPageSetup(page);
-    document->NormalizePage();
+    document->AdjustBottomMargin();
     document->m_penWidth = 7;
     document->m_penColor = RGB(10, 20, 30);
     return document;

@@ -115,7 +115,7 @@ TEST_F(VornDocNetTest, ALoadedPeerGetsTheRemoteViewReplayed) {
     document->OnNetFileCloseOk(talk, 0);
     EXPECT_EQ(Count("OnParentNetFileCloseOk"), 1u);
     EXPECT_TRUE(Net().broadcasts.empty());
-    document->SetViewFlags(1);
+    document->m_viewFlags = 1;
     document->OnNetFileCloseOk(talk, 0);
     ASSERT_EQ(Net().broadcasts.size(), 1u);
     const auto& packet = Net().broadcasts[0].bytes;

@@ -177,7 +177,7 @@ TEST_F(CVornDocTest, MakingADocumentCurrentSwitchesPageMetricsFontAndSnapping) {
     tall.lineSpacing = 600;
     tall.halfLine = 300;
     second->SetPageSetup(tall);
-    second->NormalizePage(); // current, bottom 1050
+    second->AdjustBottomMargin(); // current, bottom 1050
     EXPECT_EQ(CurrentDocument, second.get());
     EXPECT_EQ(PageMetrics.height, 12000);
     EXPECT_EQ(PageMetrics.halfLineSnap, 300);

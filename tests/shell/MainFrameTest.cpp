@@ -1,3 +1,5 @@
+#include "document/VornDoc.h"
+#include "model/MulDiv32.h"
 #include "shell/FrameDocument.h"
 #include "shell/MDIChildWnd.h"
 #include "shell/VornDocStyle.h"
@@ -9,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <cstdlib>
 
 namespace {
 
@@ -104,6 +107,11 @@ TEST_F(CMainFrameTest, WindowPositionIsKeptAcrossRuns) {
     EXPECT_FALSE(ProfileHas("Font bar"));
 }
 
+// The points of the document's current font.
+int PointsOf(CVornDocStyle& document) {
+    return MulDiv32(std::abs(document.GetCurrentLogFont().lfHeight), 72, 1000);
+}
+
 TEST_F(CMainFrameTest, SizeBoxAppliesOnlyPositiveNumbers) {
     ASSERT_TRUE(Start(""));
     Command(ID_VIEW_STYLEBAR);
@@ -118,15 +126,15 @@ TEST_F(CMainFrameTest, SizeBoxAppliesOnlyPositiveNumbers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Type(Frame().GetFontSizeBox(), c.text);
-        EXPECT_EQ(document->GetFontSize(), c.points);
+        EXPECT_EQ(PointsOf(*document), c.points);
     }
     Type(Frame().GetFontSizeBox(), "48", Qt::Key_Escape);
-    EXPECT_EQ(document->GetFontSize(), 100);
+    EXPECT_EQ(PointsOf(*document), 100);
     QComboBox* box = Frame().GetFontSizeBox();
     const int entry = box->findText(QStringLiteral("36"));
     ASSERT_GE(entry, 0);
     box->activated(entry); // picked from the list: CBN_SELCHANGE
-    EXPECT_EQ(document->GetFontSize(), 36);
+    EXPECT_EQ(PointsOf(*document), 36);
 }
 
 TEST_F(CMainFrameTest, NameBoxTakesOnlyFacesOfTheList) {
@@ -148,6 +156,9 @@ TEST_F(CMainFrameTest, NameBoxTakesOnlyFacesOfTheList) {
     EXPECT_EQ(font.lfCharSet, 0);
     EXPECT_EQ(font.lfPitchAndFamily, 0x12);
     EXPECT_EQ(font.lfHeight, -333); // the rest of the current font stays
+    // Nothing is written yet: the face is the font of the next typed text.
+    EXPECT_EQ(document->GetVornDoc().GetTextManager().GetExplicitFont().FaceName(),
+              "Times New Roman");
 }
 
 TEST_F(CMainFrameTest, ShowFontNameAndSizeSelectOrAdd) {
