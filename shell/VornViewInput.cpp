@@ -23,11 +23,11 @@
 
 namespace {
 
-constexpr WORD kCommitTimer = 1;
-constexpr WORD kHoldTimer = 2;
-constexpr WORD kScrollTimer = 4;
-constexpr WORD kGestureTimer = 8;
-constexpr WORD kPenTokenTimer = 16;
+constexpr WORD kCommitTimer = CVornView::CommitTimer;
+constexpr WORD kHoldTimer = CVornView::HoldTimer;
+constexpr WORD kScrollTimer = CVornView::SelectStepTimer;
+constexpr WORD kGestureTimer = CVornView::GestureTimer;
+constexpr WORD kPenTokenTimer = CVornView::PenTickTimer;
 constexpr UINT kHoldPeriodMs = 500;
 constexpr UINT kScrollPeriodMs = 200;
 constexpr UINT kGesturePeriodMs = 400;
@@ -671,14 +671,12 @@ void CVornView::ProcessPenUp(WORD, const LPoint* points, int count, std::int16_t
 void CVornView::ReleaseWithSelect(std::int16_t tool, LPoint last, std::int16_t tolerance) {
     CVornDoc* document = GetVornDoc();
     CStroke& stroke = document->m_inkStroke;
-    const LRect& bounds = stroke.GetBounds();
-    const LPoint centre{static_cast<std::int32_t>((std::int64_t{bounds.left} + bounds.right) / 2),
-                        static_cast<std::int32_t>((std::int64_t{bounds.top} + bounds.bottom) / 2)};
-    const BOOL lasso = stroke.GetPointCount() > 0 && stroke.WindsAround(centre) ? TRUE : FALSE;
+    const BOOL lasso = IsLassoStroke(stroke);
     const BOOL tap = IsTapStroke(stroke);
     if (lasso) {
+        // SelectArea drew the marks: drawing them again in NOT-XOR would take them away.
         if (document->SelectArea(&stroke, static_cast<std::int16_t>(tap), 1, nullptr))
-            document->ShowSelection(1);
+            document->ShowSelection(0);
     } else {
         CRectObList* first = nullptr;
         CRectObList* lastObject = nullptr;
