@@ -113,7 +113,9 @@ public:
     // Takes the root objects beyond the first count away again.
     void TrimRootList(int count) {
         CRectObList& root = m_document.GetRootList();
+        m_document.MakeCurrent(); // so that it lets go of what is deleted
         m_document.ClearSelection(0);
+        m_document.SetCurrentObject(nullptr, 0);
         while (root.GetCount() > count)
             DeleteWithUndo(JournalRemoveTail(root));
     }
