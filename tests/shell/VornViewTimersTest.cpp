@@ -393,6 +393,59 @@ TEST_F(CVornViewTimersTest, AWindingStrokeHeldSelectsWhatIsInsideIt) {
     Release(a->widget, loop.back());
 }
 
+// The selection mark of a word shows in the store: its frame is inverted, so that most of the
+// paper in it turns dark.
+void ExpectMarkShown(CVornView& view, CRectObList& word) {
+    view.UpdateWindow();
+    ProcessEvents();
+    const QImage& store = view.GetStore();
+    const RECT device = view.GetFirstPageArea()->LogToDevRect(word.GetFrameRect(), FALSE);
+    int dark = 0;
+    int all = 0;
+    for (int y = device.top; y < device.bottom; ++y)
+        for (int x = device.left; x < device.right; ++x) {
+            ++all;
+            dark += qGray(store.pixel(x, y)) < 100 ? 1 : 0;
+        }
+    EXPECT_GT(all, 20);
+    EXPECT_GT(dark * 10, all * 6) << dark << " of " << all;
+}
+
+TEST_F(CVornViewTimersTest, SelectionMarksShowAfterAHoldAndAfterALasso) {
+    a->document->OnNewDocument(); // the root list spans the first page
+    a->document->m_tool = ToolPen;
+    a->Collector().wordSizes = {1};
+    Write(a->widget, 100, 200);
+    Wait(1000);
+    CRectObList* word = FirstWord(*a->document);
+    ASSERT_NE(word, nullptr);
+    Press(a->widget, {118, 200});
+    Wait(500);
+    Release(a->widget, {118, 200});
+    ASSERT_TRUE(word->IsSelected());
+    {
+        SCOPED_TRACE("hold");
+        ExpectMarkShown(*a->view, *word);
+    }
+    a->document->ClearSelection(1);
+    // A lasso of the select tool around the word.
+    a->document->m_tool = ToolSelect;
+    const std::vector<QPoint> loop = Loop(118, 203, 50);
+    Press(a->widget, loop.front());
+    for (const QPoint& at : loop)
+        Move(a->widget, at);
+    Release(a->widget, loop.back());
+    ASSERT_TRUE(word->IsSelected());
+    {
+        SCOPED_TRACE("lasso");
+        ExpectMarkShown(*a->view, *word);
+    }
+    // And after a full repaint.
+    a->view->InvalidateAll(TRUE);
+    SCOPED_TRACE("repainted");
+    ExpectMarkShown(*a->view, *word);
+}
+
 // --- Gesture -----------------------------------------------------------------------------------
 
 TEST_F(CVornViewTimersTest, ASingleStrokeIsReadAsAGestureAfter400Ms) {
