@@ -203,6 +203,10 @@ public:
     static constexpr WORD SelectStepTimer = 4;
     static constexpr WORD GestureTimer = 8;
     static constexpr WORD PenTickTimer = 16;
+    // The fixed periods, in milliseconds.
+    static constexpr UINT HoldPeriodMs = 500;
+    static constexpr UINT SelectStepPeriodMs = 200;
+    static constexpr UINT GesturePeriodMs = 400;
 
     // --- Pen and mouse input (VornViewInput.cpp) -----------------------------------------------
 

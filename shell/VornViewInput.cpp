@@ -28,9 +28,6 @@ constexpr WORD kHoldTimer = CVornView::HoldTimer;
 constexpr WORD kScrollTimer = CVornView::SelectStepTimer;
 constexpr WORD kGestureTimer = CVornView::GestureTimer;
 constexpr WORD kPenTokenTimer = CVornView::PenTickTimer;
-constexpr UINT kHoldPeriodMs = 500;
-constexpr UINT kScrollPeriodMs = 200;
-constexpr UINT kGesturePeriodMs = 400;
 constexpr UINT kZoomToRectangle = 32880;
 // The most points one move or release gathers, and the most codec bytes one packet carries.
 constexpr int kMaxMovePoints = 255;
@@ -472,8 +469,8 @@ void CVornView::ProcessPenDown(WORD, const LPoint* points, int count, std::int16
                     });
                 started = true;
             } else {
-                StartTimer(kHoldTimer, kHoldPeriodMs, replay);
-                StartTimer(kScrollTimer, kScrollPeriodMs, replay);
+                StartTimer(kHoldTimer, CVornView::HoldPeriodMs, replay);
+                StartTimer(kScrollTimer, CVornView::SelectStepPeriodMs, replay);
             }
         }
         if (!started) {
@@ -645,7 +642,7 @@ void CVornView::ProcessPenUp(WORD, const LPoint* points, int count, std::int16_t
                 const LRect& page = m_currentArea->GetLogicalRect();
                 document->GetCollector().AddStroke(stroke, page.left, page.top, boxed);
                 document->CommitInk(page.left, page.top, 0, 0);
-                StartTimer(kGestureTimer, kGesturePeriodMs, replay);
+                StartTimer(kGestureTimer, CVornView::GesturePeriodMs, replay);
                 StartTimer(kCommitTimer, static_cast<UINT>(std::max<int>(InputTimeout, 0)), replay);
                 m_noInkPending = 0;
             }

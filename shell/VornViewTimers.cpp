@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr UINT kHoldPeriodMs = 500;
-constexpr UINT kSelectStepPeriodMs = 200;
 constexpr UINT kCorrectWord = 32849;
 constexpr WORD kSelectingCursor = 148;
 // How far beyond the page area's edge the select step puts the pen, in pixels.
@@ -303,7 +301,7 @@ void CVornView::HoldStep(BOOL remote, const ViewTimerStep& step) {
     CStroke& stroke = document->m_inkStroke;
     stroke.SetPenWidth(m_selectionStrokeWidth);
     stroke.SetColor(0);
-    StartTimer(SelectStepTimer, kSelectStepPeriodMs, remote);
+    StartTimer(SelectStepTimer, SelectStepPeriodMs, remote);
     document->InvalidateStroke(stroke);
     stroke.Decompress(FALSE);
     if (step.lastPoint != NoStepPoint)
@@ -389,7 +387,7 @@ void CVornView::SelectStep(BOOL remote, const ViewTimerStep& step) {
         device.x = horizontal < 0 ? deviceRect.left - kSelectStepReach
                                   : deviceRect.right + kSelectStepReach;
     m_penDown[remote ? 1 : 0] = 1;
-    StartTimer(SelectStepTimer, kSelectStepPeriodMs, remote);
+    StartTimer(SelectStepTimer, SelectStepPeriodMs, remote);
     // The selection stroke goes on from there while the pen is held outside; a peer follows
     // the writer's moves instead.
     if (!remote)

@@ -113,15 +113,7 @@ struct Station {
         view = std::make_unique<TimerTestView>();
         view->remote = remote;
         view->SetDocument(document.get());
-        widget = view->CreateWidget(nullptr);
-        widget->resize(850, 1100);
-        widget->show();
-        ProcessEvents();
-        view->OnInitialUpdate();
-        const RECT area = view->GetDrawArea();
-        widget->resize(2 * 850 - (area.right - area.left), 2 * 1100 - (area.bottom - area.top));
-        ProcessEvents();
-        view->UpdateWindow();
+        widget = ShowAtPageScale(*view);
         Net().broadcasts.clear();
     }
     ~Station() {
