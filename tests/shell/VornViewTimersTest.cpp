@@ -29,6 +29,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -669,7 +670,10 @@ protected:
         for (Station* station : {a.get(), b.get()})
             station->Collector().wordSizes = {2, 2};
     }
-    ~TwoStationTimersTest() override { b.reset(); }
+    ~TwoStationTimersTest() override {
+        loopback.reset(); // before the documents it joins
+        b.reset();
+    }
     std::vector<unsigned char> Saved(CVornDoc& document, const char* name) {
         const std::filesystem::path path = dir.Path() / name;
         EXPECT_TRUE(document.OnSaveDocument(path.string().c_str()));
@@ -677,14 +681,14 @@ protected:
     }
     void ExpectAlike(const char* what) {
         SCOPED_TRACE(what);
-        EXPECT_EQ(loopback.refused, 0);
+        EXPECT_EQ(loopback->refused, 0);
         EXPECT_EQ(b->view->GetPendingTimers(), 0) << "no timer runs on the peer";
         EXPECT_EQ(a->document->IsSelectionEmpty(), b->document->IsSelectionEmpty());
         EXPECT_EQ(a->document->GetRootList().GetCount(), b->document->GetRootList().GetCount());
         EXPECT_EQ(Saved(*a->document, "a.vrn"), Saved(*b->document, "b.vrn"));
     }
     std::unique_ptr<Station> b;
-    PacketLoopback loopback{*a->document, *b->document};
+    std::optional<PacketLoopback> loopback{std::in_place, *a->document, *b->document};
     TempDir dir;
 };
 
