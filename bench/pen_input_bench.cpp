@@ -4,14 +4,18 @@
 // taken, appended to the stroke and sent to the recording network part, the stroke and its
 // local copy grown, the segment drawn into the store and its rectangle copied), and the
 // release of a 200-point brush stroke (rebuilt from its codec bytes, handed to the collector,
-// placed by the ink commit). The two documents should cost the same.
+// placed by the ink commit), and the commit step (timer kind 1) of 10, 50 and 200 fresh pen
+// strokes written as words by the pen subsystem's collector. The two documents should cost the
+// same.
 #include "document/VornDoc.h"
 #include "model/Cluster.h"
 #include "model/CoordMapper.h"
 #include "model/InkCodecTables.h"
+#include "model/ObjectLifetime.h"
 #include "model/Stroke.h"
 #include "model/UndoJournal.h"
 #include "platform/Messages.h"
+#include "shell/VornDocParts.h"
 #include "shell/VornView.h"
 
 #include <QApplication>
@@ -40,10 +44,22 @@ QApplication& Application() {
     return *application;
 }
 
+// The recording network part and recognizer, and the pen subsystem's collector, which groups
+// strokes into words.
+class GroupingParts final : public CDocPartsFactory {
+public:
+    std::unique_ptr<CWordGroupCluster> CreateCollector(CVornDoc& document) override {
+        return m_program.CreateCollector(document);
+    }
+
+private:
+    CVornDocParts m_program;
+};
+
 // A document, empty or long, with its view shown on the last page.
 class Desk {
 public:
-    explicit Desk(bool full) {
+    explicit Desk(bool full) : m_partsInstalled(InstallParts()) {
         Application();
         m_document.m_bAutoDelete = FALSE;
         if (full)
@@ -78,7 +94,38 @@ public:
                                              static_cast<std::int16_t>(100 + (m_x / 3) % 7)});
     }
 
+    // count pen strokes, each a short scribble, ten to a line with a word's gap between them.
+    void WriteStrokes(int count) {
+        for (int i = 0; i < count; ++i) {
+            const int x = 100 + (i % 10) * 70;
+            const int y = 100 + (i / 10) * 40;
+            m_document.m_tool = ToolPen;
+            m_view.m_penDown[0] = 0;
+            m_view.OnLButtonDown(MK_LBUTTON,
+                                 POINT{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)});
+            for (int p = 1; p <= 15; ++p)
+                m_view.OnMouseMove(MK_LBUTTON, POINT{static_cast<std::int16_t>(x + 2 * p),
+                                                     static_cast<std::int16_t>(y + (p % 3) * 4)});
+            m_view.OnLButtonUp(
+                0, POINT{static_cast<std::int16_t>(x + 30), static_cast<std::int16_t>(y)});
+        }
+    }
+    // Takes the root objects beyond the first count away again.
+    void TrimRootList(int count) {
+        CRectObList& root = m_document.GetRootList();
+        m_document.MakeCurrent(); // so that it lets go of what is deleted
+        m_document.ClearSelection(0);
+        m_document.SetCurrentObject(nullptr, 0);
+        while (root.GetCount() > count)
+            DeleteWithUndo(JournalRemoveTail(root));
+    }
+
 private:
+    static bool InstallParts() {
+        static GroupingParts parts;
+        SetDocParts(&parts);
+        return true;
+    }
     // Clusters of random-walk strokes over every page.
     void Fill() {
         std::mt19937 random(7);
@@ -110,6 +157,7 @@ private:
         root.GetFrameRect() = bounds;
     }
 
+    bool m_partsInstalled;
     CVornDoc m_document;
     CVornView m_view;
     int m_x = 0;
@@ -154,5 +202,27 @@ BENCHMARK(BM_BrushRelease)
     ->Arg(1)
     ->Iterations(200)
     ->Unit(benchmark::kMicrosecond);
+
+void BM_CommitWords(benchmark::State& state) {
+    Desk& desk = DeskOf(state.range(0) != 0);
+    const int strokes = static_cast<int>(state.range(1));
+    const int before = desk.Document().GetRootList().GetCount();
+    for (auto _ : state) {
+        state.PauseTiming();
+        desk.WriteStrokes(strokes);
+        state.ResumeTiming();
+        desk.View().OnTimer(CVornView::CommitTimer);
+        state.PauseTiming();
+        if (desk.Document().GetRootList().GetCount() == before)
+            state.SkipWithError("the commit placed nothing");
+        desk.TrimRootList(before);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CommitWords)
+    ->ArgNames({"long", "strokes"})
+    ->ArgsProduct({{0, 1}, {10, 50, 200}})
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

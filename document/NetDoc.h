@@ -129,6 +129,7 @@ public:
     // A timer of the timer wheel owned by the network part; on expiry the network part calls
     // the view's OnTimer(id). Answers the id, or 0 when the wheel refused.
     virtual UINT SetWheelTimer(UINT id, UINT periodMs, CView* view) = 0;
-    // Answers whether a timer was killed.
+    // Answers whether a timer was killed: removed, or marked for removal when killed during a
+    // tick of the wheel (it never runs again either way).
     virtual BOOL KillWheelTimer(UINT id, CView* view) = 0;
 };

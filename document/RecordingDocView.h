@@ -59,8 +59,9 @@ public:
         ++caretScrolls;
         feedback.emplace_back("ScrollCaretIntoView");
     }
-    void StartTimer(WORD kind, UINT period, LPARAM) override {
+    BOOL StartTimer(WORD kind, UINT period, BOOL) override {
         feedback.push_back("StartTimer " + std::to_string(kind) + " " + std::to_string(period));
+        return TRUE;
     }
     void HideTextCaret() override {
         ++caretHides;
@@ -116,7 +117,10 @@ public:
     // argument (its address).
     void OnWheelTimer(UINT id) override {
         Record("OnWheelTimer", {id, reinterpret_cast<std::int64_t>(CurrentDocument)});
+        if (onWheelTimer)
+            onWheelTimer(id);
     }
+    std::function<void(UINT)> onWheelTimer; // called after the expiry is recorded
     void StartViewTimer(WORD kind, UINT periodMs) override {
         Record("StartViewTimer", {kind, periodMs});
     }

@@ -44,6 +44,9 @@ public:
     bool keepBroadcasts = true; // off: no copies (a benchmark's relay)
     // When set, answers BroadcastPacket in place of broadcastAnswer (a test's own delivery).
     std::function<int(CTalk*, const void*, DWORD)> onBroadcast;
+    // When set, the view timers go to these in place of wheelAnswer (a test's own timer wheel).
+    std::function<UINT(UINT, UINT, CView*)> onSetWheelTimer;
+    std::function<BOOL(UINT, CView*)> onKillWheelTimer;
     // The cnids given to RemoveParticipant and the texts given to SetPenHolder, in order.
     std::vector<BYTE> removedParticipants;
     std::vector<BYTE> exchangeCounts; // the item counts given to BeginExchange
@@ -155,12 +158,16 @@ public:
         Log("OnExchangeItem");
     }
 
-    UINT SetWheelTimer(UINT id, UINT, CView*) override {
+    UINT SetWheelTimer(UINT id, UINT periodMs, CView* view) override {
         Log("SetWheelTimer");
+        if (onSetWheelTimer)
+            return onSetWheelTimer(id, periodMs, view);
         return wheelAnswer ? id : 0;
     }
-    BOOL KillWheelTimer(UINT, CView*) override {
+    BOOL KillWheelTimer(UINT id, CView* view) override {
         Log("KillWheelTimer");
+        if (onKillWheelTimer)
+            return onKillWheelTimer(id, view);
         return wheelAnswer;
     }
 

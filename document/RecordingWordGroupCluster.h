@@ -8,6 +8,7 @@
 #include "model/Stroke.h"
 #include "model/UndoJournal.h"
 
+#include <functional>
 #include <vector>
 
 class CRecordingWordGroupCluster final : public CWordGroupCluster {
@@ -16,11 +17,14 @@ public:
         ++strokesAdded;
         return AddStrokeCopy(stroke);
     }
-    // Null without wordSizes; else a new list of words taking the collected strokes from the
-    // head, wordSizes[i] strokes for word i, as far as they go.
-    CRectObList* GroupWords(std::int16_t, std::int32_t, std::int32_t) override {
+    // Null without wordSizes (or, with finalOnly, before the final grouping); else a new list of
+    // words taking the collected strokes from the head, wordSizes[i] strokes for word i, as far as
+    // they go.
+    CRectObList* GroupWords(std::int16_t final, std::int32_t, std::int32_t) override {
         ++groupings;
-        if (wordSizes.empty() || GetCount() == 0)
+        if (onGroup)
+            onGroup();
+        if (wordSizes.empty() || GetCount() == 0 || (finalOnly && !final))
             return nullptr;
         auto* words = new CRectObList;
         for (int size : wordSizes) {
@@ -37,6 +41,8 @@ public:
     void EstimateWordBaseline(CCluster&, std::int32_t, std::int32_t) override {}
 
     std::vector<int> wordSizes;
+    std::function<void()> onGroup; // called at every grouping
+    bool finalOnly = false;        // groups nothing before the final grouping
     int strokesAdded = 0;
     int groupings = 0;
     int groupingResets = 0;

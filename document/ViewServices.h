@@ -84,11 +84,14 @@ public:
     // erasing the background first; UpdateNow runs that paint at once.
     virtual void InvalidateWithoutErasing(const RECT& rect) = 0;
     virtual void UpdateNow() = 0;
-    // Starts the view timer of kind (1, 2, 4, 8 or 16) with period milliseconds.
-    virtual void StartTimer(WORD kind, UINT period, LPARAM data) = 0;
-    // The view's software timers on the timer wheel: a timer of the view ran out, and a
-    // document's change brackets start and cancel the view's timer of a kind. The view timers
-    // give them their bodies; nothing until then.
+    // Starts the view timer of kind (1, 2, 4, 8 or 16) with period milliseconds for local input
+    // (remote 0); replayed input (remote 1) starts nothing. Answers 1 when the timer was set.
+    virtual BOOL StartTimer(WORD kind, UINT period, BOOL remote) = 0;
+    // The view's software timers on the timer wheel, whose id is the kind and whose parameter
+    // the view: OnWheelTimer is the expiry of this view's timer of kind, which the document's
+    // network part hands back with the document current. StartViewTimer is StartTimer for local
+    // input; CancelViewTimer kills this view's timer of kind and clears its pending bit (a
+    // cancel reaches every view of the document this way).
     virtual void OnWheelTimer(UINT) {}
     virtual void StartViewTimer(WORD, UINT) {}
     virtual void CancelViewTimer(WORD) {}

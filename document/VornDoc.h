@@ -1048,6 +1048,12 @@ public:
     // Set when press-and-hold finished the pen action; the release then does no more.
     std::int16_t m_actionFinishedByHold = 0;
 
+    // --- What the views' timer steps keep in the document ---------------------------------------
+
+    // Set by the gesture step before a gesture is carried out; BreakAt reads it, ApplyGesture
+    // clears it.
+    std::int16_t m_pendingGesture = 0;
+
 private:
     // Construction step 3: the tools, the pen, the view flags and the options; the settings
     // are read unless fromSettings is false (a peer's copy).

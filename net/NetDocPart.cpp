@@ -276,7 +276,11 @@ UINT CNetDocPart::SetWheelTimer(UINT id, UINT periodMs, CView* view) {
 }
 
 BOOL CNetDocPart::KillWheelTimer(UINT id, CView* view) {
-    return CTimerWheel::Current().KillTimer(this, id, view);
+    // Inside a tick the wheel only marks the entry and answers FALSE; for the view that timer is
+    // gone all the same (it is never called again), so a marked entry counts as killed.
+    CTimerWheel& wheel = CTimerWheel::Current();
+    const bool found = wheel.FindEntry(this, id, view) != nullptr;
+    return wheel.KillTimer(this, id, view) || found ? TRUE : FALSE;
 }
 
 int DetachTalk(CTalk* talk) {

@@ -43,6 +43,7 @@ ON_WM_LBUTTONDBLCLK()
 ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONUP()
 ON_WM_SETCURSOR()
+ON_WM_TIMER()
 ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
 ON_UPDATE_COMMAND_UI(ID_FILE_PRINT, OnUpdateFilePrint)
 ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnFilePrintPreview)
@@ -52,7 +53,6 @@ END_MESSAGE_MAP()
 namespace {
 
 constexpr COLORREF kWindowColor = RGB(255, 255, 255);
-constexpr WORD kPenHoldTimer = 16;
 
 // The key-state flags of a mouse event.
 WPARAM KeyFlags(const QMouseEvent& event) {
@@ -353,11 +353,11 @@ void CVornView::OnUpdate(CView*, LPARAM hint, const ViewHintArg& argument) {
         case HintNothing:
             return;
         case HintCancelPenHold:
-            CancelTimer(kPenHoldTimer, 0);
+            CancelTimer(PenTickTimer, 0);
             return;
         case HintStartPenHold:
             if (const HintTimer* timer = Argument<HintTimer>(argument))
-                StartTimer(kPenHoldTimer, timer->periodMs, 0);
+                StartTimer(PenTickTimer, timer->periodMs, 0);
             return;
         case HintCursor:
             if (AppServices().GetActiveVornView() == this)

@@ -32,6 +32,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -145,8 +146,7 @@ public:
                       BOOL replay) override;
     // A peer's double click (packet 34): no effect; a double click is sent as a second press.
     void ProcessDoubleClick(WORD, LPoint, int, BOOL) override {}
-    // The timers and the keys come with their own work.
-    void ProcessTimer(WORD, BOOL, const ViewTimerStep&) override {}
+    // The keys come with their own work.
     void ProcessChar(WORD, WORD, WORD) override {}
     void ProcessKeyDown(WORD, WORD, WORD) override {}
     void ProcessKeyUp(WORD, WORD, WORD) override {}
@@ -162,12 +162,51 @@ public:
     void HideTextCaret() override {}
     void ScrollCaretIntoView() override {}
     virtual void ScrollRectIntoView(const LRect&) {}
-    void RunPendingAction() override {}
-    // The view timers (kinds 1, 2, 4, 8 and 16) come with their own work.
-    void StartTimer(WORD, UINT, LPARAM) override {}
-    void CancelTimer(WORD, LPARAM) {}
-    void CancelAllTimers() {}
-    void OnTimer(UINT) {}
+
+    // --- The view timers and the end of a pen action (VornViewTimers.cpp) ----------------------
+    //
+    // Kinds: 1 commit the fresh ink, 2 press-and-hold, 4 select step, 8 gesture test, 16 pen
+    // tick. They run on the timer wheel, owned by the document's network part, only on the
+    // station where the input happens; what they decide goes to the peers as packet 43, whose
+    // receivers carry it out with ProcessTimer and remote 1.
+
+    // Nothing for replayed input (remote 1). Kind 16 only while this station holds the pen,
+    // after the pen-request count is set back to 0; a remote view starts only 1 and 16. Sets the
+    // timer on the wheel and the kind's pending bit; answers 1. A kind already set changes only
+    // its period.
+    BOOL StartTimer(WORD kind, UINT period, BOOL remote) override;
+    // Nothing for replayed input. Otherwise kills kind in every view of the document; answers 1.
+    BOOL CancelTimer(WORD kind, BOOL remote);
+    void StartViewTimer(WORD kind, UINT period) override { StartTimer(kind, period, FALSE); }
+    // Kills this view's timer of kind; its pending bit is cleared when that succeeded.
+    void CancelViewTimer(WORD kind) override;
+    // Kills every timer of this view only (destruction): no expiry reaches it afterwards.
+    void CancelAllTimers();
+    // The expiry of a view timer (the network part's hand-back and the WM_TIMER handler), and
+    // the commit run at once (kind 1). Kind 16 ticks the pen request. Kinds 1, 2, 4 and 8 are
+    // decided only while this station holds the pen or the view has that kind pending; the
+    // decision is carried out by ProcessTimer and sent as packet 43 (with 45 and 46 when
+    // recognition filled them). Any other kind: nothing.
+    void OnTimer(UINT kind);
+    void OnWheelTimer(UINT kind) override { OnTimer(kind); }
+    void RunPendingAction() override { OnTimer(CommitTimer); }
+    // Carries out a timer decision: kind 1 commit, 2 hold, 4 select step, 8 gesture; any other
+    // kind nothing. Any step a peer sends is taken, the no-value points included.
+    void ProcessTimer(WORD kind, BOOL remote, const ViewTimerStep& step) override;
+    // The kinds started and not cancelled.
+    WORD GetPendingTimers() const { return m_pendingTimers; }
+    // The stroke winds around the centre of its own bounds (a lasso).
+    static BOOL IsLassoStroke(const CStroke& stroke);
+
+    static constexpr WORD CommitTimer = 1;
+    static constexpr WORD HoldTimer = 2;
+    static constexpr WORD SelectStepTimer = 4;
+    static constexpr WORD GestureTimer = 8;
+    static constexpr WORD PenTickTimer = 16;
+    // The fixed periods, in milliseconds.
+    static constexpr UINT HoldPeriodMs = 500;
+    static constexpr UINT SelectStepPeriodMs = 200;
+    static constexpr UINT GesturePeriodMs = 400;
 
     // --- Pen and mouse input (VornViewInput.cpp) -----------------------------------------------
 
@@ -304,6 +343,14 @@ public:
     DECLARE_MESSAGE_MAP()
 
 protected:
+    // The document's members that the timer steps call and that other work fills in; a test
+    // view records them.
+    virtual CRectObList* FindCommitTarget();
+    virtual void SelectChangedRange(CRectObList& target, CRectObList& snapshot);
+    virtual void RegroupSelection();
+    virtual void BreakAtHotSpot(LPoint hotSpot);
+    virtual std::int16_t ApplyGestureAt(std::int16_t code, const LRect& rect, LPoint hotSpot);
+
     QWidget* NewWidget(QWidget* parent) override;
     // A new default mapper at the tail of the page areas; null when it cannot be made.
     virtual CCoordMapper* AddPageArea();
@@ -352,6 +399,19 @@ private:
     void ReleaseWithShape(std::int16_t tool, LPoint last, std::int16_t tolerance, BOOL replay);
     void ReleaseWithSelect(std::int16_t tool, LPoint last, std::int16_t tolerance);
     void ReleaseWithPicture(LPoint last, BOOL replay);
+    // Timer helpers (VornViewTimers.cpp).
+    UINT SetViewTimer(WORD kind, UINT period);
+    BOOL KillViewTimer(WORD kind);
+    void CancelTimers(std::initializer_list<WORD> kinds, BOOL remote);
+    // OnTimer's decisions for kinds 2, 4 and 8.
+    void DecideHold(ViewTimerStep& step);
+    void DecideGesture(ViewTimerStep& step);
+    // ProcessTimer's outcomes.
+    void CommitStep(BOOL remote);
+    void HoldStep(BOOL remote, const ViewTimerStep& step);
+    void SelectStep(BOOL remote, const ViewTimerStep& step);
+    void GestureStep(BOOL remote, const ViewTimerStep& step);
+    void DrawStrokeNotXor(const CStroke& stroke);
 
     // Decodes the live stroke's bytes as a peer will, so that no piece sent decodes to more
     // points than a peer replays from one piece.

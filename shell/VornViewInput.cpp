@@ -23,14 +23,11 @@
 
 namespace {
 
-constexpr WORD kCommitTimer = 1;
-constexpr WORD kHoldTimer = 2;
-constexpr WORD kScrollTimer = 4;
-constexpr WORD kGestureTimer = 8;
-constexpr WORD kPenTokenTimer = 16;
-constexpr UINT kHoldPeriodMs = 500;
-constexpr UINT kScrollPeriodMs = 200;
-constexpr UINT kGesturePeriodMs = 400;
+constexpr WORD kCommitTimer = CVornView::CommitTimer;
+constexpr WORD kHoldTimer = CVornView::HoldTimer;
+constexpr WORD kScrollTimer = CVornView::SelectStepTimer;
+constexpr WORD kGestureTimer = CVornView::GestureTimer;
+constexpr WORD kPenTokenTimer = CVornView::PenTickTimer;
 constexpr UINT kZoomToRectangle = 32880;
 // The most points one move or release gathers, and the most codec bytes one packet carries.
 constexpr int kMaxMovePoints = 255;
@@ -472,8 +469,8 @@ void CVornView::ProcessPenDown(WORD, const LPoint* points, int count, std::int16
                     });
                 started = true;
             } else {
-                StartTimer(kHoldTimer, kHoldPeriodMs, replay);
-                StartTimer(kScrollTimer, kScrollPeriodMs, replay);
+                StartTimer(kHoldTimer, CVornView::HoldPeriodMs, replay);
+                StartTimer(kScrollTimer, CVornView::SelectStepPeriodMs, replay);
             }
         }
         if (!started) {
@@ -645,7 +642,7 @@ void CVornView::ProcessPenUp(WORD, const LPoint* points, int count, std::int16_t
                 const LRect& page = m_currentArea->GetLogicalRect();
                 document->GetCollector().AddStroke(stroke, page.left, page.top, boxed);
                 document->CommitInk(page.left, page.top, 0, 0);
-                StartTimer(kGestureTimer, kGesturePeriodMs, replay);
+                StartTimer(kGestureTimer, CVornView::GesturePeriodMs, replay);
                 StartTimer(kCommitTimer, static_cast<UINT>(std::max<int>(InputTimeout, 0)), replay);
                 m_noInkPending = 0;
             }
@@ -671,14 +668,12 @@ void CVornView::ProcessPenUp(WORD, const LPoint* points, int count, std::int16_t
 void CVornView::ReleaseWithSelect(std::int16_t tool, LPoint last, std::int16_t tolerance) {
     CVornDoc* document = GetVornDoc();
     CStroke& stroke = document->m_inkStroke;
-    const LRect& bounds = stroke.GetBounds();
-    const LPoint centre{static_cast<std::int32_t>((std::int64_t{bounds.left} + bounds.right) / 2),
-                        static_cast<std::int32_t>((std::int64_t{bounds.top} + bounds.bottom) / 2)};
-    const BOOL lasso = stroke.GetPointCount() > 0 && stroke.WindsAround(centre) ? TRUE : FALSE;
+    const BOOL lasso = IsLassoStroke(stroke);
     const BOOL tap = IsTapStroke(stroke);
     if (lasso) {
+        // SelectArea drew the marks: drawing them again in NOT-XOR would take them away.
         if (document->SelectArea(&stroke, static_cast<std::int16_t>(tap), 1, nullptr))
-            document->ShowSelection(1);
+            document->ShowSelection(0);
     } else {
         CRectObList* first = nullptr;
         CRectObList* lastObject = nullptr;

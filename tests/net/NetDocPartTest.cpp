@@ -268,6 +268,18 @@ TEST_F(CNetDocTest, AWheelTimerReachesItsViewWithTheDocumentCurrent) {
     EXPECT_FALSE(document->KillWheelTimer(7, &view));
 }
 
+TEST_F(CNetDocTest, AWheelTimerKilledFromItsOwnExpiryCountsAsKilled) {
+    CRecordingDocFrame frame;
+    CRecordingDocView view(document.get(), &frame);
+    std::vector<BOOL> answers;
+    view.onWheelTimer = [&](UINT id) { answers.push_back(document->KillWheelTimer(id, &view)); };
+    ASSERT_EQ(document->SetWheelTimer(1, 200, &view), 1u);
+    world.Ticks(3);
+    // Marked during the tick, gone after it: called once, and the kill answered TRUE.
+    EXPECT_EQ(answers, std::vector<BOOL>{TRUE});
+    EXPECT_FALSE(document->KillWheelTimer(1, &view));
+}
+
 TEST_F(CNetDocTest, TheHolderNameFollowsTheUserOnlyWhileHoldingThePen) {
     Net().SetPenHolder("Ann\fhost-a");
     CString text;

@@ -62,17 +62,7 @@ protected:
     }
 
     // At the default page, 850 pixels wide are 10 units a pixel.
-    void Open() {
-        QWidget* widget = view->CreateWidget(nullptr);
-        widget->resize(850, 1100);
-        widget->show();
-        ProcessEvents();
-        view->OnInitialUpdate();
-        const RECT area = view->GetDrawArea();
-        widget->resize(2 * 850 - (area.right - area.left), 2 * 1100 - (area.bottom - area.top));
-        ProcessEvents();
-        view->UpdateWindow();
-    }
+    void Open() { ShowAtPageScale(*view); }
 
     CQtImagingKit kit;
     ScopedImagingKit installed{kit};

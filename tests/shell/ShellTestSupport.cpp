@@ -1,5 +1,7 @@
 #include "ShellTestSupport.h"
 
+#include "shell/VornView.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -143,4 +145,17 @@ bool RunUntil(const std::function<bool()>& done) {
 void ProcessEvents() {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QWidget* ShowAtPageScale(CVornView& view) {
+    QWidget* widget = view.CreateWidget(nullptr);
+    widget->resize(850, 1100);
+    widget->show();
+    ProcessEvents();
+    view.OnInitialUpdate();
+    const RECT area = view.GetDrawArea();
+    widget->resize(2 * 850 - (area.right - area.left), 2 * 1100 - (area.bottom - area.top));
+    ProcessEvents();
+    view.UpdateWindow();
+    return widget;
 }

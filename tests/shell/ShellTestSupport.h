@@ -123,6 +123,12 @@ bool RunUntil(const std::function<bool()>& done);
 // Delivers what the loop has queued, without waiting.
 void ProcessEvents();
 
+class CVornView;
+class QWidget;
+// Creates the writing view's widget and shows it, after its first update, with a draw area of
+// 850 x 1100 pixels: 10 document units a pixel on the default page. Answers the widget.
+QWidget* ShowAtPageScale(CVornView& view);
+
 inline bool Logged(const char* entry) {
     return std::find(TestLog().begin(), TestLog().end(), entry) != TestLog().end();
 }

@@ -40,15 +40,7 @@ struct Station {
         document->m_bAutoDelete = FALSE;
         view = std::make_unique<CVornView>();
         view->SetDocument(document.get());
-        widget = view->CreateWidget(nullptr);
-        widget->resize(850, 1100);
-        widget->show();
-        ProcessEvents();
-        view->OnInitialUpdate();
-        const RECT area = view->GetDrawArea();
-        widget->resize(2 * 850 - (area.right - area.left), 2 * 1100 - (area.bottom - area.top));
-        ProcessEvents();
-        view->UpdateWindow();
+        widget = ShowAtPageScale(*view);
     }
     ~Station() {
         view.reset();
