@@ -101,6 +101,22 @@ CDocument* CDocTemplate::OpenDocumentFile(const char* path) {
     return document;
 }
 
+CDocument* CDocTemplate::AdoptDocument(CDocument* document, const char* path) {
+    if (!document)
+        return nullptr;
+    document->SetOwner(this);
+    m_documents.AddTail(document);
+    CMDIChildWnd* frame = CreateNewFrame(*document);
+    if (!frame) {
+        ShowMessageBox("Failed to create the document's window.", MB_OK | MB_ICONSTOP);
+        DiscardDocument(document, nullptr);
+        return nullptr;
+    }
+    document->SetPathName(path);
+    frame->InitialUpdateFrame();
+    return document;
+}
+
 BOOL CDocTemplate::SaveAllModified() {
     for (POSITION position = GetFirstDocPosition(); position;)
         if (!GetNextDoc(position)->SaveModified())
