@@ -1,6 +1,7 @@
 #include "shell/QtDocDialogs.h"
 
 #include "platform/MessageBox.h"
+#include "shell/AbzatzDialog.h"
 #include "shell/DefaultFontDialog.h"
 #include "shell/MainFrame.h"
 #include "shell/PageSettingDialog.h"
@@ -38,6 +39,11 @@ int CQtDocDialogs::RunPageDialog(PageDialogValues& values) {
         return IDCANCEL;
     dialog.StoreToDocument(values);
     return IDOK;
+}
+
+int CQtDocDialogs::RunIndentDialog() {
+    AbzatzDialog dialog(MainWindowOrNone());
+    return dialog.DoModal();
 }
 
 int CQtDocDialogs::ScreenLogPixelsY() const {

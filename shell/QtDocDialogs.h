@@ -7,6 +7,7 @@ class CQtDocDialogs final : public CDocDialogs {
 public:
     int RunFontDialog(FontDialogValues& values) override;
     int RunPageDialog(PageDialogValues& values) override;
+    int RunIndentDialog() override;
     // The primary screen's logical resolution; 96 without a screen.
     int ScreenLogPixelsY() const override;
 };

@@ -14,6 +14,7 @@
 #include "platform/Palette.h"
 #include "platform/ProfileFile.h"
 #include "platform/StringExt.h"
+#include "platform/qt/ComputerBrowseDialog.h"
 #include "platform/qt/InstanceHandOver.h"
 #include "shell/PenDialogs.h"
 #include "shell/QtDocDialogs.h"
@@ -194,9 +195,12 @@ private:
     CFindReplaceBarWindow* m_findBar = nullptr;
 
     // --- Dialogs and application commands ---------------------------------------------------
-    void InstallDialogs(); // the document's dialogs and the job printer, unless a test's stay
+    // The document's dialogs, the computer browser and the job printer, unless a test's stay.
+    void InstallDialogs();
     void RemoveDialogs();
     CQtDocDialogs m_docDialogs;
-    bool m_installedDocDialogs = false;  // m_docDialogs is the installed document dialogs
+    bool m_installedDocDialogs = false; // m_docDialogs is the installed document dialogs
+    CQtComputerBrowser m_computerBrowser;
+    bool m_installedBrowser = false;     // m_computerBrowser is the installed computer browser
     std::unique_ptr<QPrinter> m_printer; // Print Setup's printer, for every print job
 };

@@ -66,6 +66,10 @@ void CVornApp::InstallDialogs() {
         SetDocDialogs(own);
     else
         m_installedDocDialogs = true;
+    if (CComputerBrowser* own = SetComputerBrowser(&m_computerBrowser)) // a test's own stays
+        SetComputerBrowser(own);
+    else
+        m_installedBrowser = true;
     m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     SetJobPrinter(m_printer.get());
 }
@@ -74,6 +78,9 @@ void CVornApp::RemoveDialogs() {
     if (m_installedDocDialogs)
         SetDocDialogs(nullptr);
     m_installedDocDialogs = false;
+    if (m_installedBrowser)
+        SetComputerBrowser(nullptr);
+    m_installedBrowser = false;
     if (JobPrinter() == m_printer.get())
         SetJobPrinter(nullptr);
     m_printer.reset();

@@ -3,6 +3,7 @@
 #include "platform/AppValues.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileFile.h"
+#include "platform/qt/ComputerBrowseDialog.h"
 #include "shell/DefaultFontDialog.h"
 #include "shell/FindReplaceBar.h"
 #include "shell/FindReplaceDlg.h"
@@ -11,12 +12,15 @@
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/support/TempDir.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 #include <sstream>
 
@@ -138,6 +142,32 @@ TEST(DefaultFontDialogTest, Bit22HidesTheColourBoxAndItsLabel) {
         EXPECT_EQ(FindDialogControl(dialog, IDC_FONT_COLOUR)->isVisible(), shown);
         EXPECT_EQ(FindDialogControl(dialog, IDC_FONT_COLOUR_LABEL)->isVisible(), shown);
     }
+}
+
+TEST(CQtComputerBrowserTest, RefusesABackslashAndAnswersTheName) {
+    EnsureQApplication();
+    CRecordingMessageBox boxes;
+    CQtComputerBrowser browser;
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* field = dialog->findChild<QLineEdit*>("computerName");
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->maxLength(), 15);
+        field->setText("a\\b");
+        auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        ok->click();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(boxes.Boxes().size(), 1u);
+        field->setText("STATION7");
+        ok->click();
+        ran = true;
+    });
+    std::string name;
+    EXPECT_EQ(browser.Browse(HWND(), name), 0);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(name, "STATION7");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/MessageBeep.h"
 #include "platform/MessageBox.h"
 #include "platform/SolidSchemeBrushes.h"
+#include "shell/AbzatzDialog.h"
 #include "shell/PageSettingDialog.h"
 #include "tests/shell/VornAppFixture.h"
 
@@ -96,6 +97,31 @@ TEST_F(PenDialogFrameTest, ADialogRunFromADialogRestoresItsParentAsTheTarget) {
     EXPECT_EQ(afterInner, &outer);
     EXPECT_EQ(Frame().m_modalKeyboardTarget, nullptr);
     Close();
+}
+
+TEST(AbzatzDialogTest, FourFieldsFromMinus22To22InTwoRaisedFrames) {
+    EnsureQApplication();
+    CRecordingMessageBox boxes;
+    AbzatzDialog dialog(nullptr);
+    EXPECT_EQ(dialog.Frame(0)->GetCaption(), "Indents");
+    EXPECT_EQ(dialog.Frame(1)->GetCaption(), "Spaces");
+    EXPECT_TRUE(dialog.Frame(0)->IsRaised() && dialog.Frame(1)->IsRaised());
+    EXPECT_EQ(dialog.Field(AbzatzDialog::Left)->text(), "0");
+    dialog.show();
+    dialog.Field(AbzatzDialog::After)->setText("22.5");
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes().back().text, "Please enter a number between -22 and 22.");
+    // On-screen keyboard digits go to the field that had the focus last.
+    dialog.Field(AbzatzDialog::After)->clear();
+    dialog.SetKeyboardTarget(IDC_SPACE_AFTER);
+    dialog.SetAnyCharacter(true); // the minus sign
+    for (const char c : std::string("-22"))
+        dialog.OnKeyboardChar(static_cast<unsigned char>(c));
+    dialog.OnKeyboardChar(13);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.GetValue(AbzatzDialog::After), -22.0f);
 }
 
 // --- PageSettingDialog ------------------------------------------------------------------------
