@@ -45,6 +45,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(20, 16, 16, 12);
     grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(10);
     grid->addWidget(m_frame, 0, 0, 2, 3);
     grid->addWidget(icon, 0, 0, 2, 1, Qt::AlignCenter);
     grid->addWidget(product, 0, 1);
