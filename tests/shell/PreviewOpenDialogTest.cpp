@@ -1,17 +1,21 @@
 // The Open dialog with its preview and the Save As prompt, on the real program offscreen, with
-// small documents made by the test.
+// small documents made by the test; and the dialogs the application installs at start-up.
 #include "shell/PreviewOpenDialog.h"
 
 #include "document/VornDoc.h"
 #include "model/Diagram.h"
 #include "model/Rectangle.h"
 #include "model/UndoJournal.h"
+#include "shell/PageSettingDialog.h"
+#include "shell/PrintLoop.h"
+#include "shell/QtDocDialogs.h"
 #include "tests/shell/VornAppFixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -241,6 +245,36 @@ TEST_F(PromptSaveAsNameTest, ThePointerIsSetWhileItRunsAndAPdfNameComesBackAsTyp
     EXPECT_EQ(app->m_saveAsDialog, nullptr);
     EXPECT_EQ(Frame().m_saveAsDialog, nullptr);
     Close();
+}
+
+} // namespace
+
+namespace {
+
+class CVornAppDialogsTest : public VornAppFixture {};
+
+TEST_F(CVornAppDialogsTest, StartUpInstallsTheDialogsAndExitRemovesThem) {
+    ASSERT_TRUE(Start());
+    EXPECT_NE(dynamic_cast<CQtDocDialogs*>(&DocDialogs()), nullptr);
+    EXPECT_NE(JobPrinter(), nullptr);
+    // The page dialog through the document's seam: OK without edits gives the values back.
+    PageDialogValues values;
+    const std::int32_t lengths[10] = {11000, 8500, 750, 750, 1000, 150, 375, 375, 500, 0};
+    std::copy(std::begin(lengths), std::end(lengths), values.lengths);
+    values.colourScheme = 3;
+    QTimer::singleShot(0, [this] {
+        if (auto* dialog = dynamic_cast<PageSettingDialog*>(QApplication::activeModalWidget())) {
+            EXPECT_EQ(Frame().m_modalKeyboardTarget, dialog);
+            dialog->accept();
+        }
+    });
+    EXPECT_EQ(DocDialogs().RunPageDialog(values), IDOK);
+    EXPECT_TRUE(std::equal(std::begin(lengths), std::end(lengths), values.lengths));
+    EXPECT_EQ(values.colourScheme, 3);
+    EXPECT_EQ(Frame().m_modalKeyboardTarget, nullptr);
+    Finish();
+    EXPECT_EQ(dynamic_cast<CQtDocDialogs*>(&DocDialogs()), nullptr);
+    EXPECT_EQ(JobPrinter(), nullptr);
 }
 
 } // namespace
