@@ -74,6 +74,13 @@ void SendTypedChar(QWidget& control, UINT character) {
     QCoreApplication::sendEvent(&control, &release);
 }
 
+BOOL TypeInto(QWidget* field, UINT character) {
+    if (!field)
+        return FALSE;
+    SendTypedChar(*field, character);
+    return TRUE;
+}
+
 CMainFrame* RunningMainFrame() {
     CVornApp* app = CVornApp::GetApp();
     return app ? app->GetMainFrame() : nullptr;

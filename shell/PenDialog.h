@@ -21,6 +21,8 @@ void SetControlId(QWidget& control, int id);
 // Sends control the character as if typed on its keyboard (WM_CHAR): 8 is backspace, 13
 // Enter, anything else the character's text.
 void SendTypedChar(QWidget& control, UINT character);
+// The same into field; FALSE, typing nothing, without one.
+BOOL TypeInto(QWidget* field, UINT character);
 
 // The program's main frame while one is running, or null.
 CMainFrame* RunningMainFrame();

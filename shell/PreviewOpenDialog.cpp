@@ -356,8 +356,5 @@ CVornDoc* PreviewOpenDialog::TakePreviewDocument() {
 }
 
 BOOL PreviewOpenDialog::ForwardChar(UINT, UINT character) {
-    if (!m_fileName)
-        return FALSE;
-    SendTypedChar(*m_fileName, character);
-    return TRUE;
+    return TypeInto(m_fileName, character);
 }

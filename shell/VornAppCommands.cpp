@@ -36,16 +36,22 @@ public:
         setWindowTitle("Save As");
         m_fileName = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     }
-    BOOL ForwardChar(UINT, UINT character) override {
-        if (!m_fileName)
-            return FALSE;
-        SendTypedChar(*m_fileName, character);
-        return TRUE;
-    }
+    BOOL ForwardChar(UINT, UINT character) override { return TypeInto(m_fileName, character); }
 
 private:
     QLineEdit* m_fileName = nullptr;
 };
+
+// Installs mine unless a test installed its own first, which then stays; answers whether mine
+// went in.
+template <class Service>
+bool InstallUnlessSet(Service* (*install)(Service*), Service* mine) {
+    if (Service* own = install(mine)) {
+        install(own);
+        return false;
+    }
+    return true;
+}
 
 QWidget* MainWindowOf(CMainFrame* frame) {
     return frame ? frame->GetMainWindow() : nullptr;
@@ -62,14 +68,8 @@ ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
 END_MESSAGE_MAP()
 
 void CVornApp::InstallDialogs() {
-    if (CDocDialogs* own = SetDocDialogs(&m_docDialogs)) // a test's own stay
-        SetDocDialogs(own);
-    else
-        m_installedDocDialogs = true;
-    if (CComputerBrowser* own = SetComputerBrowser(&m_computerBrowser)) // a test's own stays
-        SetComputerBrowser(own);
-    else
-        m_installedBrowser = true;
+    m_installedDocDialogs = InstallUnlessSet<CDocDialogs>(SetDocDialogs, &m_docDialogs);
+    m_installedBrowser = InstallUnlessSet<CComputerBrowser>(SetComputerBrowser, &m_computerBrowser);
     m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     SetJobPrinter(m_printer.get());
 }
