@@ -109,7 +109,9 @@ CDocument* CDocTemplate::AdoptDocument(CDocument* document, const char* path) {
     CMDIChildWnd* frame = CreateNewFrame(*document);
     if (!frame) {
         ShowMessageBox("Failed to create the document's window.", MB_OK | MB_ICONSTOP);
-        DiscardDocument(document, nullptr);
+        if (POSITION position = m_documents.Find(document))
+            m_documents.RemoveAt(position);
+        document->SetOwner(nullptr); // the caller's again
         return nullptr;
     }
     document->SetPathName(path);

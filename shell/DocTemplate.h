@@ -32,7 +32,7 @@ public:
     virtual CDocument* OpenDocumentFile(const char* path);
     // Takes a document that was already read from path (the Open dialog's preview) as one of
     // its own: its frame and view, the path and title of the file, the initial update. When no
-    // frame can be made the document is deleted and the answer is null.
+    // frame can be made the answer is null and the document is the caller's again.
     CDocument* AdoptDocument(CDocument* document, const char* path);
 
     int GetDocumentCount() const { return m_documents.GetCount(); }

@@ -115,15 +115,16 @@ void CVornApp::OnFileOpen() {
         OpenDocumentFile(chosen.c_str());
         return;
     }
-    if (!m_docTemplate) {
+    // It left the list while it was only a preview; it is in it again before its frame
+    // comes, as an opened document is.
+    AddDocument(adopted);
+    if (!m_docTemplate || !m_docTemplate->AdoptDocument(adopted, chosen.c_str())) {
+        RemoveDocument(adopted);
         ScopedCurrentDocument going(adopted, true);
         adopted->DeleteContents();
         delete adopted;
         return;
     }
-    if (!m_docTemplate->AdoptDocument(adopted, chosen.c_str()))
-        return;           // deleted by the template
-    AddDocument(adopted); // it left the list while it was only a preview
     adopted->MakeCurrent();
     if ((frame = GetMainFrame()))
         frame->UpdateToolBar(TRUE);

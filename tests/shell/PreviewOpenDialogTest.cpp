@@ -145,7 +145,8 @@ TEST_F(PreviewOpenDialogTest, FilesThatAreNoDocumentsShowNoPreviewAndChangeNothi
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::vector<CVornDoc*> before = Documents();
     PreviewOpenDialog dialog(nullptr, static_cast<int>(before.size()));
-    for (const std::string& path : {text, cut, fifo, dir.Path().string()}) {
+    for (const std::string& path :
+         {text, cut, fifo, dir.Path().string(), std::string("/dev/null")}) {
         SCOPED_TRACE(path);
         dialog.OnSelectionChange(QString::fromStdString(path));
         EXPECT_EQ(dialog.GetPreviewedPath(), "");
