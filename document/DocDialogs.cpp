@@ -20,6 +20,10 @@ CDocDialogs* Installed = nullptr;
 
 } // namespace
 
+int CDocDialogs::RunIndentDialog() {
+    return IDCANCEL;
+}
+
 CDocDialogs& DocDialogs() {
     return Installed ? *Installed : DefaultDialogs();
 }

@@ -40,6 +40,9 @@ public:
     virtual int RunPageDialog(PageDialogValues& values) = 0;
     // The screen's vertical resolution in pixels per inch (LOGPIXELSY).
     virtual int ScreenLogPixelsY() const = 0;
+    // The indent and spacing dialog ("Abzatz") with its four values 0; its answer changes
+    // nothing. IDCANCEL unless the shell's dialogs are installed.
+    virtual int RunIndentDialog();
 };
 
 // The installed dialogs; until others are installed, ones that cancel at 96 pixels per inch.

@@ -448,6 +448,14 @@ std::int16_t CProfileSettings::ReadInputTimeout() const {
     return Narrow<std::int16_t>(timeout).value_or(1000);
 }
 
+void CProfileSettings::WriteViewScalePercent(std::int16_t scale) {
+    WriteString("Scale", "Scale", std::to_string(scale));
+}
+
+void CProfileSettings::WriteInputTimeout(std::int16_t timeout) {
+    WriteString("Timeouts", "Timeout", std::to_string(timeout));
+}
+
 bool CProfileSettings::ReadSavePositionOnExit() const {
     return ReadString(kPositionSection, kPositionKey) == "on";
 }

@@ -93,6 +93,9 @@ public:
     // 30000); the default when missing or beyond 16 bits.
     std::int16_t ReadViewScalePercent() const;
     std::int16_t ReadInputTimeout() const;
+    // The Preferences dialog's values, as Preferences writes them after OK.
+    void WriteViewScalePercent(std::int16_t scale);
+    void WriteInputTimeout(std::int16_t timeout);
     // "Save position on exit" holds exactly "on".
     bool ReadSavePositionOnExit() const;
     void WriteSavePositionOnExit(bool on);

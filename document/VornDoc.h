@@ -601,6 +601,13 @@ public:
     // Everything is clipped to the visible area before it is mapped.
     void DrawPaper(CDC& dc, const CCoordMapper& mapper, std::vector<LRect>* lines) const;
 
+    // --- The Open dialog's preview (VornDocPreview.cpp) ----------------------------------------
+    // The paper, then the content, of the area that mapper shows.
+    void DrawPreview(CDC& dc, CCoordMapper& mapper);
+    // Save As (57604): the file the user names is written (a ".pdf" name exports); the
+    // document keeps its own path, so Save still writes the file it was opened from.
+    void OnSaveAs();
+
     // --- The paper picture ---------------------------------------------------------------------
 
     // Loads the background picture from path and starts sending it to the peers; FALSE when

@@ -1,6 +1,7 @@
 // The Format menu and the style bar: fonts, size steps, the font dialog, the default font,
 // alignment, the format painter and the page setup.
 #include "document/AppServices.h"
+#include "document/BackgroundPageHeight.h"
 #include "document/DocDialogs.h"
 #include "document/DocumentPacket.h"
 #include "document/FormatCommands.h"
@@ -92,14 +93,9 @@ void ApplyPageValues(CVornDoc& document, const PageDialogValues& values) {
     read.gutter = values.lengths[L::Gutter];
     const BOOL through = values.backgroundThrough;
     CDIB* picture = document.GetBackground().GetPicture();
-    if ((values.adjustToBackground || through) && picture) {
-        // A picture without a size leaves the height; the result stays in the dialog's range.
-        const std::int64_t width = picture->GetWidth();
-        const std::int64_t height = picture->GetHeight();
-        if (width > 0 && height > 0)
-            read.height = static_cast<std::int32_t>(
-                std::clamp<std::int64_t>(std::int64_t{read.width} * height / width, 100, 22000));
-    }
+    if ((values.adjustToBackground || through) && picture)
+        read.height = PageHeightForPicture(read.width, picture->GetWidth(), picture->GetHeight(),
+                                           read.height);
     std::optional<PageSetup> setup = AcceptPageSettings(read, document.GetPageSetup());
     if (!setup) {
         TRACE("CVornDoc::OnPage: the page setting is refused\n");

@@ -101,6 +101,24 @@ CDocument* CDocTemplate::OpenDocumentFile(const char* path) {
     return document;
 }
 
+CDocument* CDocTemplate::AdoptDocument(CDocument* document, const char* path) {
+    if (!document)
+        return nullptr;
+    document->SetOwner(this);
+    m_documents.AddTail(document);
+    CMDIChildWnd* frame = CreateNewFrame(*document);
+    if (!frame) {
+        ShowMessageBox("Failed to create the document's window.", MB_OK | MB_ICONSTOP);
+        if (POSITION position = m_documents.Find(document))
+            m_documents.RemoveAt(position);
+        document->SetOwner(nullptr); // the caller's again
+        return nullptr;
+    }
+    document->SetPathName(path);
+    frame->InitialUpdateFrame();
+    return document;
+}
+
 BOOL CDocTemplate::SaveAllModified() {
     for (POSITION position = GetFirstDocPosition(); position;)
         if (!GetNextDoc(position)->SaveModified())

@@ -30,6 +30,10 @@ public:
     // that operation fails, or a part cannot be made, everything made is destroyed again and
     // the answer is null; a part that cannot be made is reported in a message box.
     virtual CDocument* OpenDocumentFile(const char* path);
+    // Takes a document that was already read from path (the Open dialog's preview) as one of
+    // its own: its frame and view, the path and title of the file, the initial update. When no
+    // frame can be made the answer is null and the document is the caller's again.
+    CDocument* AdoptDocument(CDocument* document, const char* path);
 
     int GetDocumentCount() const { return m_documents.GetCount(); }
     POSITION GetFirstDocPosition() const { return m_documents.GetHeadPosition(); }

@@ -68,10 +68,3 @@ private:
     QPushButton* m_replaceAll = nullptr;
     QPushButton* m_cancel = nullptr;
 };
-
-// The compact bar, until it comes: its window cannot be created.
-class CUnavailableFindBar final : public CFindReplaceBarWindow {
-public:
-    BOOL CreateAtParent(UINT, CView*) override { return FALSE; }
-    void Close() override { delete this; }
-};

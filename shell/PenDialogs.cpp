@@ -27,12 +27,12 @@ QColor ToQColor(COLORREF color) {
 } // namespace
 
 CPenWidthDialog::CPenWidthDialog(QWidget* parent, std::int16_t width)
-    : QDialog(parent), m_width(width) {
+    : PenDialog(parent), m_width(width) {
     setWindowTitle("Pen width");
     setObjectName(QString::number(IDD_PEN_WIDTH));
     auto* label = new QLabel("&Pen width :", this);
-    m_edit = new QLineEdit(QString::number(width), this);
-    m_edit->setObjectName(QString::number(IDC_PEN_WIDTH));
+    m_edit = new KeyboardTargetEdit(*this, IDC_PEN_WIDTH);
+    m_edit->setText(QString::number(width));
     label->setBuddy(m_edit);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CPenWidthDialog::accept);
@@ -47,19 +47,11 @@ CPenWidthDialog::CPenWidthDialog(QWidget* parent, std::int16_t width)
 }
 
 void CPenWidthDialog::accept() {
-    bool isNumber = false;
-    const int value = m_edit->text().trimmed().toInt(&isNumber);
-    if (!isNumber || value < MinPenWidth || value > MaxPenWidth) {
-        ShowMessageBox(isNumber ? "Please enter an integer between " + std::to_string(MinPenWidth) +
-                                      " and " + std::to_string(MaxPenWidth) + "."
-                                : std::string("Please enter an integer."),
-                       MB_OK | MB_ICONEXCLAMATION);
-        m_edit->setFocus();
-        m_edit->selectAll();
+    int value = m_width;
+    if (!ExchangeInt(*m_edit, MinPenWidth, MaxPenWidth, value))
         return;
-    }
     m_width = static_cast<std::int16_t>(value);
-    QDialog::accept();
+    PenDialog::accept();
 }
 
 std::unique_ptr<QColorDialog> MakePenColorDialog(QWidget* owner, COLORREF color) {
@@ -74,7 +66,7 @@ std::unique_ptr<QColorDialog> MakePenColorDialog(QWidget* owner, COLORREF color)
 
 BOOL CQtPenPrompt::PromptPenWidth(std::int16_t& width) {
     CPenWidthDialog dialog(MainWindow(), width);
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.DoModal() != IDOK)
         return FALSE;
     width = dialog.GetWidth();
     return TRUE;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "document/PenPrompt.h"
+#include "shell/PenDialog.h"
 
 #include <QDialog>
 #include <cstdint>
@@ -15,9 +16,10 @@ class QWidget;
 inline constexpr UINT IDD_PEN_WIDTH = 115;
 inline constexpr int IDC_PEN_WIDTH = 206;
 
-class CPenWidthDialog final : public QDialog {
+class CPenWidthDialog final : public PenDialog {
 public:
-    // "Pen width": the static "&Pen width :", edit 206 holding width, OK and Cancel.
+    // "Pen width": the static "&Pen width :", edit 206 holding width (an on-screen keyboard
+    // target), OK and Cancel.
     CPenWidthDialog(QWidget* parent, std::int16_t width);
 
     QLineEdit* GetEdit() const { return m_edit; }
@@ -28,7 +30,7 @@ public:
     void accept() override;
 
 private:
-    QLineEdit* m_edit = nullptr;
+    KeyboardTargetEdit* m_edit = nullptr;
     std::int16_t m_width;
 };
 

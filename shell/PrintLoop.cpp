@@ -91,8 +91,21 @@ bool PrintPages(CPrintableView& view, QPrinter& printer, CPrintInfo& info,
         view, dc, info, [&](UINT page) { return page == first || printer.newPage(); }, afterPage);
 }
 
+namespace {
+QPrinter* SharedPrinter = nullptr;
+} // namespace
+
+void SetJobPrinter(QPrinter* printer) {
+    SharedPrinter = printer;
+}
+
+QPrinter* JobPrinter() {
+    return SharedPrinter;
+}
+
 void FilePrint(CPrintableView& view, QWidget* parent) {
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter own(QPrinter::HighResolution);
+    QPrinter& printer = SharedPrinter ? *SharedPrinter : own;
     CPrintInfo info;
     info.m_printer = &printer;
     info.m_parent = parent;
@@ -115,7 +128,8 @@ void FilePrint(CPrintableView& view, QWidget* parent) {
 }
 
 void FilePrintPreview(CPrintableView& view, QWidget* parent) {
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter own(QPrinter::HighResolution);
+    QPrinter& printer = SharedPrinter ? *SharedPrinter : own;
     CPrintInfo info;
     info.m_printer = &printer;
     info.m_parent = parent;

@@ -61,6 +61,11 @@ bool PrintPages(CPrintableView& view, CDC& dc, CPrintInfo& info,
 bool PrintPages(CPrintableView& view, QPrinter& printer, CPrintInfo& info,
                 const std::function<bool(UINT page)>& afterPage = {});
 
+// The printer that every job uses, so that Print Setup carries over to the next Print; null
+// (the default) gives each job a printer of its own.
+void SetJobPrinter(QPrinter* printer);
+QPrinter* JobPrinter();
+
 // The Print command: a job on the default printer (or a PDF file), the view's preparation
 // with its dialog, then the pages with a progress display. Failures are reported.
 void FilePrint(CPrintableView& view, QWidget* parent);

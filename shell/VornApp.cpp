@@ -21,6 +21,7 @@
 #include "platform/qt/QtImagingKit.h"
 #include "shell/DesktopIntegration.h"
 #include "shell/DocTemplate.h"
+#include "shell/FindReplaceBar.h"
 #include "shell/FindReplaceDlg.h"
 #include "shell/MainFrame.h"
 #include "shell/Menus.h"
@@ -32,6 +33,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QPalette>
+#include <QPrinter>
 #include <QWidget>
 #include <vector>
 
@@ -110,6 +112,7 @@ CVornApp::CVornApp(std::string commandLine, CProfileFile profile,
         SetBeepPlayer(own);
     else
         m_installedBeeper = true;
+    InstallDialogs();
 }
 
 CVornApp::~CVornApp() {
@@ -124,6 +127,7 @@ CVornApp::~CVornApp() {
         SetPenPrompt(nullptr);
     if (m_installedBeeper)
         SetBeepPlayer(nullptr);
+    RemoveDialogs();
     SetDocParts(m_previousParts);
     RemovePenExtension();
     m_recognizer.reset();
@@ -302,14 +306,14 @@ void CVornApp::AddDocument(CVornDoc* document) {
     if (m_documentList.Find(document))
         return;
     m_documentList.AddTail(document);
-    if (m_documentList.GetCount() == 1)
+    if (m_documentList.GetCount() == 1 && !m_openDialog) // a preview leaves the tool bar alone
         UpdateToolBar();
 }
 
 void CVornApp::RemoveDocument(CVornDoc* document) {
     if (const POSITION position = m_documentList.Find(document)) {
         m_documentList.RemoveAt(position);
-        if (m_documentList.IsEmpty())
+        if (m_documentList.IsEmpty() && !m_openDialog)
             UpdateToolBar();
     }
 }
@@ -367,8 +371,9 @@ CFindReplaceDialogWindow* CVornApp::NewFindReplaceDialog() {
     return new CFindReplaceDlg;
 }
 
-CFindReplaceBarWindow* CVornApp::NewFindReplaceBar(CFindReplaceDialogWindow&, std::int16_t) {
-    return new CUnavailableFindBar;
+CFindReplaceBarWindow* CVornApp::NewFindReplaceBar(CFindReplaceDialogWindow& dialog,
+                                                   std::int16_t findOnly) {
+    return new FindReplaceBar(dialog, findOnly);
 }
 
 BOOL CVornApp::PromptBackgroundName(CString& path) {

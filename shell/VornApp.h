@@ -14,9 +14,11 @@
 #include "platform/Palette.h"
 #include "platform/ProfileFile.h"
 #include "platform/StringExt.h"
+#include "platform/qt/ComputerBrowseDialog.h"
 #include "platform/qt/InstanceHandOver.h"
 #include "shell/PenDialogs.h"
 #include "shell/QtNetDialogs.h"
+#include "shell/QtDocDialogs.h"
 #include "shell/QtScreenCapture.h"
 #include "shell/TalkNetworkServices.h"
 #include "shell/VornDocParts.h"
@@ -43,6 +45,8 @@ class CQtImagingKit;
 class CHandOverBlock;
 class CMirqualRecognizer;
 class CProfileFileStrings;
+
+class QPrinter;
 
 class CVornApp : public CWinApp, public CAppServices {
 public:
@@ -123,7 +127,7 @@ public:
     std::int16_t* GetSearchDownRef() override { return &m_searchDown; }
     CFindReplaceDialogWindow** GetFindDialogRef() override { return &m_findDialog; }
     CFindReplaceBarWindow** GetFindBarRef() override { return &m_findBar; }
-    // The Qt find and replace dialog; the bar, until it comes, cannot be created.
+    // The Qt find and replace dialog and the compact bar that stands for it.
     CFindReplaceDialogWindow* NewFindReplaceDialog() override;
     CFindReplaceBarWindow* NewFindReplaceBar(CFindReplaceDialogWindow& dialog,
                                              std::int16_t findOnly) override;
@@ -154,6 +158,22 @@ public:
     BOOL IsTransportAvailable(int transport) const override;
     CString GetNetUserName() override { return GetUserName(); }
     void ChangeNetUserName(const CString& name) override { ChangeUserName(name); }
+    // --- Application commands and file dialogs ---------------------------------------------
+    // About (57664): the about box.
+    void OnAppAbout();
+    // Open (57601): the Open dialog with its preview; OK opens the previewed document itself
+    // (or the file typed, when it is another), Cancel leaves everything as it was.
+    void OnFileOpen();
+    // Preferences (32843): the dialog over the option word, the scale and the time-out; after
+    // OK they apply and "Scale" and "Timeouts" are written. Always enabled.
+    void OnPreferences();
+    void OnUpdatePreferences(CCmdUI* ui);
+    // Print Setup (57606): the page setup of the printer that Print and Print Preview use.
+    void OnFilePrintSetup();
+    // Save As: Qt's save dialog with the documents, "Portable Format (*.pdf)" and all files;
+    // m_saveAsDialog is set while it runs. FALSE when the user cancels.
+    BOOL PromptSaveAsName(CString& path) override;
+    DECLARE_MESSAGE_MAP()
 
     CObList m_pendingTalks{10}; // talks that belong to no document yet
     std::int16_t m_createdForPeer = 0;
@@ -209,4 +229,14 @@ private:
     std::int16_t m_searchDown = 1;
     CFindReplaceDialogWindow* m_findDialog = nullptr;
     CFindReplaceBarWindow* m_findBar = nullptr;
+
+    // --- Dialogs and application commands ---------------------------------------------------
+    // The document's dialogs, the computer browser and the job printer, unless a test's stay.
+    void InstallDialogs();
+    void RemoveDialogs();
+    CQtDocDialogs m_docDialogs;
+    bool m_installedDocDialogs = false; // m_docDialogs is the installed document dialogs
+    CQtComputerBrowser m_computerBrowser;
+    bool m_installedBrowser = false;     // m_computerBrowser is the installed computer browser
+    std::unique_ptr<QPrinter> m_printer; // Print Setup's printer, for every print job
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the shell's pictures as XPM text images into resources/shell/: the tool-bar strip
 (29 images of 16 x 15), the style-bar strip (9 images), the 14 tool cursors (32 x 32, hot spot
-in the header) and the program's icon; and the page buttons' glyphs as a monochrome BMP file.
+in the header), the program's icon and the ring of the preview's binding strip; and the page buttons' glyphs as a monochrome BMP file.
 Run from anywhere; it rewrites the files."""
 
 import os
@@ -269,6 +269,17 @@ def page_button_glyphs():
     return c
 
 
+def binding_strip():
+    """One ring of the spiral binding down a page's left edge (16 x 24): a punched hole and
+    the wire over it. White is the page: the preview leaves the paper showing there."""
+    c = Canvas(16, 24, "w")
+    c.rect(9, 9, 13, 14, "g", "#")
+    for x in range(0, 12):
+        c.dot(x, 10 - x // 3, "g")
+        c.dot(x, 11 - x // 3, "#")
+    return c
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_xpm(os.path.join(OUT, "toolbar.xpm"), "toolbar", strip([tool_image(i) for i in range(29)]))
@@ -286,6 +297,7 @@ def main():
     icon.line(10, 25, 22, 13, "b")
     write_xpm(os.path.join(OUT, "icon.xpm"), "icon", icon)
     write_mono_bmp(os.path.join(OUT, "pagebuttons.bmp"), page_button_glyphs())
+    write_xpm(os.path.join(OUT, "binding.xpm"), "binding", binding_strip())
 
 
 if __name__ == "__main__":

@@ -31,6 +31,17 @@ TEST_F(CDocTemplateTest, AFailedOpenDestroysWhatItMadeWithoutTheCloseOperation) 
     EXPECT_EQ(app->GetRecentFileList().GetCount(), 0);
 }
 
+TEST_F(CDocTemplateTest, AnAdoptedDocumentGetsItsFrameAndPathWithoutBeingReadAgain) {
+    auto* document = new TestDocument;
+    ASSERT_EQ(app->Template().AdoptDocument(document, "/d/read.qvx"), document);
+    EXPECT_EQ(app->Template().GetDocumentCount(), 1);
+    EXPECT_EQ(SubWindowCount(), 1);
+    EXPECT_EQ(document->GetPathName(), CString("/d/read.qvx"));
+    EXPECT_EQ(document->GetOwner(), &app->Template());
+    EXPECT_FALSE(Logged("OnOpenDocument /d/read.qvx"));
+    ASSERT_EQ(app->GetRecentFileList().GetCount(), 1);
+}
+
 TEST_F(CDocTemplateTest, AnOpenedFileNamesItsDocumentAndGoesToTheRecentFiles) {
     CDocument* document = app->OpenDocumentFile("/d/notes.qvx");
     ASSERT_NE(document, nullptr);

@@ -5,6 +5,7 @@
 
 #include "document/VornDoc.h"
 #include "model/Logos.h"
+#include "shell/FindReplaceBar.h"
 #include "shell/VornView.h"
 #include "tests/shell/VornAppFixture.h"
 #include "tests/support/TestData.h"
@@ -59,17 +60,20 @@ TEST_F(FindReplaceDlgTest, ATypedWordIsFoundAndCancelClosesTheDialog) {
     QTest::mouseClick(dialog->Button(IDFINDNEXT), Qt::LeftButton);
     EXPECT_EQ(Selection(*document), "lazy");
     EXPECT_STREQ(app->GetFindTextRef()->c_str(), "LAZY");
-    // The bar cannot be made yet: the dialog stays.
-    EXPECT_EQ(*app->GetFindBarRef(), nullptr);
-    EXPECT_TRUE(dialog->isVisible());
+    // The find bar stands for the dialog after the first find.
+    EXPECT_NE(dynamic_cast<FindReplaceBar*>(*app->GetFindBarRef()), nullptr);
+    EXPECT_FALSE(dialog->isVisible());
+    dialog->ShowAndActivate();
 
     // Match case: LAZY is not in the document, and the selection stays.
     QTest::mouseClick(dialog->MatchCaseBox(), Qt::LeftButton);
     QTest::mouseClick(dialog->Button(IDFINDNEXT), Qt::LeftButton);
     EXPECT_EQ(Selection(*document), "lazy");
 
+    // Cancel closes the dialog and the bar that stood for it.
     QTest::mouseClick(dialog->Button(IDCANCELFIND), Qt::LeftButton);
     EXPECT_EQ(*app->GetFindDialogRef(), nullptr);
+    EXPECT_EQ(*app->GetFindBarRef(), nullptr);
     EXPECT_FALSE(dialog->isVisible());
     ProcessEvents();
     // The next Find makes a new dialog, seeded from the selection and the last flags.
@@ -113,6 +117,35 @@ TEST_F(FindReplaceDlgTest, ReplaceAllReplacesBelowTheCaretAndTheFileKeepsIt) {
     ASSERT_NE(reopened, nullptr);
     ASSERT_NE(reopened, document);
     EXPECT_EQ(Text(*reopened), "the quick brown fox/a cat and another cat/jumps over the lazy dog");
+    Close();
+}
+
+TEST_F(FindReplaceDlgTest, FindReplaceBarSendsEachCommandOnceAndDoneClosesTheDialog) {
+    CVornDoc* document = OpenWords();
+    ASSERT_NE(document, nullptr);
+    document->GetCaret().Reset();
+    document->ShowReplaceDialog();
+    CFindReplaceDlg* dialog = Dialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->FindField()->setText("fox");
+    dialog->ReplaceField()->setText("cat");
+    QTest::mouseClick(dialog->Button(IDFINDNEXT), Qt::LeftButton);
+    auto* bar = dynamic_cast<FindReplaceBar*>(*app->GetFindBarRef());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->windowTitle(), "Replace");
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(Selection(*document), "fox");
+
+    QTest::mouseClick(bar->Button(IDREPLACE), Qt::LeftButton);
+    EXPECT_EQ(Text(*document), "the quick brown cat/a fox and another fox/jumps over the lazy dog");
+    QTest::mouseClick(bar->Button(IDFINDNEXT), Qt::LeftButton);
+    EXPECT_EQ(Text(*document), "the quick brown cat/a fox and another fox/jumps over the lazy dog");
+
+    QTest::mouseClick(bar->Button(IDCANCELFIND), Qt::LeftButton);
+    EXPECT_EQ(*app->GetFindBarRef(), nullptr);
+    EXPECT_EQ(*app->GetFindDialogRef(), nullptr);
+    ProcessEvents(); // both windows go from the loop
     Close();
 }
 
