@@ -66,6 +66,12 @@ ON_COMMAND(ID_GRAB, OnGrab)
 ON_UPDATE_COMMAND_UI(ID_GRAB, OnUpdateGrab)
 ON_COMMAND(ID_HELP_INDEX, OnHelp)
 ON_UPDATE_COMMAND_UI(ID_HELP_INDEX, OnUpdateHelp)
+// The picture and sound browser and the mail sender.
+ON_COMMAND(ID_OPEN_IMAGE, OnOpenImage)
+ON_UPDATE_COMMAND_UI(ID_OPEN_IMAGE, OnUpdateOpenImage)
+ON_COMMAND(ID_MAIL, OnMail)
+ON_UPDATE_COMMAND_UI(ID_MAIL, OnUpdateAlwaysEnabled)
+ON_MESSAGE(WM_MAIL_SENT, OnMailSent)
 END_MESSAGE_MAP()
 
 namespace {
@@ -217,9 +223,19 @@ bool CStyleBarEdit::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-CMainFrame::CMainFrame() = default;
+CMainFrame::CMainFrame() {
+    // The desktop's mailer, unless a test installed its own.
+    if (CMailLibrary* own = SetMailLibrary(&m_mailLibrary))
+        SetMailLibrary(own);
+    else
+        m_installedMailLibrary = true;
+}
 
 CMainFrame::~CMainFrame() {
+    m_imageDlg.reset();
+    RemoveMailCopies();
+    if (m_installedMailLibrary)
+        SetMailLibrary(nullptr);
     delete m_grabDlg.data(); // a window of its own, not a child of the frame's
     m_nameEdit.reset();
     m_sizeEdit.reset();
@@ -331,6 +347,9 @@ void CMainFrame::OnClose() {
                                   static_cast<std::int16_t>(IsStyleBarShown() ? 1 : 0));
         }
     }
+    // Also when minimised: the browser's directories are not lost with the window.
+    CMailSender::UnloadMapi();
+    CloseImageDlg();
     CFrameWnd::OnClose();
 }
 
@@ -495,14 +514,6 @@ void CMainFrame::SetActivePen(COLORREF color, int width) {
         document->SetPenColor(color);
     else
         document->SetPenWidth(width);
-}
-
-void CMainFrame::SetImagePlacement(BOOL) {
-    // The picture placement tool comes with the picture browser.
-}
-
-void* CMainFrame::GetPickedImage(CString*) const {
-    return nullptr;
 }
 
 void CMainFrame::FocusMainWindow() {
@@ -717,6 +728,8 @@ void CMainFrame::OnWinIniChange(const char* section) {
 }
 
 void CMainFrame::OnPaletteChanged(HWND focus) {
+    if (m_imageDlg)
+        m_imageDlg->OnPaletteChanged(false);
     QMdiArea* area = GetMdiArea();
     if (!area)
         return;
@@ -732,9 +745,14 @@ BOOL CMainFrame::OnQueryNewPalette() {
     CView* view = GetActiveView();
     if (!view)
         return 0;
-    const LRESULT answer = SendMessage(view->GetSafeHwnd(), WM_QUERYNEWPALETTE);
+    LRESULT answer = SendMessage(view->GetSafeHwnd(), WM_QUERYNEWPALETTE);
     if (answer == 0)
         OnPaletteChanged(GetSafeHwnd());
+    if (m_imageDlg) {
+        answer = m_imageDlg->OnQueryNewPalette();
+        if (answer == 0)
+            OnPaletteChanged(GetSafeHwnd());
+    }
     return answer != 0 ? TRUE : FALSE;
 }
 
