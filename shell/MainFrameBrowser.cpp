@@ -21,6 +21,16 @@
 
 namespace {
 
+// The widest character of the font's Latin-1 range: the characters a system font holds. (The
+// font's own largest advance counts symbols far wider than any name's letters.)
+int WidestCharacter(const QFontMetrics& metrics) {
+    int widest = 1;
+    for (char16_t ch = 0x20; ch <= 0xff; ++ch)
+        if (ch < 0x7f || ch >= 0xa0)
+            widest = std::max(widest, metrics.horizontalAdvance(QChar(ch)));
+    return widest;
+}
+
 // The browser's sizes from the window system: the style's caption and size box, the screen's
 // width and the widest character of the default font.
 ImageDlgMetrics BrowserMetrics(const QWidget* window) {
@@ -28,7 +38,7 @@ ImageDlgMetrics BrowserMetrics(const QWidget* window) {
     metrics.sizeBoxHeight = GetSystemMetrics(SM_CYSIZE);
     metrics.borderWidth = GetSystemMetrics(SM_CXBORDER);
     metrics.captionHeight = GetSystemMetrics(SM_CYCAPTION);
-    metrics.maxCharWidth = QFontMetrics(QApplication::font()).maxWidth();
+    metrics.maxCharWidth = WidestCharacter(QFontMetrics(QApplication::font()));
     const QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen();
     if (screen)
         metrics.screenWidth = screen->geometry().width();

@@ -28,6 +28,7 @@ void StartMailer(ULONG owner, const std::filesystem::path& mailer, const std::st
     auto* process = new QProcess;
     process->setProgram(QString::fromStdString(mailer.string()));
     process->setArguments({QStringLiteral("--attach"), QString::fromStdString(path)});
+    process->setStandardInputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     QObject::connect(process, &QProcess::finished, process,
                      [process, owner, path](int code, QProcess::ExitStatus status) {
@@ -42,7 +43,7 @@ void StartMailer(ULONG owner, const std::filesystem::path& mailer, const std::st
                          Post(owner, path, -1);
                          process->deleteLater();
                      });
-    process->start(QIODevice::NotOpen);
+    process->start();
 }
 
 ULONG SendDocuments(ULONG uiParam, const char* delimiters, const char* paths, const char*, ULONG) {
