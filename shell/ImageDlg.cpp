@@ -293,6 +293,14 @@ BOOL CImageDlg::Browse(bool pictures) {
             m_host.SetImageFileDialog(nullptr);
         }
     });
+    // Below the browser, so that the strip it steers stays in sight.
+    dialog->adjustSize();
+    QPoint at = frameGeometry().bottomLeft() + QPoint(0, 4);
+    if (const QScreen* shown = screen()) {
+        const QRect area = shown->availableGeometry();
+        at.setY(std::min(at.y(), std::max(area.top(), area.bottom() - dialog->height())));
+    }
+    dialog->move(at);
     dialog->show();
     return 1;
 }
