@@ -232,7 +232,7 @@ CMainFrame::CMainFrame() {
 }
 
 CMainFrame::~CMainFrame() {
-    m_imageDlg.reset();
+    delete m_imageDlg.data();
     RemoveMailCopies();
     if (m_installedMailLibrary)
         SetMailLibrary(nullptr);

@@ -182,7 +182,8 @@ public:
     void OnMail();
     // A send has ended (lParam names its outcome): a failure names the kept copy.
     LRESULT OnMailSent(WPARAM wParam, LPARAM lParam);
-    CImageDlg* GetImageDlg() const { return m_imageDlg.get(); }
+    // The open browser, or null.
+    CImageDlg* GetImageDlg() const;
     // The mail copies handed to the mailer, removed when the main frame goes.
     const std::vector<std::string>& GetMailCopies() const { return m_mailCopies; }
     // With an editable active document: the document's picture and sound placement starts
@@ -238,7 +239,7 @@ private:
     void CloseImageDlg();
     // Removes the mail copies handed over; a copy that cannot be removed is traced.
     void RemoveMailCopies();
-    std::unique_ptr<CImageDlg> m_imageDlg;
+    QPointer<CImageDlg> m_imageDlg; // a child of the main window, deleted by whichever goes first
     CMailSender m_mailSender;
     std::vector<std::string> m_mailCopies;
     CXdgMailLibrary m_mailLibrary;

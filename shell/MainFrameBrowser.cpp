@@ -83,18 +83,23 @@ void CMainFrame::OnOpenImage() {
     if (!m_imageDlg) {
         auto browser = std::make_unique<CImageDlg>(*this, BrowserMetrics(GetMainWindow()));
         if (browser->Create(GetMainWindow())) {
-            m_imageDlg = std::move(browser);
-            CImageDlgModel& model = m_imageDlg->Model();
+            CImageDlg* shown = browser.release();
+            m_imageDlg = shown;
+            CImageDlgModel& model = shown->Model();
             model.SoundPair() = StoredPair(SettingKind::soundDirectory, "*.wav");
             model.PicturePair() = StoredPair(SettingKind::imageDirectory, "*.bmp");
             model.SetPictureMode(true);
             const ImageFilePair& pictures = model.PicturePair();
-            m_imageDlg->FillFromList(ListImageFiles(pictures.directory, pictures.pattern),
-                                     pictures.directory);
+            shown->FillFromList(ListImageFiles(pictures.directory, pictures.pattern),
+                                pictures.directory);
         }
     }
     if (document)
         document->EndChange();
+}
+
+CImageDlg* CMainFrame::GetImageDlg() const {
+    return m_imageDlg.data();
 }
 
 void CMainFrame::OnUpdateOpenImage(CCmdUI* ui) {
@@ -133,8 +138,8 @@ void CMainFrame::OnImageDlgClosed() {
     // The browser's own handler is still running: it goes once that has returned.
     QTimer::singleShot(0, GetMainWindow(), [self = GetSafeHwnd()] {
         if (auto* frame = dynamic_cast<CMainFrame*>(CMessageWindow::FromHandle(self)))
-            if (frame->m_imageDlg && frame->m_imageDlg->isHidden())
-                frame->m_imageDlg.reset();
+            if (CImageDlg* browser = frame->m_imageDlg.data(); browser && browser->isHidden())
+                delete browser;
     });
 }
 
@@ -143,7 +148,7 @@ void CMainFrame::CloseImageDlg() {
         return;
     m_imageDlg->SaveDirectories();
     m_imageFileDialog = nullptr;
-    m_imageDlg.reset();
+    delete m_imageDlg.data();
 }
 
 // --- Mail -------------------------------------------------------------------------------------
