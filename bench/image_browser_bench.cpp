@@ -50,6 +50,14 @@ void RemovePreviews() {
         fs::remove(Photos() / ("photo" + std::to_string(i) + ".bm~"));
 }
 
+// A browser's model over the Qt imaging kit.
+struct Browser {
+    Browser() { model.Initialise(true); }
+    CQtImagingKit kit;
+    ScopedImagingKit installed{kit};
+    CImageDlgModel model{ImageDlgMetrics{}};
+};
+
 // Wall-clock seconds of one filling.
 double FillSeconds(CImageDlgModel& model, const std::vector<std::string>& names) {
     const auto start = std::chrono::steady_clock::now();
@@ -58,10 +66,8 @@ double FillSeconds(CImageDlgModel& model, const std::vector<std::string>& names)
 }
 
 void BM_FillFourCold(benchmark::State& state) {
-    CQtImagingKit kit;
-    ScopedImagingKit installed(kit);
-    CImageDlgModel model{ImageDlgMetrics{}};
-    model.Initialise(true);
+    Browser browser;
+    CImageDlgModel& model = browser.model;
     const auto names = Names(4);
     for (auto _ : state) {
         state.PauseTiming();
@@ -73,10 +79,8 @@ void BM_FillFourCold(benchmark::State& state) {
 BENCHMARK(BM_FillFourCold)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FillFourWarm(benchmark::State& state) {
-    CQtImagingKit kit;
-    ScopedImagingKit installed(kit);
-    CImageDlgModel model{ImageDlgMetrics{}};
-    model.Initialise(true);
+    Browser browser;
+    CImageDlgModel& model = browser.model;
     const auto names = Names(4);
     RemovePreviews();
     const double cold = FillSeconds(model, names);
@@ -91,10 +95,8 @@ BENCHMARK(BM_FillFourWarm)->Unit(benchmark::kMillisecond);
 // One step right onto the fifth photograph, its preview missing (cold) or there (warm).
 void BM_Step(benchmark::State& state) {
     const bool warm = state.range(0) != 0;
-    CQtImagingKit kit;
-    ScopedImagingKit installed(kit);
-    CImageDlgModel model{ImageDlgMetrics{}};
-    model.Initialise(true);
+    Browser browser;
+    CImageDlgModel& model = browser.model;
     const auto names = Names(5);
     model.FillFromList(names, Photos().Path());
     model.Step(1);
@@ -116,10 +118,8 @@ BENCHMARK(BM_Step)
 
 // 5,000 names: the four shown load, the rest are only listed.
 void BM_FillFromFiveThousandNames(benchmark::State& state) {
-    CQtImagingKit kit;
-    ScopedImagingKit installed(kit);
-    CImageDlgModel model{ImageDlgMetrics{}};
-    model.Initialise(true);
+    Browser browser;
+    CImageDlgModel& model = browser.model;
     std::vector<std::string> names = Names(4);
     for (int i = 4; i < 5000; ++i)
         names.push_back("name" + std::to_string(i) + ".jpg");
