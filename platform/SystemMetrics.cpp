@@ -7,9 +7,10 @@
 
 namespace {
 
-constexpr std::array<int, 5> kKnownMetrics = {SM_CXVSCROLL, SM_CYHSCROLL, SM_CYVSCROLL,
-                                              SM_CXHSCROLL, SM_CXICON};
-std::array<int, 5> g_metrics = {17, 17, 17, 17, 32};
+constexpr std::array<int, 8> kKnownMetrics = {SM_CXVSCROLL, SM_CYHSCROLL, SM_CYVSCROLL,
+                                              SM_CXHSCROLL, SM_CXICON,    SM_CYCAPTION,
+                                              SM_CXBORDER,  SM_CYSIZE};
+std::array<int, 8> g_metrics = {17, 17, 17, 17, 32, 20, 1, 18};
 ScopedSystemMetrics* g_override = nullptr;
 
 // The slot of a known index; -1 for the others.

@@ -8,6 +8,9 @@
 inline constexpr int SM_CXVSCROLL = 2;  // width of a vertical scroll bar
 inline constexpr int SM_CYHSCROLL = 3;  // height of a horizontal scroll bar
 inline constexpr int SM_CXICON = 11;    // width of an icon
+inline constexpr int SM_CYCAPTION = 4;  // height of a window caption
+inline constexpr int SM_CXBORDER = 5;   // width of a window border
+inline constexpr int SM_CYSIZE = 31;    // height of a caption's size box
 inline constexpr int SM_CYVSCROLL = 20; // height of a vertical scroll bar's arrow
 inline constexpr int SM_CXHSCROLL = 21; // width of a horizontal scroll bar's arrow
 
@@ -18,7 +21,7 @@ inline constexpr int COLOR_BTNHIGHLIGHT = 20;
 
 // The metric in pixels; SM_PENWINDOWS (PenExtension.h) answers the pen extension's module. 0 for an
 // index the platform does not keep. Until the window layer sets them (SetSystemMetric), the
-// scroll-bar sizes are 17 and the icon width 32.
+// scroll-bar sizes are 17, the icon width 32, the caption 20, the border 1 and the size box 18.
 int GetSystemMetrics(int index);
 // The window layer's value for a known index, taken from its style; an unknown index is
 // ignored.
@@ -41,5 +44,5 @@ public:
 
 private:
     ScopedSystemMetrics* m_outer;
-    int m_values[5] = {-1, -1, -1, -1, -1}; // by the index's slot; -1 not set here
+    int m_values[8] = {-1, -1, -1, -1, -1, -1, -1, -1}; // by the index's slot; -1 not set here
 };

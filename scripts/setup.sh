@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation2 libasound2-dev
     qpdf poppler-utils
     xvfb xauth libxcb1-dev
+    xdg-utils
     libtesseract-dev tesseract-ocr-eng
     clang libclang-rt-14-dev
 )

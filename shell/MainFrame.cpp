@@ -74,6 +74,12 @@ ON_COMMAND(ID_OPEN_WORKGROUPS, OnOpenWorkgroups)
 ON_COMMAND(ID_OPEN_WORKGROUPS_DOC, OnOpenWorkgroups)
 ON_UPDATE_COMMAND_UI(ID_OPEN_WORKGROUPS, OnUpdateOpenWorkgroups)
 ON_UPDATE_COMMAND_UI(ID_OPEN_WORKGROUPS_DOC, OnUpdateOpenWorkgroups)
+// The picture and sound browser and the mail sender.
+ON_COMMAND(ID_OPEN_IMAGE, OnOpenImage)
+ON_UPDATE_COMMAND_UI(ID_OPEN_IMAGE, OnUpdateOpenImage)
+ON_COMMAND(ID_MAIL, OnMail)
+ON_UPDATE_COMMAND_UI(ID_MAIL, OnUpdateAlwaysEnabled)
+ON_MESSAGE(WM_MAIL_SENT, OnMailSent)
 END_MESSAGE_MAP()
 
 namespace {
@@ -225,9 +231,19 @@ bool CStyleBarEdit::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-CMainFrame::CMainFrame() = default;
+CMainFrame::CMainFrame() {
+    // The desktop's mailer, unless a test installed its own.
+    if (CMailLibrary* own = SetMailLibrary(&m_mailLibrary))
+        SetMailLibrary(own);
+    else
+        m_installedMailLibrary = true;
+}
 
 CMainFrame::~CMainFrame() {
+    delete m_imageDlg.data();
+    RemoveMailCopies();
+    if (m_installedMailLibrary)
+        SetMailLibrary(nullptr);
     delete m_grabDlg.data(); // a window of its own, not a child of the frame's
     m_nameEdit.reset();
     m_sizeEdit.reset();
@@ -339,6 +355,9 @@ void CMainFrame::OnClose() {
                                   static_cast<std::int16_t>(IsStyleBarShown() ? 1 : 0));
         }
     }
+    // Also when minimised: the browser's directories are not lost with the window.
+    CMailSender::UnloadMapi();
+    CloseImageDlg();
     CFrameWnd::OnClose();
 }
 
@@ -503,14 +522,6 @@ void CMainFrame::SetActivePen(COLORREF color, int width) {
         document->SetPenColor(color);
     else
         document->SetPenWidth(width);
-}
-
-void CMainFrame::SetImagePlacement(BOOL) {
-    // The picture placement tool comes with the picture browser.
-}
-
-void* CMainFrame::GetPickedImage(CString*) const {
-    return nullptr;
 }
 
 void CMainFrame::FocusMainWindow() {
@@ -725,6 +736,8 @@ void CMainFrame::OnWinIniChange(const char* section) {
 }
 
 void CMainFrame::OnPaletteChanged(HWND focus) {
+    if (m_imageDlg)
+        m_imageDlg->OnPaletteChanged(false);
     QMdiArea* area = GetMdiArea();
     if (!area)
         return;
@@ -740,9 +753,14 @@ BOOL CMainFrame::OnQueryNewPalette() {
     CView* view = GetActiveView();
     if (!view)
         return 0;
-    const LRESULT answer = SendMessage(view->GetSafeHwnd(), WM_QUERYNEWPALETTE);
+    LRESULT answer = SendMessage(view->GetSafeHwnd(), WM_QUERYNEWPALETTE);
     if (answer == 0)
         OnPaletteChanged(GetSafeHwnd());
+    if (m_imageDlg) {
+        answer = m_imageDlg->OnQueryNewPalette();
+        if (answer == 0)
+            OnPaletteChanged(GetSafeHwnd());
+    }
     return answer != 0 ? TRUE : FALSE;
 }
 

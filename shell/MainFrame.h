@@ -4,9 +4,12 @@
 // tick, socket notifications, the second-copy hand-over, palette and WIN.INI changes.
 #pragma once
 
+#include "document/MailSender.h"
 #include "net/TcpTransport.h"
 #include "platform/LogFont.h"
+#include "platform/qt/XdgMailLibrary.h"
 #include "shell/GrabDlg.h"
+#include "shell/ImageDlg.h"
 #include "shell/MDIFrameWnd.h"
 #include "shell/SideBar.h"
 #include "shell/StatusBar.h"
@@ -18,10 +21,12 @@
 #include <QRect>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class CFrameDocument;
 class CGuidesDlg;
+class CImage;
 class CKeyboardCharTarget;
 class CRectObList;
 class CVornDoc;
@@ -40,6 +45,8 @@ inline constexpr UINT ID_BREAK = 32828;
 inline constexpr UINT ID_JOIN = 32829;
 inline constexpr UINT ID_GET_PEN = 32810;
 inline constexpr UINT ID_GRAB = 32861;
+inline constexpr UINT ID_OPEN_IMAGE = 32863;
+inline constexpr UINT ID_MAIL = 32854;
 inline constexpr UINT IDC_FONT_NAME = 150;
 inline constexpr UINT IDC_FONT_SIZE = 151;
 inline constexpr WORD IDR_MAINFRAME = 2;
@@ -64,7 +71,7 @@ private:
     UINT m_boxId;
 };
 
-class CMainFrame : public CMDIFrameWnd, public CGrabReceiver {
+class CMainFrame : public CMDIFrameWnd, public CGrabReceiver, public CImageDlgHost {
     DECLARE_DYNAMIC(CMainFrame)
 public:
     CMainFrame();
@@ -108,9 +115,6 @@ public:
     // 1 without an active document.
     BOOL IsActiveDocumentEditable() const;
     void SetActivePen(COLORREF color, int width);
-    void SetImagePlacement(BOOL on);
-    // There is no picture browser yet: always null.
-    void* GetPickedImage(CString* path) const;
 
     // The grab window's routine: the window's client area, or the screen rectangle, becomes
     // the background picture of the active document. What cannot be grabbed is reported and
@@ -177,12 +181,39 @@ public:
     void OnPaletteChanged(HWND focus);
     BOOL OnQueryNewPalette();
     void OnNothing() {}
+
+    // --- The picture and sound browser and the mail sender (MainFrameBrowser.cpp) ---------
+
+    // Opens the browser over the main frame on the stored directories and patterns, showing
+    // the matching pictures; with no files it shows its empty state.
+    void OnOpenImage();
+    // Enabled when the active document is editable and no browser is open.
+    void OnUpdateOpenImage(CCmdUI* ui);
+    // The active document is saved to a temporary copy that goes to the mail library. A copy
+    // that was handed over is removed when the main frame goes; one that could not be sent is
+    // kept, and a message names it.
+    void OnMail();
+    // A send has ended (lParam names its outcome): a failure names the kept copy.
+    LRESULT OnMailSent(WPARAM wParam, LPARAM lParam);
+    // The open browser, or null.
+    CImageDlg* GetImageDlg() const;
+    // The mail copies handed to the mailer, removed when the main frame goes.
+    const std::vector<std::string>& GetMailCopies() const { return m_mailCopies; }
+    // With an editable active document: the document's picture and sound placement starts
+    // (1) or ends (0), with the caret hidden meanwhile. Nothing without such a document.
+    void SetImagePlacement(BOOL on) override;
+    // The browser's pick, its file name in path when given; null without a browser.
+    CImage* GetPickedImage(CString* path) const;
+    void WriteImageSetting(WORD kind, const std::string& value) override;
+    void SetImageFileDialog(CKeyboardCharTarget* dialog) override;
+    void OnImageDlgClosed() override;
+    void FocusMainWindow() override;
+
     DECLARE_MESSAGE_MAP()
 
 private:
     friend class CStyleBarEdit;
     CFrameDocument* ActiveFrameDocument() const;
-    void FocusMainWindow();
     void CreateStyleBar();
     void DestroyStyleBar();
     void SetReducedButtons();
@@ -213,4 +244,17 @@ private:
     std::vector<CVornFrame*> m_documentFrames;
     QPointer<CGrabDlg> m_grabDlg;
     std::unique_ptr<CDesktopActivationSource> m_activation; // while the grab window is open
+
+    // The picture and sound browser and the mail sender.
+    // The active document frame's CVornDoc, or null.
+    CVornDoc* ActiveVornDoc() const;
+    // The browser's steps on close: its directories saved, the browser deleted.
+    void CloseImageDlg();
+    // Removes the mail copies handed over; a copy that cannot be removed is traced.
+    void RemoveMailCopies();
+    QPointer<CImageDlg> m_imageDlg; // a child of the main window, deleted by whichever goes first
+    CMailSender m_mailSender;
+    std::vector<std::string> m_mailCopies;
+    CXdgMailLibrary m_mailLibrary;
+    bool m_installedMailLibrary = false;
 };

@@ -4,5 +4,5 @@
 class QStyle;
 
 // The scroll-bar thickness and arrow sizes become the style's scroll-bar extent (the arrow
-// buttons of the bar are square).
+// buttons of the bar are square); the caption and its size box the style's title bar.
 void LoadSystemMetrics(const QStyle& style);

@@ -451,3 +451,10 @@ void CVornApp::SetPageIndicator(int page, int lastPage) {
 void CQtBeepPlayer::Beep(UINT) {
     QApplication::beep();
 }
+
+// --- The picture browser's pick -----------------------------------------------------------------
+
+CImage* CVornApp::GetPickedImage(CString* fileName) {
+    const CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetPickedImage(fileName) : nullptr;
+}

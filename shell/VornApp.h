@@ -78,8 +78,8 @@ public:
     void SaveSettings(WORD type, WORD kind, const void* value) override;
     // A file dialog for Load background over the main window.
     BOOL PromptBackgroundName(CString& path) override;
-    // The image browser comes with its own work: nothing is picked until then.
-    CImage* GetPickedImage(CString*) override { return nullptr; }
+    // The main frame's picture browser's pick; null without a main frame.
+    CImage* GetPickedImage(CString* fileName) override;
     CProfileSettings& GetSettings() { return m_settings; }
     CProfileFile& GetProfileFile() { return m_profileFile; }
 

@@ -280,6 +280,22 @@ def binding_strip():
     return c
 
 
+# The picture browser's arrow glyphs, each bitmap with the left-pointing glyph in its left half
+# and the right-pointing one in its right half: 161 one step (a single arrow, 5 x 9), 170 a
+# page (a double arrow, 9 x 9).
+STEP_LEFT = ["    #", "   ##", "  ###", " ####", "#####", " ####", "  ###", "   ##", "    #"]
+PAGE_LEFT = ["   #   # ", "  ##  ## ", " ### ### ", "#### ####", "#### ####", "#### ####",
+             " ### ### ", "  ##  ## ", "   #   # "]
+
+
+def arrow_glyphs(left):
+    width = len(left[0])
+    c = Canvas(2 * width, len(left), ".")
+    c.glyph(0, 0, left, "#")
+    c.glyph(width, 0, [row[::-1] for row in left], "#")
+    return c
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_xpm(os.path.join(OUT, "toolbar.xpm"), "toolbar", strip([tool_image(i) for i in range(29)]))
@@ -298,6 +314,8 @@ def main():
     write_xpm(os.path.join(OUT, "icon.xpm"), "icon", icon)
     write_mono_bmp(os.path.join(OUT, "pagebuttons.bmp"), page_button_glyphs())
     write_xpm(os.path.join(OUT, "binding.xpm"), "binding", binding_strip())
+    write_mono_bmp(os.path.join(OUT, "browserstep.bmp"), arrow_glyphs(STEP_LEFT))
+    write_mono_bmp(os.path.join(OUT, "browserpage.bmp"), arrow_glyphs(PAGE_LEFT))
 
 
 if __name__ == "__main__":
