@@ -15,6 +15,7 @@
 #include "model/Rectangle.h"
 #include "model/UndoJournal.h"
 #include "platform/ArchiveException.h"
+#include "platform/CommandIds.h"
 #include "platform/FakeImagingKit.h"
 #include "platform/MemFile.h"
 #include "platform/MessageBox.h"
@@ -184,6 +185,43 @@ TEST_F(SerializeIsoRecordsTest, DocumentOfEveryKindComesBackFromItsFile) {
     loaded->DeleteContents();
     loaded.reset();
     EXPECT_EQ(m_fonts.GetCount(), fontsBefore);
+}
+
+// Save As writes the file named and takes its title; the document keeps its own path, so a
+// later Save still writes the file it came from.
+TEST_F(SerializeIsoRecordsTest, SaveAsWritesTheNamedFileAndKeepsThePath) {
+    class CNamingOwner final : public CDocumentOwner {
+    public:
+        explicit CNamingOwner(std::string path) : m_path(std::move(path)) {}
+        void RemoveDocument(CDocument*) override {}
+        BOOL PromptSaveAsName(CDocument&, CString& path) override {
+            path = m_path.c_str();
+            return TRUE;
+        }
+        void AddToRecentFiles(const CString&) override {}
+
+    private:
+        std::string m_path;
+    };
+    const std::string original = m_dir.File("original.qvx");
+    const std::string copy = m_dir.File("copy.qvx");
+    CNamingOwner owner(copy);
+    auto document = FilledDocument();
+    const std::string saved = Dump(*document);
+    ASSERT_TRUE(document->OnSaveDocument(original.c_str()));
+    document->SetPathName(original.c_str(), false);
+    document->SetOwner(&owner);
+    ASSERT_TRUE(document->OnCmdMsg(ID_FILE_SAVE_AS, CN_COMMAND, nullptr, false));
+    EXPECT_EQ(std::string(document->GetTitle().c_str()), "copy");
+    EXPECT_EQ(std::string(document->GetPathName().c_str()), original);
+    document->SetOwner(nullptr);
+    document->DeleteContents();
+    document.reset();
+
+    auto loaded = MakeDocument();
+    ASSERT_TRUE(loaded->OnOpenDocument(copy.c_str())) << m_boxes.Boxes().size();
+    EXPECT_EQ(Dump(*loaded), saved);
+    loaded->DeleteContents();
 }
 
 TEST_F(SerializeIsoRecordsTest, DocumentOfEveryKindComesBackFromAPeersTransfer) {

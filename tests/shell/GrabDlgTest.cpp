@@ -13,6 +13,7 @@
 #include "platform/SystemMetrics.h"
 #include "platform/qt/DesktopGrab.h"
 #include "shell/MainFrame.h"
+#include "shell/QtScreenCapture.h"
 #include "tests/shell/VornAppFixture.h"
 
 #include <QApplication>
@@ -213,6 +214,56 @@ CGrabDlg* GrabRectangle(CMainFrame& frame, QPoint from, QPoint to) {
     QTest::mouseClick(window->GetButton(CGrabDlg::kCutFrameId), Qt::LeftButton);
     Drag(*window, from, to);
     return window;
+}
+
+// The program's screen capture: a rectangle is clipped to the screen, one wholly off it or
+// empty gives no picture, and the window kinds give none without a window of the desktop.
+TEST_F(GrabThroughMenuTest, TheScreenCaptureClipsRectanglesToTheScreen) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server: the test command runs it under xvfb-run";
+    ASSERT_TRUE(Start("")); // the program's imaging kit takes the pictures
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const int right = screen.right() + 1;
+    const int bottom = screen.bottom() + 1;
+    const auto at = [](int left, int top, int r, int b) {
+        return RECT{static_cast<std::int16_t>(left), static_cast<std::int16_t>(top),
+                    static_cast<std::int16_t>(r), static_cast<std::int16_t>(b)};
+    };
+    struct Case {
+        int kind;
+        RECT rect;
+        LONG width; // 0: no picture
+        LONG height;
+    };
+    const Case cases[] = {
+        {0, {10, 20, 110, 70}, 100, 50},
+        {0, at(right - 30, bottom - 10, right + 50, bottom + 40), 30, 10},
+        {0, {-40, -20, 25, 15}, 25, 15},
+        {0, at(right + 10, 0, right + 60, 50), 0, 0},
+        {0, {50, 50, 50, 90}, 0, 0},
+        {0, {90, 90, 40, 40}, 0, 0},
+        {1, {10, 20, 110, 70}, 0, 0},
+        {2, {10, 20, 110, 70}, 0, 0},
+        {3, {10, 20, 110, 70}, 0, 0},
+    };
+    CQtScreenCapture capture;
+    for (const Case& c : cases) {
+        RECT clientArea{};
+        const ImageHandle image = capture.CaptureScreenImage(nullptr, c.kind, c.rect, clientArea);
+        SCOPED_TRACE(testing::Message()
+                     << "kind " << c.kind << " rect " << c.rect.left << "," << c.rect.top << ","
+                     << c.rect.right << "," << c.rect.bottom);
+        if (c.width == 0) {
+            EXPECT_LT(image, 0);
+            continue;
+        }
+        ASSERT_GE(image, 0);
+        const auto info = ImagingKit().GetInfo(image);
+        ASSERT_TRUE(info.has_value());
+        EXPECT_EQ(info->width, c.width);
+        EXPECT_EQ(info->height, c.height);
+        ImagingKit().ReleaseImage(image);
+    }
 }
 
 TEST_F(GrabThroughMenuTest, ARectangleOverAColouredWindowBecomesTheBackground) {
