@@ -1,5 +1,6 @@
 // Deleting the selection, the reflow after a removal, and the line break and join of text
 // blocks, as the text editor calls them.
+#include "document/LayoutFlags.h"
 #include "document/ViewHints.h"
 #include "document/ViewServices.h"
 #include "document/VornDoc.h"
@@ -65,6 +66,9 @@ void CVornDoc::DeleteSelection(std::int16_t reflow) {
         }
         if (current && current == m_currentTextBlock && current->GetBoundsRect() != currentBounds)
             SetCurrentObject(current, 0); // its guides redrawn
+    } else {
+        // What could not be deleted is laid out again where it stands.
+        LayOutSelection(layout_flags::AfterErase, 1);
     }
     if (hadSelection)
         m_journal.EndStep();
@@ -152,6 +156,38 @@ void CVornDoc::SplitTextBlock() {
             copy.MoveToWordFirstPosition();
         m_caret.AssignFrom(copy);
     }
+}
+
+void CVornDoc::BreakAt(const LPoint*) {
+    CViewServices* local = nullptr;
+    if (CFrameServices* frame = GetFrame())
+        local = ViewServicesOf(frame->GetLocalView());
+    const auto typeEnter = [local] {
+        if (local)
+            local->ProcessChar(13, 1, 0);
+    };
+    if (IsSelectionEmpty()) {
+        if (m_breakPending) {
+            // The line-break gesture just drawn: the break goes where its stroke ends.
+            const LRect& bounds = m_inkStroke.GetBounds();
+            CTextCaret probe(m_caret);
+            probe.MoveToPoint({bounds.right, static_cast<std::int32_t>(
+                                                 (std::int64_t{bounds.top} + bounds.bottom) / 2)},
+                              0);
+            if (!probe.IsDetached() && probe.GetWord()) {
+                if (probe.GetCharIndex() < 0)
+                    probe.SetCharIndex(0);
+                m_caret.AssignFrom(probe);
+            }
+        }
+        typeEnter();
+        return;
+    }
+    const auto* last = CRectObList::AsList(m_selection.GetTail());
+    if (last && last->HasContent())
+        typeEnter();
+    else
+        BreakSelectedWords();
 }
 
 void CVornDoc::JoinSelection() {

@@ -109,6 +109,10 @@ CVornApp::CVornApp(std::string commandLine, CProfileFile profile,
         SetBeepPlayer(own);
     else
         m_installedBeeper = true;
+    if (CClipboard* own = SetClipboard(&m_clipboard)) // a test's own stays
+        SetClipboard(own);
+    else
+        m_installedClipboard = true;
 }
 
 CVornApp::~CVornApp() {
@@ -121,6 +125,8 @@ CVornApp::~CVornApp() {
         SetPenPrompt(nullptr);
     if (m_installedBeeper)
         SetBeepPlayer(nullptr);
+    if (m_installedClipboard)
+        SetClipboard(nullptr);
     SetDocParts(m_previousParts);
     RemovePenExtension();
     m_recognizer.reset();

@@ -15,6 +15,7 @@
 #include "platform/ProfileFile.h"
 #include "platform/StringExt.h"
 #include "platform/qt/InstanceHandOver.h"
+#include "platform/qt/QtClipboard.h"
 #include "shell/PenDialogs.h"
 #include "shell/QtScreenCapture.h"
 #include "shell/TalkNetworkServices.h"
@@ -102,9 +103,9 @@ public:
     void UpdateToolBar() override;
     void ShowPenButton(BOOL show);
     void SetPenButtonState(int state) override;
-    void CheckToolBarControl(UINT id, int check);
+    void CheckToolBarControl(UINT id, int check) override;
     void ShowToolInPenBar(int width, COLORREF color) override;
-    void SetBreakJoinButton(UINT command, int state);
+    void SetBreakJoinButton(UINT command, int state) override;
     void SetStatusText(const char* text);
     void SetPageIndicator(int page, int lastPage);
 
@@ -160,6 +161,9 @@ private:
     bool m_installedCapture = false;   // m_screenCapture is the installed screen capture
     CQtBeepPlayer m_beeper;
     bool m_installedBeeper = false;
+    // The system clipboard, installed unless a test has its own.
+    CQtClipboard m_clipboard;
+    bool m_installedClipboard = false;
     CDocTemplate* m_docTemplate = nullptr;
     CDocTemplate* m_dataBaseTemplate = nullptr;
     std::array<HCURSOR, 16> m_cursors{};
