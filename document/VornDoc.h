@@ -389,7 +389,8 @@ public:
     // the block that gesture 8 split off. 1 when handled. Not built yet: 0.
     std::int16_t ApplyGesture(std::int16_t code, const LRect* rect, CRectObList** out,
                               const LPoint* hotSpot);
-    // Merges runs of consecutive selected objects; 1 when one was merged. Not built yet: 0.
+    // Merges runs of consecutive selected root objects of one class into the first of each
+    // run, which is laid out again; 1 when one was merged.
     std::int16_t JoinSelectedObjects();
     // The fitting of empty frames does nothing yet.
     void FitEmptyFrames();
@@ -959,6 +960,9 @@ private:
     // out or the clipboard refuses.
     BOOL PutOnClipboard(CRectObList& list);
     void PrepareFindDialog();
+    // The caret to the end of last, a pasted word, scrolled into the local view; a trace when
+    // it cannot go there.
+    void PutCaretAtEndOf(CRectObList* last);
     // The clipboard a Paste reads: the peer's contents while a command is replayed.
     CClipboard& PasteSource();
     CMemoryClipboard m_peerClipboard;

@@ -287,6 +287,10 @@ void CVornDoc::OnEditPasteHandler(LPoint point) {
     PlaceFloating(m_floatingList, point);
     CRectObList* last = m_floatingList.GetLastLeaf();
     DropFloating();
+    PutCaretAtEndOf(last);
+}
+
+void CVornDoc::PutCaretAtEndOf(CRectObList* last) {
     if (last && m_caret.MoveToWord(last) && m_caret.MoveToWordEnd()) {
         if (CFrameServices* frame = GetFrame())
             if (CViewServices* local = ViewServicesOf(frame->GetLocalView()))
@@ -361,6 +365,8 @@ void CVornDoc::OnEditPaste() {
     }
     SendCommandPacket(kCmdPaste);
     OnEditPasteHandler(NoPoint);
+    if (m_replaying)
+        m_peerClipboard.Clear(); // one packet's contents serve one paste
     EndChange();
 }
 

@@ -6,6 +6,10 @@
 #include "document/VornDoc.h"
 #include "model/ObjectLifetime.h"
 #include "model/RectHint.h"
+#include "model/UndoJournal.h"
+
+#include <typeinfo>
+#include <vector>
 
 namespace {
 constexpr LRect AllSides{1, 1, 1, 1};
@@ -188,6 +192,42 @@ void CVornDoc::BreakAt(const LPoint*) {
         typeEnter();
     else
         BreakSelectedWords();
+}
+
+std::int16_t CVornDoc::JoinSelectedObjects() {
+    std::vector<CRectObList*> grown;
+    CRectObList* run = nullptr;
+    for (POSITION position = m_rootList.GetHeadPosition(); position;) {
+        CRectObList* object = CRectObList::AsList(m_rootList.GetNext(position));
+        if (!object || !object->IsSelected()) {
+            run = nullptr;
+            continue;
+        }
+        if (!run || typeid(*run) != typeid(*object)) {
+            run = object;
+            continue;
+        }
+        // The object's children join the end of the run's first object.
+        ViewHintArg arg(object);
+        UpdateAllViews(nullptr, HintObject, &arg);
+        while (!object->IsEmpty())
+            JournalAddTail(JournalRemoveHead(*object), *run);
+        if (m_caret.CurBlock() == object)
+            m_caret.SetTextBlock(run);
+        DisposeRootObject(object);
+        if (grown.empty() || grown.back() != run)
+            grown.push_back(run);
+    }
+    CObList hints;
+    for (CRectObList* object : grown) {
+        object->Reflow(object->GetFirstItem(), &hints, 1, 1, 0, 0);
+        ViewHintArg arg(object);
+        UpdateAllViews(nullptr, HintObject, &arg);
+    }
+    UpdateViewsWithHints(hints);
+    if (!grown.empty())
+        SetModifiedFlag();
+    return grown.empty() ? 0 : 1;
 }
 
 void CVornDoc::JoinSelection() {

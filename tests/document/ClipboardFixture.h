@@ -10,7 +10,9 @@
 #include "platform/MessageBox.h"
 #include "tests/support/ObjectTreeDump.h"
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 class ClipboardFixture : public TextCaretFixture {
@@ -26,7 +28,7 @@ protected:
             DeleteWithUndo(JournalRemoveHead(list));
     }
     // The structural dump of the document's root list.
-    std::string Tree() { return object_tree_dump::DumpObjectTree(document->GetRootList()); }
+    std::string Tree() { return DumpObjectTree(document->GetRootList()); }
     const std::vector<BYTE>& PrivateBlock() {
         static const std::vector<BYTE> none;
         const std::vector<BYTE>* block = clipboard.Block(CVornDoc::PrivateClipFormat);
@@ -47,6 +49,12 @@ protected:
     std::unique_ptr<CRecordingDocView> view;
 
 public:
+    static std::string FileBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
     ~ClipboardFixture() override {
         if (document)
             document->DeleteContents();

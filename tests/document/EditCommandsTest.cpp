@@ -4,9 +4,6 @@
 #include "tests/support/PacketLoopback.h"
 #include "tests/support/TempDir.h"
 
-#include <fstream>
-#include <iterator>
-
 namespace {
 
 using CVornDocEditTest = ClipboardFixture;
@@ -134,6 +131,16 @@ TEST_F(CVornDocEditTest, DeleteFromTheMenuPressesTheDeleteKeyAndDeletesAcrossBlo
     EXPECT_TRUE(document->IsSelectionEmpty());
 }
 
+TEST_F(CVornDocEditTest, JoinOfObjectsNoObjectSpansMergesRunsOfOneClass) {
+    document->SelectObject(blockA, nullptr, 0);
+    document->SelectObject(blockB, nullptr, 0);
+    document->OnCmdMsg(32829, CN_COMMAND, nullptr, false);
+    ASSERT_EQ(document->GetRootList().GetCount(), 3); // A and B made one, the drawing, C
+    EXPECT_EQ(document->GetRootList().GetHead(), blockA);
+    EXPECT_EQ(blockA->GetCount(), 9);
+    EXPECT_EQ(WordAt(blockA, 8)->Text(), CString("hh"));
+}
+
 TEST_F(CVornDocEditTest, CutThatTheClipboardRefusesChangesNothing) {
     clipboard.SetRawText("kept");
     clipboard.refusePut = true;
@@ -158,18 +165,16 @@ TEST_F(CVornDocEditTest, CutThatTheClipboardRefusesChangesNothing) {
 std::string SavedBytes(CVornDoc& document, const TempDir& dir, const char* name) {
     const std::string path = dir.File(name);
     EXPECT_TRUE(document.OnSaveDocument(path.c_str()));
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ClipboardFixture::FileBytes(path);
 }
 
 TEST_F(CVornDocEditTest, CommandsReplayedAtAPeerLeaveTheSameFileAndThePeersClipboard) {
-    // b is a copy of a, made the same way.
-    std::unique_ptr<CVornDoc> a = std::move(document);
-    BuildDocument();
+    // b is a copy of a, made the same way; W() and the blocks are a's.
     std::unique_ptr<CVornDoc> b = std::move(document);
-    document = std::move(a);
     CRecordingDocFrame frameB;
     CRecordingDocView viewB(b.get(), &frameB);
+    BuildDocument();
+    AttachView();
     b->SetConnectionId(2);
     PacketLoopback loopback(*document, *b);
     TempDir dir;
@@ -216,6 +221,63 @@ TEST_F(CVornDocEditTest, CommandsReplayedAtAPeerLeaveTheSameFileAndThePeersClipb
     same("delete, break and join");
     EXPECT_EQ(loopback.refused, 0);
     b->DeleteContents();
+}
+
+} // namespace
+
+namespace {
+
+// A pasted word takes the place of the selected one at its distance from the word before: with
+// blanks narrower than the gap at which two words count as the pieces of one, a replacement
+// with no blank of its own was joined to its neighbour and Replace All stopped after it.
+TEST_F(CVornDocEditTest, ReplaceAllWithNarrowBlanksReplacesEveryWord) {
+    for (const std::int16_t height : {-60, -200}) {
+        SCOPED_TRACE(height);
+        document->DeleteContents();
+        document->OnNewDocument();
+        LOGFONT small = Font();
+        small.lfHeight = height;
+        auto* block = new CAbzatz;
+        block->SetIndentsUnsnapped(2000, 9000);
+        int x = 2000;
+        for (const char* text : {"fox", "a", "fox", "b", "fox"}) {
+            auto* word = new CLogos;
+            word->SetLogFont(small);
+            word->SetText(text);
+            word->GetBoundsRect() = LRect(x, BaseLine(1) - 1, x + 1, BaseLine(1));
+            word->SetBaseLineOffset(1);
+            word->RecalcLayout(nullptr, 0, 0);
+            word->SetLeadingSpace(x == 2000 ? 0 : word->GetSpaceWidth());
+            block->AddTail(word);
+            x += 400;
+        }
+        block->RecalcBounds();
+        block->Reflow(block->GetFirstItem(), nullptr, 1, 1, 0, 0);
+        JournalAddTail(block, document->GetRootList());
+        caret().Reset();
+        EXPECT_TRUE(document->ReplaceAllText("fox", "cat", FALSE, TRUE));
+        CString text;
+        block->AppendText(text, 1);
+        EXPECT_EQ(text, CString("cat a cat b cat\n"));
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PasteContentsPacketTest, IsADocumentPacketWithAKnownKindAndSomeBytes) {
+    const auto packet = [](std::vector<BYTE> body) {
+        std::vector<BYTE> bytes(8 + body.size());
+        InitPacketHeader(bytes, static_cast<WORD>(bytes.size()), NET_DOC_PASTE_CONTENTS, 1);
+        std::copy(body.begin(), body.end(), bytes.begin() + 8);
+        return bytes;
+    };
+    EXPECT_TRUE(IsDocumentPacket(packet({1, 0, 'x'})));
+    EXPECT_TRUE(ValidateDocumentPacket(packet({1, 0, 'x'})).Ok());
+    EXPECT_TRUE(ValidateDocumentPacket(packet({2, 0, 'a', 'b'})).Ok());
+    EXPECT_FALSE(ValidateDocumentPacket(packet({3, 0, 'x'})).Ok()); // no such kind
+    EXPECT_FALSE(ValidateDocumentPacket(packet({1, 0})).Ok());      // nothing to paste
 }
 
 } // namespace

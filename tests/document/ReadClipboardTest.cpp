@@ -2,18 +2,9 @@
 #include "model/ObjectArchive.h"
 #include "tests/support/TempDir.h"
 
-#include <fstream>
-#include <iterator>
-
 namespace {
 
 using ReadClipboardTest = ClipboardFixture;
-using object_tree_dump::DumpObjectTree;
-
-std::string FileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST_F(ReadClipboardTest, ACopyPastedInOneProcessCarriesTheFlagsWordsButNoSavedFileDoes) {
     TempDir dir;
@@ -28,7 +19,7 @@ TEST_F(ReadClipboardTest, ACopyPastedInOneProcessCarriesTheFlagsWordsButNoSavedF
     EXPECT_EQ(block.back(), 0xCA);
     ASSERT_NE(clipboard.Block(CF_TEXT), nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(clipboard.Block(CF_TEXT)->data())),
-              "bbbb  cc");
+              "bbbb  cc\n");
 
     CRectObList pasted;
     document->ReadClipboard(pasted);
@@ -49,7 +40,7 @@ TEST_F(ReadClipboardTest, ACopyPastedInOneProcessCarriesTheFlagsWordsButNoSavedF
     W(1)->ClearFlags(CRectObList::FlagLeadingSpaceFixed | CRectObList::FlagTouched);
     W(2)->ClearFlags(CRectObList::FlagTouched);
     ASSERT_TRUE(document->OnSaveDocument((dir.Path() / "after.qvx").c_str()));
-    EXPECT_EQ(FileBytes(dir.Path() / "after.qvx"), FileBytes(dir.Path() / "before.qvx"));
+    EXPECT_EQ(FileBytes(dir.File("after.qvx")), FileBytes(dir.File("before.qvx")));
     DisposeAllForTest(pasted);
 }
 
