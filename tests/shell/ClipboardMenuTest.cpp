@@ -48,9 +48,10 @@ TEST_F(ClipboardMenuTest, EditMenuPastesCopiesAndMovesWordsThroughTheSystemClipb
 
     QGuiApplication::clipboard()->setText(QString::fromUtf8("caf\xC3\xA9 from elsewhere"));
     document->GetCaret().Reset();
+    const std::int16_t tool = document->m_tool;
     choose(57637);
     EXPECT_EQ(Words(*document), "caf\xE9 from elsewhere ");
-    EXPECT_EQ(document->m_tool, ToolPen);
+    EXPECT_EQ(document->m_tool, tool); // text is dropped at once: the paste tool is left
 
     // The words show in the writing view.
     view->InvalidateAll(TRUE);
@@ -85,6 +86,7 @@ TEST_F(ClipboardMenuTest, EditMenuPastesCopiesAndMovesWordsThroughTheSystemClipb
     document->GetCaret().MoveToDocumentEnd();
     choose(57637);
     EXPECT_EQ(Words(*document), "caf\xE9 elsewhere from ");
+    document->SetModifiedFlag(FALSE); // closed without the question to save
     Close();
 }
 
