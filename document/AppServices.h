@@ -74,6 +74,12 @@ public:
     // default.
     virtual void ShowFontName(const char*) {}
     virtual void ShowFontSize(int) {}
+
+    // --- The editing buttons of the tool bar; nothing by default ------------------------------
+    // Checks (1) or releases (0) the tool-bar button of id.
+    virtual void CheckToolBarControl(UINT, int) {}
+    // The combined Break/Join button issues command and is enabled (state 1) or not (0).
+    virtual void SetBreakJoinButton(UINT, int) {}
     // The active view of the active document frame; null when no document frame is active.
     virtual CView* GetActiveVornView() = 0;
     // Asks for the picture file of the Load background command; FALSE when the user cancels.

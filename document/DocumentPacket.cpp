@@ -273,6 +273,10 @@ PacketCheck ValidateDocumentPacketBody(const NetPacketHeader& header, std::span<
         return CheckPen(reader);
     case NET_DOC_MEDIA_TOOL:
         return CheckSizeAndWord(reader, 16, 14, {11, 16}, "media tool out of range");
+    case NET_DOC_PASTE_CONTENTS:
+        if (reader.Size() < 11)
+            return PacketCheck::Refuse("paste contents without bytes");
+        return CheckWordIn(reader, 8, {1, 2}, "paste contents of unknown kind");
     default:
         return PacketCheck::Refuse("not a document packet");
     }

@@ -1,6 +1,6 @@
 // The head every packet between stations starts with, the little-endian field reader and
 // writer that packets are built and read with, and the check of a received document packet
-// (types 28 to 53) before anything relays or applies it.
+// (types 28 to 54) before anything relays or applies it.
 //
 // The header, 8 bytes: +0 word type, +2 word total length (header included), +4 word sequence
 // number (stamped by the sending talk, never by a builder), +6 byte connection id of the
@@ -28,7 +28,7 @@ inline constexpr std::size_t PacketCnidOffset = 6;
 
 // The document packets.
 inline constexpr WORD FirstDocumentPacketType = 28;
-inline constexpr WORD LastDocumentPacketType = 53;
+inline constexpr WORD LastDocumentPacketType = 54;
 inline constexpr WORD NET_DOC_COMMAND = 28;
 inline constexpr WORD NET_DOC_PEN_DOWN = 29;
 inline constexpr WORD NET_DOC_PEN_UP_INK = 30;
@@ -55,6 +55,9 @@ inline constexpr WORD NET_DOC_SCROLL = 50;
 inline constexpr WORD NET_DOC_WORD_GUIDES = 51;
 inline constexpr WORD NET_DOC_PEN = 52;
 inline constexpr WORD NET_DOC_MEDIA_TOOL = 53;
+// What a Paste read from the clipboard, ahead of its packet 28: +8 word kind (1 the private
+// format's block, 2 the text), the bytes from +10 to the end (at least one).
+inline constexpr WORD NET_DOC_PASTE_CONTENTS = 54;
 
 // Body offsets shared by several types. The pen packets 29 to 34: the raw form carries n
 // points from +16 (16 + 8n bytes), the compressed form m codec bytes from +24 behind the
@@ -178,20 +181,20 @@ PacketCheck CheckPacketFraming(std::span<const BYTE> bytes);
 PacketCheck CheckPacketFraming(const NetPacketHeader& header, std::size_t received);
 
 // The check that every received document packet passes before a station relays or applies it,
-// so that one faulty peer cannot reach the others: the framing above, a type of 28 to 53, and
+// so that one faulty peer cannot reach the others: the framing above, a type of 28 to 54, and
 // the body's size as its type lays it out (fixed sizes; the counted forms 16 + 8n, 25 + m,
 // 22 + 4n, 11 + n and 10 + 2n with their count; the find and replace strings each ending with
 // its NUL inside the packet).
 //
 // Beside the sizes it checks the fields whose values a worker cannot take: the command id of
 // 28 is one of IsReplayedCommand, the timer kind of 43 is 1, 2, 4 or 8, the ruler of 47 to 49
-// and the bar of 50 are 1 or 2, the width of 52 is -1 or 1 to 20, the tool of 53 is 11 or 16.
-// A refused packet is neither relayed nor applied: the talk monitor calls this (through its
-// packet reader) before it relays a document packet, and CVornDoc::ApplyPacket before it
-// applies one, so one faulty peer reaches no other station.
+// and the bar of 50 are 1 or 2, the width of 52 is -1 or 1 to 20, the tool of 53 is 11 or 16, the
+// kind of 54 is 1 or 2. A refused packet is neither relayed nor applied: the talk monitor calls
+// this (through its packet reader) before it relays a document packet, and CVornDoc::ApplyPacket
+// before it applies one, so one faulty peer reaches no other station.
 PacketCheck ValidateDocumentPacket(std::span<const BYTE> bytes);
 // ValidateDocumentPacket without its framing check, for a reader that has made it already on
 // the header it read (assumed: header is that of bytes, and its framing passed).
 PacketCheck ValidateDocumentPacketBody(const NetPacketHeader& header, std::span<const BYTE> bytes);
-// The type of a packet of at least a header's size lies in 28 to 53.
+// The type of a packet of at least a header's size lies in 28 to 54.
 bool IsDocumentPacket(std::span<const BYTE> bytes);

@@ -2,6 +2,7 @@
 
 #include "document/ArchiveDocument.h"
 #include "document/CreateArchiveObject.h"
+#include "document/OwnMemFile.h"
 #include "document/PdfWriter.h"
 #include "imagelib/DIB.h"
 #include "imagelib/Sound.h"
@@ -167,6 +168,16 @@ BOOL CIsoArchive::Open(Mode mode, const char* name) {
     return TRUE;
 }
 
+BOOL CIsoArchive::Open(Mode mode, const char* name, std::span<const BYTE> clipboardBlock) {
+    auto* memory = dynamic_cast<OwnMemFile*>(&m_file);
+    ASSERT(memory && mode == modeLoad && name && std::strcmp(name, MemoryFileName) == 0);
+    if (!memory || mode != modeLoad || !name || std::strcmp(name, MemoryFileName) != 0)
+        return FALSE;
+    memory->Attach(clipboardBlock);
+    m_fromClipboard = true;
+    return Open(mode, name);
+}
+
 void CIsoArchive::Close() {
     if (m_mode == modeClosed)
         return;
@@ -212,6 +223,8 @@ BOOL CIsoArchive::ReadHeader(const char* name) {
             break;
         previous = byte;
     }
+    if (!valid && m_fromClipboard)
+        Corrupt("no archive image");
     if (!valid) {
         m_file.Abort();
         ShowMessageBox(FormatName("%s is not .QVX file", name), MB_OK | MB_ICONSTOP);

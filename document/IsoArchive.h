@@ -63,6 +63,9 @@ public:
     // Without a name: switches an open archive to another mode (from the first store pass to
     // the second).
     BOOL Open(Mode mode, const char* name);
+    // Loading under MemoryFileName from a clipboard's block: the block is attached to the
+    // archive's file (an OwnMemFile holding no block) and read in place.
+    BOOL Open(Mode mode, const char* name, std::span<const BYTE> clipboardBlock);
     // Storing: writes the buffered bytes (in PDF mode the writer finishes the file) and
     // flushes the file. Loading: moves the file back by the bytes read ahead. Then mode 0; the
     // file stays open.
@@ -225,6 +228,7 @@ private:
     CDocFontHandler m_fontTable;
     std::vector<int> m_fileFonts; // archive number of each stored font number
     BOOL m_pdf = FALSE;
+    bool m_fromClipboard = false; // a header that is not ours is the archive's error
     int m_paperIndex = -1;
     std::unique_ptr<CPdfWriter> m_pdfWriter;
 };

@@ -39,6 +39,15 @@ public:
     void ShowToolInPenBar(int width, COLORREF color) override;
     void SetPenButtonState(int state) override;
     void ShowPenButton(BOOL show) override { Log(show ? "ShowPenButton 1" : "ShowPenButton 0"); }
+    void CheckToolBarControl(UINT id, int check) override {
+        Log("CheckToolBarControl " + std::to_string(id) + " " + std::to_string(check));
+    }
+    void SetBreakJoinButton(UINT command, int state) override {
+        breakJoinCommand = command;
+        breakJoinState = state;
+    }
+    UINT breakJoinCommand = 0;
+    int breakJoinState = -1;
     void RestoreMainWindow() override { Log("RestoreMainWindow"); }
     // The style bar's boxes: what they were last asked to show.
     void ShowFontName(const char* face) override { shownFontName = face ? face : ""; }

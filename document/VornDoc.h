@@ -34,6 +34,7 @@
 #include "platform/FindReplace.h"
 #include "platform/GdiObjects.h"
 #include "platform/LogFont.h"
+#include "platform/MemoryClipboard.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -389,13 +390,14 @@ public:
     // Joins the selected objects (gesture 12 within one container, else 14).
     void JoinSelection();
     // Break at point, or at the caret when point is null: a line break typed at the caret, or
-    // with a selection the selected words broken apart. Nothing yet.
+    // with a selection the selected words broken apart.
     void BreakAt(const LPoint* point);
     // Carries out an editing gesture (code) over rect (null: empty) at hotSpot; out receives
     // the block that gesture 8 split off. 1 when handled. Not built yet: 0.
     std::int16_t ApplyGesture(std::int16_t code, const LRect* rect, CRectObList** out,
                               const LPoint* hotSpot);
-    // Merges runs of consecutive selected objects; 1 when one was merged. Not built yet: 0.
+    // Merges runs of consecutive selected root objects of one class into the first of each
+    // run, which is laid out again; 1 when one was merged.
     std::int16_t JoinSelectedObjects();
     // Every top-level object but the current text block whose frame has no height prepares
     // its frame, and checks it against a top-level object its bounds overlap.
@@ -975,7 +977,7 @@ public:
     // This station's connection id; SetConnectionId keeps the low byte.
     BYTE GetConnectionId() const { return m_netDoc->GetCnid(); }
     void SetConnectionId(int id) { m_netDoc->SetCnid(static_cast<BYTE>(id & 0xFF)); }
-    // A packet of at least a header's size whose type is 28 to 53.
+    // A packet of at least a header's size whose type is 28 to 54.
     static BOOL IsDocumentPacket(const void* packet, DWORD length);
     // The pen token, each one call of the network part. OnPenTimer ticks for kind 15 only,
     // OnPenRequestEnd cancels the request for kind 14 only. SetSessionNames takes the user
@@ -1061,6 +1063,74 @@ public:
     // clears it.
     std::int16_t m_pendingGesture = 0;
 
+    // --- Clipboard and the Edit menu (VornDocClipboard.cpp) -----------------------------------
+
+    // The private clipboard format "$TANDRIL", registered when the program starts.
+    static const UINT PrivateClipFormat;
+
+    // The archive image of list, with the flags words and width tables a transfer carries,
+    // into contents under format. FALSE, contents unchanged, when memory runs out.
+    BOOL PutListOnClipboard(CRectObList& list, UINT format, ClipboardContents& contents);
+    // The text of list as CF_TEXT (ended by a NUL) into contents; nothing for an empty text.
+    // FALSE, contents unchanged, when memory runs out.
+    BOOL PutTextOnClipboard(CRectObList& list, ClipboardContents& contents);
+    // Appends the clipboard's objects to list (the private format first, else the text) and
+    // lays them out for the local view. A replayed Paste reads the contents the pasting peer
+    // sent instead of this station's clipboard. A damaged private block throws the archive's
+    // error; list may then hold some objects.
+    void ReadClipboard(CRectObList& list);
+    // The clipboard workers (also the gestures'). Both formats are built from a copy of the
+    // selection and handed over first; Cut then takes the selection out. FALSE, nothing
+    // changed and the reason shown, when the copy cannot be built or the clipboard refuses
+    // it. A replayed Cut makes only its change to the document.
+    BOOL CutSelection();
+    BOOL CopySelection();
+    // Enters or leaves the paste tool; entering reads the clipboard into the floating list
+    // and drops text at once at point (NoPoint: at the caret). A clipboard that cannot be
+    // read leaves the floating list empty and the tool as it was, with a message.
+    void OnEditPasteHandler(LPoint point);
+    // Packet 54: what a Paste read from the clipboard (format kind 1 the private block, 2 the
+    // text), sent ahead of its packet 28. FALSE when it does not fit one packet.
+    BOOL SendPasteContentsPacket(WORD kind, std::span<const BYTE> bytes);
+    void ApplyPasteContents(WORD kind, std::span<const BYTE> bytes);
+
+    // Commands of the Edit menu and their update rules.
+    void OnEditUndo();
+    void OnEditCut();
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnEditDelete();
+    void OnEditBreak();
+    void OnEditJoin();
+    void OnEditFind();
+    void OnEditReplace();
+    void OnEditFindNext();
+    void OnEditFindPrev();
+    void OnUpdateEditUndo(CCmdUI* ui);
+    void OnUpdateEditCutCopy(CCmdUI* ui);
+    void OnUpdateEditPaste(CCmdUI* ui);
+    void OnUpdateEditDelete(CCmdUI* ui);
+    void OnUpdateEditBreak(CCmdUI* ui);
+    void OnUpdateEditJoin(CCmdUI* ui);
+    void OnUpdateEditFind(CCmdUI* ui);
+    void OnUpdateEditFindNext(CCmdUI* ui);
+
+private:
+    // The copy of the selection that Copy and Cut put on the clipboard; FALSE when one cannot
+    // be made (list then empty).
+    BOOL CopySelectionInto(CRectObList& list);
+    // Both formats of list handed to the clipboard; FALSE, the reason shown, when memory runs
+    // out or the clipboard refuses.
+    BOOL PutOnClipboard(CRectObList& list);
+    void PrepareFindDialog();
+    // The caret to the end of last, a pasted word, scrolled into the local view; a trace when
+    // it cannot go there.
+    void PutCaretAtEndOf(CRectObList* last);
+    // The clipboard a Paste reads: the peer's contents while a command is replayed.
+    CClipboard& PasteSource();
+    CMemoryClipboard m_peerClipboard;
+
+public:
 private:
     // Construction step 3: the tools, the pen, the view flags and the options; the settings
     // are read unless fromSettings is false (a peer's copy).

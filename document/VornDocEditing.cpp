@@ -1,10 +1,15 @@
 // Deleting the selection, the reflow after a removal, and the line break and join of text
 // blocks, as the text editor calls them.
+#include "document/LayoutFlags.h"
 #include "document/ViewHints.h"
 #include "document/ViewServices.h"
 #include "document/VornDoc.h"
 #include "model/ObjectLifetime.h"
 #include "model/RectHint.h"
+#include "model/UndoJournal.h"
+
+#include <typeinfo>
+#include <vector>
 
 namespace {
 constexpr LRect AllSides{1, 1, 1, 1};
@@ -67,6 +72,9 @@ void CVornDoc::DeleteSelection(std::int16_t reflow) {
         }
         if (current && current == m_currentTextBlock && current->GetBoundsRect() != currentBounds)
             SetCurrentObject(current, 0); // its guides redrawn
+    } else {
+        // What could not be deleted is laid out again where it stands.
+        LayOutSelection(layout_flags::AfterErase, 1);
     }
     if (hadSelection)
         m_journal.EndStep();
@@ -154,6 +162,74 @@ void CVornDoc::SplitTextBlock() {
             copy.MoveToWordFirstPosition();
         m_caret.AssignFrom(copy);
     }
+}
+
+void CVornDoc::BreakAt(const LPoint*) {
+    CViewServices* local = nullptr;
+    if (CFrameServices* frame = GetFrame())
+        local = ViewServicesOf(frame->GetLocalView());
+    const auto typeEnter = [local] {
+        if (local)
+            local->ProcessChar(13, 1, 0);
+    };
+    if (IsSelectionEmpty()) {
+        if (m_breakPending) {
+            // The line-break gesture just drawn: the break goes where its stroke ends.
+            const LRect& bounds = m_inkStroke.GetBounds();
+            CTextCaret probe(m_caret);
+            probe.MoveToPoint({bounds.right, static_cast<std::int32_t>(
+                                                 (std::int64_t{bounds.top} + bounds.bottom) / 2)},
+                              0);
+            if (!probe.IsDetached() && probe.GetWord()) {
+                if (probe.GetCharIndex() < 0)
+                    probe.SetCharIndex(0);
+                m_caret.AssignFrom(probe);
+            }
+        }
+        typeEnter();
+        return;
+    }
+    const auto* last = CRectObList::AsList(m_selection.GetTail());
+    if (last && last->HasContent())
+        typeEnter();
+    else
+        BreakSelectedWords();
+}
+
+std::int16_t CVornDoc::JoinSelectedObjects() {
+    std::vector<CRectObList*> grown;
+    CRectObList* run = nullptr;
+    for (POSITION position = m_rootList.GetHeadPosition(); position;) {
+        CRectObList* object = CRectObList::AsList(m_rootList.GetNext(position));
+        if (!object || !object->IsSelected()) {
+            run = nullptr;
+            continue;
+        }
+        if (!run || typeid(*run) != typeid(*object)) {
+            run = object;
+            continue;
+        }
+        // The object's children join the end of the run's first object.
+        ViewHintArg arg(object);
+        UpdateAllViews(nullptr, HintObject, &arg);
+        while (!object->IsEmpty())
+            JournalAddTail(JournalRemoveHead(*object), *run);
+        if (m_caret.CurBlock() == object)
+            m_caret.SetTextBlock(run);
+        DisposeRootObject(object);
+        if (grown.empty() || grown.back() != run)
+            grown.push_back(run);
+    }
+    CObList hints;
+    for (CRectObList* object : grown) {
+        object->Reflow(object->GetFirstItem(), &hints, 1, 1, 0, 0);
+        ViewHintArg arg(object);
+        UpdateAllViews(nullptr, HintObject, &arg);
+    }
+    UpdateViewsWithHints(hints);
+    if (!grown.empty())
+        SetModifiedFlag();
+    return grown.empty() ? 0 : 1;
 }
 
 void CVornDoc::JoinSelection() {

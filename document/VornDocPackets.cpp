@@ -349,6 +349,9 @@ void CVornDoc::ApplyCheckedPacket(std::span<const BYTE> packet) {
     case NET_DOC_COMMAND:
         ReplayCommand(reader.U16At(8), local);
         return;
+    case NET_DOC_PASTE_CONTENTS:
+        ApplyPasteContents(reader.U16At(8), packet.subspan(10));
+        return;
     case NET_DOC_PEN_DOWN: {
         m_peerStrokeDecoder.Open(1);
         m_peerPieceTraced = false;

@@ -372,11 +372,14 @@ void CVornDoc::PlaceFloating(CRectObList& list, LPoint point) {
         target = SnapDownToLine(point);
     } else {
         if (!IsSelectionEmpty()) {
-            // The text takes the place of the selection, keeping its fixed leading space.
+            // The text takes the place of the selection with its fixed bit: set, the text
+            // continues the word a search cut before the selection.
             CRectObList* selected = CRectObList::AsList(m_selection.GetHead());
             CRectObList* first = list.GetFirstLeaf();
-            if (selected && first && selected->TestFlags(CRectObList::FlagLeadingSpaceFixed))
-                first->SetFlags(CRectObList::FlagLeadingSpaceFixed);
+            if (selected && first) {
+                first->ClearFlags(CRectObList::FlagLeadingSpaceFixed);
+                first->SetFlags(selected->TestFlags(CRectObList::FlagLeadingSpaceFixed));
+            }
             DeleteSelection(0);
         }
         target = LPoint{m_caret.GetX(), m_caret.GetY()};
@@ -404,14 +407,7 @@ BOOL CVornDoc::PasteList(CRectObList& list, std::int16_t hints, LPoint point) {
     PlaceFloating(list, point);
     CRectObList* last = list.GetLastLeaf();
     const BOOL placed = LayoutObject(list, layout_flags::Paste.WithHints(hints));
-    if (last && m_caret.MoveToWord(last) && m_caret.MoveToWordEnd()) {
-        if (CFrameServices* frame = GetFrame())
-            if (CViewServices* local = ViewServicesOf(frame->GetLocalView()))
-                local->ScrollCaretIntoView();
-    } else {
-        TRACE("CVornDoc::OnEditPasteHandler():\tFailed to set Caret to the end of inserted "
-              "list\n");
-    }
+    PutCaretAtEndOf(last);
     // The word and block of each run mark, as collected, while both are still in the
     // document (deleting the selection may have taken them).
     std::vector<std::pair<CRectObList*, WORD>> restored;
@@ -436,10 +432,14 @@ BOOL CVornDoc::PasteList(CRectObList& list, std::int16_t hints, LPoint point) {
     // for its own.
     for (auto [marked, bit] : restored)
         marked->ClearFlags(bit);
+    // Only a piece that was cut from its word carries the fixed bit (the rest after a cut, or
+    // the text that took the place of such a rest); a word of its own that merely stands
+    // close to its neighbour, as narrow or squeezed blanks leave it, is never joined to it.
     while (!runWords.IsEmpty() && !runPieces.IsEmpty()) {
         auto* word = CRectObList::AsList(JournalRemoveTail(runWords));
         auto* piece = CRectObList::AsList(JournalRemoveTail(runPieces));
-        JoinWords(word, piece, 0);
+        if (piece && piece->TestFlags(CRectObList::FlagLeadingSpaceFixed))
+            JoinWords(word, piece, 0);
     }
     JournalRemoveAll(runWords);
     JournalRemoveAll(runPieces);

@@ -20,6 +20,16 @@ class CRectObList;
 // tables and every object-list record its flags word. Process-wide; 0 otherwise.
 extern std::int16_t ClipArchiveFlag;
 
+// Sets ClipArchiveFlag for the time of one clipboard transfer; it is 0 again however the
+// transfer ends.
+class ScopedClipArchiveFlag {
+public:
+    ScopedClipArchiveFlag() { ClipArchiveFlag = 1; }
+    ~ScopedClipArchiveFlag() { ClipArchiveFlag = 0; }
+    ScopedClipArchiveFlag(const ScopedClipArchiveFlag&) = delete;
+    ScopedClipArchiveFlag& operator=(const ScopedClipArchiveFlag&) = delete;
+};
+
 // Class codes of the stored classes; a record's nested-object field type is its class code.
 namespace ArchiveClass {
 inline constexpr BYTE Doc = 64;

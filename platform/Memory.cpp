@@ -21,6 +21,19 @@ std::optional<std::vector<BYTE>> AllocateBlock(std::size_t size) {
     }
 }
 
+bool ResizeBlock(std::vector<BYTE>& block, std::size_t size) {
+    if (size > block.size() && g_failure && g_failure->NextFails())
+        return false;
+    try {
+        block.resize(size);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+}
+
 ScopedAllocationFailure::ScopedAllocationFailure(int succeed, int fail)
     : m_outer(g_failure), m_succeed(succeed), m_fail(fail) {
     g_failure = this;

@@ -11,6 +11,10 @@
 // A zero-filled block of exactly size bytes; nothing when memory is short (or a test made
 // the allocation fail, see ScopedAllocationFailure).
 std::optional<std::vector<BYTE>> AllocateBlock(std::size_t size);
+// Resizes block to size bytes, new bytes zero; false, block unchanged, when memory is short
+// (or a test made the allocation fail). Growth is amortised: a block grown many times
+// allocates only a few times.
+bool ResizeBlock(std::vector<BYTE>& block, std::size_t size);
 
 // Makes AllocateBlock fail while it lives: the first `succeed` allocations succeed, the next
 // `fail` answer nothing. Scopes nest; the innermost one decides.

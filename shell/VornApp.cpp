@@ -113,6 +113,10 @@ CVornApp::CVornApp(std::string commandLine, CProfileFile profile,
     else
         m_installedBeeper = true;
     InstallDialogs();
+    if (CClipboard* own = SetClipboard(&m_clipboard)) // a test's own stays
+        SetClipboard(own);
+    else
+        m_installedClipboard = true;
 }
 
 CVornApp::~CVornApp() {
@@ -128,6 +132,8 @@ CVornApp::~CVornApp() {
     if (m_installedBeeper)
         SetBeepPlayer(nullptr);
     RemoveDialogs();
+    if (m_installedClipboard)
+        SetClipboard(nullptr);
     SetDocParts(m_previousParts);
     RemovePenExtension();
     m_recognizer.reset();

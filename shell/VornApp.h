@@ -16,6 +16,7 @@
 #include "platform/StringExt.h"
 #include "platform/qt/ComputerBrowseDialog.h"
 #include "platform/qt/InstanceHandOver.h"
+#include "platform/qt/QtClipboard.h"
 #include "shell/PenDialogs.h"
 #include "shell/QtNetDialogs.h"
 #include "shell/QtDocDialogs.h"
@@ -112,9 +113,9 @@ public:
     void ShowFontName(const char* face) override;
     void ShowFontSize(int points) override;
     void SetPenButtonState(int state) override;
-    void CheckToolBarControl(UINT id, int check);
+    void CheckToolBarControl(UINT id, int check) override;
     void ShowToolInPenBar(int width, COLORREF color) override;
-    void SetBreakJoinButton(UINT command, int state);
+    void SetBreakJoinButton(UINT command, int state) override;
     void SetStatusText(const char* text);
     void SetPageIndicator(int page, int lastPage);
 
@@ -217,6 +218,9 @@ private:
     bool m_installedCapture = false;   // m_screenCapture is the installed screen capture
     CQtBeepPlayer m_beeper;
     bool m_installedBeeper = false;
+    // The system clipboard, installed unless a test has its own.
+    CQtClipboard m_clipboard;
+    bool m_installedClipboard = false;
     CDocTemplate* m_docTemplate = nullptr;
     CDocTemplate* m_dataBaseTemplate = nullptr;
     std::array<HCURSOR, 16> m_cursors{};

@@ -1,4 +1,0 @@
-// Stand-ins for members that other work builds: breaking at a point.
-#include "document/VornDoc.h"
-
-void CVornDoc::BreakAt(const LPoint*) {}
