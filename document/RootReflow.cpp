@@ -3,6 +3,7 @@
 #include "model/ChangedLists.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -18,25 +19,43 @@ bool ChangedRootObjects(CRectObList& root, std::vector<const CObject*>& changed)
     const bool known = JournalChangedLists().Take(root, changes);
     if (!known || fullRootReflow)
         return false;
-    std::vector<const CObject*> lists; // changed lists other than the root list
-    for (const ListChange& change : changes) {
-        if (change.list == &root)
-            changed.push_back(change.object);
+    // For each object the root list took or gave up, and for each other changed list, the
+    // last change: (object, index), sorted by object and then by index.
+    using Event = std::pair<const CObject*, std::size_t>;
+    std::vector<Event> rootEvents;
+    std::vector<Event> lists;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        if (changes[i].list == &root)
+            rootEvents.emplace_back(changes[i].object, i);
         else
-            lists.push_back(change.list);
+            lists.emplace_back(changes[i].list, i);
     }
+    std::sort(rootEvents.begin(), rootEvents.end());
     std::sort(lists.begin(), lists.end());
-    lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
-    // Each changed list must be a root object; one that is not may be a word in a block.
+    for (const Event& event : rootEvents)
+        changed.push_back(event.first);
+    // A list that went in or out of the root list after its last change counts as one of those
+    // objects; any other must be in the root list, else it may be a word in a block.
+    std::vector<const CObject*> pending;
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        if (i + 1 < lists.size() && lists[i + 1].first == lists[i].first)
+            continue; // the last change of this list comes later
+        const auto after = std::lower_bound(rootEvents.begin(), rootEvents.end(),
+                                            Event{lists[i].first, lists[i].second});
+        if (after != rootEvents.end() && after->first == lists[i].first)
+            continue;
+        pending.push_back(lists[i].first);
+    }
     std::size_t found = 0;
-    if (!lists.empty())
+    if (!pending.empty())
         for (CObject* object : root)
-            if (std::binary_search(lists.begin(), lists.end(), object))
+            if (std::binary_search(pending.begin(), pending.end(), object))
                 ++found;
-    if (found != lists.size())
+    if (found != pending.size())
         return false;
-    changed.insert(changed.end(), lists.begin(), lists.end());
+    changed.insert(changed.end(), pending.begin(), pending.end());
     std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
     return true;
 }
 
