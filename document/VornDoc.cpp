@@ -9,6 +9,7 @@
 #include "document/ViewHints.h"
 #include "document/ViewServices.h"
 #include "model/Abzatz.h"
+#include "model/ChangedLists.h"
 #include "model/FontTable.h"
 #include "model/MulDiv32.h"
 #include "model/ObjectLifetime.h"
@@ -82,6 +83,7 @@ CVornDoc::CVornDoc()
       m_collector(DocParts().CreateCollector(*this)), m_netDoc(DocParts().CreateNetDoc(*this)) {
     // Everything that arrives in the root list hangs in the document and is marked as it does.
     m_rootList.SetJournaled(1);
+    JournalChangedLists().Forget(); // a new root list, perhaps where an old one was
     // The shared table and a reference to its default font.
     m_fontTable = FontTable;
     if (m_fontTable)

@@ -1,6 +1,7 @@
 // Deleting the selection, the reflow after a removal, and the line break and join of text
 // blocks, as the text editor calls them.
 #include "document/LayoutFlags.h"
+#include "document/RootReflow.h"
 #include "document/ViewHints.h"
 #include "document/ViewServices.h"
 #include "document/VornDoc.h"
@@ -82,22 +83,7 @@ void CVornDoc::DeleteSelection(std::int16_t reflow) {
 
 void CVornDoc::ReflowAfterRemoval(std::int16_t fromChanged) {
     CObList hints;
-    CRectObList* changed = nullptr;
-    bool ranThrough = false;
-    for (CObject* object : m_rootList) {
-        CRectObList* root = CRectObList::AsList(object);
-        if (!root)
-            continue;
-        const bool runEnd = root->TestFlags(CRectObList::FlagRunEnd) != 0;
-        const std::int16_t answer = root->Reflow(nullptr, &hints, 0, 0, 0, 0);
-        if (changed)
-            continue;
-        if (answer || runEnd) {
-            changed = root;
-            ranThrough = runEnd;
-            root->ClearFlags(CRectObList::FlagRunEnd);
-        }
-    }
+    const auto [changed, ranThrough] = ReflowRootObjects(m_rootList, hints);
     UpdateViewsWithHints(hints);
     if (changed) {
         changed->UpdateFrameRect(AllSides);

@@ -1,5 +1,6 @@
 #include "model/Abzatz.h"
 
+#include "model/ChangedLists.h"
 #include "model/CoordMapper.h"
 #include "model/CoordMapperList.h"
 #include "model/CurrentDocument.h"
@@ -447,6 +448,9 @@ void CAbzatz::ExtendFrame() {
 }
 
 void CAbzatz::FitFrameToNeighbours(CRectObList* list) {
+    // The fitted frame and indents can be narrower than a reflow leaves them.
+    if (GetJournaled())
+        JournalChangedLists().Note(*this, nullptr);
     CRectObList::FitFrameToNeighbours(list);
     if (m_leftIndent != Unset16)
         m_leftIndent = SetValue16(std::max<std::int64_t>(m_frame.left, m_leftIndent));

@@ -1,10 +1,12 @@
 #include "model/UndoJournal.h"
 
+#include "model/ChangedLists.h"
 #include "model/RectObList.h"
 #include "model/Stroke.h"
 #include "platform/Diagnostics.h"
 
 void UndoJournal::Clear() {
+    JournalChangedLists().Forget();
     m_currentHistory = 0;
     m_stepStart = -1;
     m_historyLength = 0;
@@ -23,7 +25,9 @@ BOOL UndoJournal::CanUndo() const {
 }
 
 void UndoJournal::DisposeObject(CObject* object) {
+    JournalChangedLists().BeginDisposal();
     delete object;
+    JournalChangedLists().EndDisposal();
 }
 
 void UndoJournal::Record(const void* member, std::size_t size) {
@@ -59,14 +63,18 @@ BOOL IsJournaled(const CObject* object) {
 namespace {
 
 void MarkIfJournaledList(CObject* object, const CRectObList& list) {
-    if (list.GetJournaled())
+    if (list.GetJournaled()) {
         MarkJournaled(object);
+        JournalChangedLists().Note(list, object);
+    }
 }
 
 // What leaves a journaled list must have been journaled.
 void CheckLeaving(const CObject* object, const CRectObList& list) {
-    if (list.GetJournaled())
+    if (list.GetJournaled()) {
         ASSERT(IsJournaled(object));
+        JournalChangedLists().Note(list, object);
+    }
 }
 
 } // namespace

@@ -1,0 +1,178 @@
+// The reflow after a removal asks only the root objects that end a removed run: random
+// sequences of placing ink, erasing and deleting selections leave the document, the current
+// block, the caret and the views' hints exactly as with every root object reflowing.
+#include "document/RootReflow.h"
+
+#include "document/RecordingDocView.h"
+#include "document/RecordingWordGroupCluster.h"
+#include "model/CoordMapperList.h"
+#include "model/Stroke.h"
+#include "platform/RecordingDC.h"
+#include "tests/document/TextCaretFixture.h"
+#include "tests/support/ObjectTreeDump.h"
+
+#include <cmath>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RootReflowTest : public TextCaretFixture {
+protected:
+    RootReflowTest() {
+        areas.Add(RECT{0, 0, 850, 1100}, LRect{0, 0, 8500, 11000});
+        areas.Add(RECT{850, 0, 1700, 1100}, LRect{0, 11000, 8500, 22000});
+    }
+    ~RootReflowTest() override { SetFullRootReflow(false); }
+
+    // What one step must leave the same: the tree, the current block, the caret and the
+    // hints the view received.
+    std::string State(const CRecordingDocView& view) {
+        std::ostringstream text;
+        CRectObList& root = document->GetRootList();
+        int current = -1;
+        int index = 0;
+        for (CObject* object : root) {
+            if (object == document->m_currentTextBlock)
+                current = index;
+            ++index;
+        }
+        const CDocTextCaret& c = caret();
+        text << DumpObjectTree(root) << "current " << current << " caret " << (c.GetWord() ? 1 : 0)
+             << ' ' << c.IsDetached() << ' ' << c.GetX() << ' ' << c.GetY() << " hints";
+        for (LPARAM hint : view.Hints())
+            text << ' ' << hint;
+        return text.str();
+    }
+
+    static std::unique_ptr<CStroke> Scribble(LPoint at) {
+        auto stroke = std::make_unique<CStroke>();
+        const std::vector<LPoint> points{
+            at, {at.x + 150, at.y + 200}, {at.x + 300, at.y - 50}, {at.x + 420, at.y + 120}};
+        stroke->SetPenWidth(2);
+        stroke->AddPoints(points);
+        return stroke;
+    }
+    static std::unique_ptr<CStroke> Lasso(LPoint centre, int radius) {
+        std::vector<LPoint> circle;
+        for (int i = 0; i <= 16; ++i) {
+            const double angle = i * 3.14159265358979 / 8;
+            circle.push_back({centre.x + static_cast<std::int32_t>(radius * std::cos(angle)),
+                              centre.y + static_cast<std::int32_t>(radius * std::sin(angle))});
+        }
+        auto lasso = std::make_unique<CStroke>();
+        lasso->AddPoints(circle);
+        return lasso;
+    }
+    // The centre of a random word of the document; the page's middle when there is none.
+    LPoint AnyWord(std::mt19937& random) {
+        std::vector<LPoint> centres;
+        for (CObject* object : document->GetRootList())
+            for (CObject* child : *static_cast<CRectObList*>(object))
+                if (auto* word = dynamic_cast<CLogos*>(child)) {
+                    const LRect& r = word->GetBoundsRect();
+                    centres.push_back({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+                }
+        if (centres.empty())
+            return {4000, 5000};
+        return centres[std::uniform_int_distribution<std::size_t>(0, centres.size() - 1)(random)];
+    }
+
+    // The states after each of steps random edits from seed, on a new fixture document.
+    std::vector<std::string> Run(unsigned seed, int steps, bool full) {
+        SetFullRootReflow(full);
+        BuildDocument();
+        CRecordingDocFrame frame;
+        CRecordingDocView view(document.get(), &frame);
+        document->MakeCurrent();
+        document->m_viewFlags = 0;
+        document->m_immediateRecognition = 0;
+        document->m_remoteWriting = 0;
+        auto& collector = static_cast<CRecordingWordGroupCluster&>(document->GetCollector());
+        std::mt19937 random(seed);
+        auto coordinate = [&](std::int32_t low, std::int32_t high) {
+            return std::uniform_int_distribution<std::int32_t>(low, high)(random);
+        };
+        CRecordingDC dc;
+        std::vector<std::string> states;
+        for (int step = 0; step < steps; ++step) {
+            const LPoint point{coordinate(500, 7500), coordinate(300, 21500)};
+            const int op = coordinate(0, 7);
+            switch (op) {
+            case 0: // brush ink
+            case 1: // a pen word
+                document->m_tool = point.y % 2 ? ToolBrush : ToolPen;
+                collector.wordSizes = {1};
+                collector.AddStroke(*Scribble(point), 0, 0, FALSE);
+                document->CommitInk(0, 0, 1, 0);
+                break;
+            case 2: // a pen word written near a word
+            {
+                const LPoint near = AnyWord(random);
+                document->m_tool = ToolPen;
+                collector.wordSizes = {1};
+                collector.AddStroke(*Scribble({near.x + coordinate(-600, 600), near.y - 100}), 0, 0,
+                                    FALSE);
+                document->CommitInk(0, 0, 1, 0);
+                break;
+            }
+            case 3: { // an eraser step, laid out again or not
+                const LPoint at = coordinate(0, 1) ? AnyWord(random) : point;
+                const auto half = static_cast<std::int16_t>(coordinate(20, 300));
+                if (coordinate(0, 1))
+                    document->EraseAndLayout(at, half, 0, 0, &dc, &view, &areas, at);
+                else
+                    document->EraseObjects(at, half, 0, 0, &dc, &view, &areas, at);
+                break;
+            }
+            case 4: // a range of words deleted
+                document->SelectBetweenPoints(AnyWord(random), 20, AnyWord(random), 20);
+                document->DeleteSelection(1);
+                break;
+            case 5: { // a lasso's content deleted
+                std::unique_ptr<CStroke> lasso = Lasso(AnyWord(random), coordinate(200, 1500));
+                document->SelectArea(lasso.get(), 0, 1, nullptr);
+                document->DeleteSelection(coordinate(0, 1) ? 1 : 0);
+                break;
+            }
+            case 7: { // a word moved
+                const LPoint from = AnyWord(random);
+                document->SelectBetweenPoints(from, 20, from, 20);
+                if (document->StartMove(from, 20)) {
+                    document->DrawSelectionFrames(
+                        {coordinate(-2000, 2000), coordinate(-3000, 3000)}, dc, areas);
+                    document->EndMove(0);
+                }
+                document->ClearSelection(0);
+                break;
+            }
+            default: // the caret put somewhere
+                document->SetCaretAt(point, 20, nullptr);
+                break;
+            }
+            states.push_back(State(view));
+        }
+        collector.wordSizes.clear();
+        document->ClearSelection(0);
+        return states;
+    }
+
+    CCoordMapperList areas;
+};
+
+TEST_F(RootReflowTest, RandomEditsLeaveWhatTheFullReflowLeaves) {
+    constexpr int Steps = 60;
+    for (unsigned seed = 1; seed <= 100; ++seed) {
+        const std::vector<std::string> full = Run(seed, Steps, true);
+        const long shortWalks = ShortRootReflows();
+        const std::vector<std::string> walked = Run(seed, Steps, false);
+        EXPECT_GT(ShortRootReflows(), shortWalks) << "seed " << seed; // the short walk was tried
+        ASSERT_EQ(full.size(), walked.size());
+        for (std::size_t step = 0; step < full.size(); ++step)
+            ASSERT_EQ(walked[step], full[step]) << "seed " << seed << " step " << step;
+    }
+}
+
+} // namespace
