@@ -18,6 +18,15 @@ CNetDialogs* Installed = nullptr;
 
 } // namespace
 
+const char* RefusedUserNameReason(const CString& name) {
+    if (name.IsEmpty())
+        return "Please enter a user name.";
+    for (const char c : name.View())
+        if (c == ',' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return "A user name cannot hold a comma or a control character.";
+    return nullptr;
+}
+
 CNetDialogs& NetDialogs() {
     static CCancellingNetDialogs cancelling;
     return Installed ? *Installed : cancelling;

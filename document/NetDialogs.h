@@ -33,6 +33,11 @@ public:
     virtual void RunConnections(CNetDoc&) {}
 };
 
+// Why a user name cannot be registered, or null when it can: it must not be empty, and a ','
+// (it would split in the history) or a control character (a form feed would shift the pen
+// holder's text, user name, form feed, station name, at every station) is refused.
+const char* RefusedUserNameReason(const CString& name);
+
 // The installed dialogs; until others are installed, ones that cancel.
 CNetDialogs& NetDialogs();
 // Installs dialogs and answers the ones they replace; null restores the default.

@@ -1,6 +1,7 @@
 #include "shell/NetworkDialogs.h"
 
 #include "document/History.h"
+#include "document/NetDialogs.h"
 #include "document/NetDoc.h"
 #include "net/NetDocPart.h"
 #include "net/Talk.h"
@@ -162,15 +163,6 @@ void CInternetDialog::accept() {
 }
 
 // --- Network User Registration ----------------------------------------------------------------
-
-const char* RefusedUserNameReason(const CString& name) {
-    if (name.IsEmpty())
-        return "Please enter a user name.";
-    for (const char c : name.View())
-        if (c == kHistorySeparator || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            return "A user name cannot hold a comma or a control character.";
-    return nullptr;
-}
 
 CNetUserDlg::CNetUserDlg(QWidget* parent, CProfileStrings& profile,
                          std::function<void(const CString&)> changeUserName)

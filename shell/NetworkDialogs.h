@@ -80,9 +80,8 @@ public:
     CString GetUserName() const { return m_userName; }
     BOOL AddUserToHistory(const CString& name);
     static BOOL GetNewestUser(CProfileStrings& profile, CString& out);
-    // A name with ',' (it would split in the history) or a control character (a form feed
-    // would shift the pen holder's text at every station), or none, is refused with a message
-    // and the dialog stays open.
+    // A name RefusedUserNameReason refuses is refused with its message, the dialog staying
+    // open and nothing announced.
     void accept() override;
 
 private:
@@ -90,10 +89,6 @@ private:
     std::function<void(const CString&)> m_changeUserName;
     CString m_userName;
 };
-
-// Whether a user name can be registered: not empty, no ',' and no control character. Else
-// the message that says why.
-const char* RefusedUserNameReason(const CString& name);
 
 class CConnectionsDlg final : public QDialog {
 public:

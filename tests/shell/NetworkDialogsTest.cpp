@@ -3,6 +3,7 @@
 // test talks and "Remote Documents".
 #include "shell/NetworkDialogs.h"
 
+#include "document/NetDialogs.h"
 #include "document/RecordingNetDoc.h"
 #include "net/NetStation.h"
 #include "net/RecordingNetAppServices.h"
