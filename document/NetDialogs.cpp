@@ -2,9 +2,6 @@
 
 #include "platform/MessageBox.h"
 
-#include <string>
-#include <string_view>
-
 namespace {
 
 class CCancellingNetDialogs final : public CNetDialogs {
@@ -21,6 +18,15 @@ CNetDialogs* Installed = nullptr;
 
 } // namespace
 
+const char* RefusedUserNameReason(const CString& name) {
+    if (name.IsEmpty())
+        return "Please enter a user name.";
+    for (const char c : name.View())
+        if (c == ',' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return "A user name cannot hold a comma or a control character.";
+    return nullptr;
+}
+
 CNetDialogs& NetDialogs() {
     static CCancellingNetDialogs cancelling;
     return Installed ? *Installed : cancelling;
@@ -30,29 +36,4 @@ CNetDialogs* SetNetDialogs(CNetDialogs* dialogs) {
     CNetDialogs* previous = Installed;
     Installed = dialogs;
     return previous;
-}
-
-CString AddToHistoryString(const CString& history, const CString& entry, char separator) {
-    const std::string_view old = history.View();
-    if (old.empty())
-        return entry;
-    std::string result(entry.View());
-    std::size_t start = 0;
-    while (start <= old.size()) {
-        std::size_t end = old.find(separator, start);
-        if (end == std::string_view::npos)
-            end = old.size();
-        const std::string_view item = old.substr(start, end - start);
-        if (item != entry.View()) {
-            result += separator;
-            result += item;
-        }
-        start = end + 1;
-    }
-    return CString(result.c_str());
-}
-
-CString NewestInHistoryString(const CString& history, char separator) {
-    const int cut = history.Find(separator);
-    return cut >= 0 ? history.Left(cut) : history;
 }

@@ -1,7 +1,9 @@
 // Network dialogs for tests: every call recorded by name, each dialog answering what a test
-// scripts (IDCANCEL by default), the histories kept in order, newest first.
+// scripts (IDCANCEL by default), the histories kept in order, newest first. A user name
+// answered with IDOK is made the application's, as the real dialog does.
 #pragma once
 
+#include "document/AppServices.h"
 #include "document/NetDialogs.h"
 #include "platform/MessageBox.h"
 
@@ -21,6 +23,8 @@ public:
     int RunUserDialog(CString& out) override {
         calls.emplace_back("RunUserDialog");
         out = userName;
+        if (userAnswer == IDOK && !userName.IsEmpty())
+            AppServices().ChangeNetUserName(userName);
         return userAnswer;
     }
     void AddUserToHistory(const CString& entry) override {
@@ -38,6 +42,7 @@ public:
         chosen = document;
         return documentAnswer;
     }
+    void RunConnections(CNetDoc&) override { calls.emplace_back("RunConnections"); }
 
     std::vector<std::string> calls;
     CString host;

@@ -47,8 +47,8 @@ void CVornDoc::OnRegister() {
     CString name;
     if (NetDialogs().RunUserDialog(name) != IDOK || name.IsEmpty())
         return;
+    // The dialog made it the user's name already.
     NetDialogs().AddUserToHistory(name);
-    AppServices().ChangeNetUserName(name);
 }
 
 void CVornDoc::OnUpdateShareInternet(CCmdUI* ui) {

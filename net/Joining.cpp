@@ -126,7 +126,8 @@ void InitNetUserName(CNetAppServices& app) {
     if (!app.IsUserNameEmpty())
         return;
     CString name;
-    if (!NetDialogs().GetNewestUser(name) || name.IsEmpty())
+    // A hand-edited history's name that peers could not be shown stays unused.
+    if (!NetDialogs().GetNewestUser(name) || RefusedUserNameReason(name))
         name = "Unknown";
     app.SetUserName(name);
 }

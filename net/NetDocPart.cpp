@@ -1,6 +1,7 @@
 #include "net/NetDocPart.h"
 
 #include "document/AppServices.h"
+#include "document/NetDialogs.h"
 #include "document/ScopedCurrentDocument.h"
 #include "document/ViewServices.h"
 #include "document/VornDoc.h"
@@ -160,8 +161,7 @@ CTalk* CNetDocPart::FindTalkByRemoteName(const CString& name) {
 }
 
 void CNetDocPart::ShowConnections() {
-    // The Connections dialog comes with the network dialogs.
-    TRACE("Connections : %d talks\n", static_cast<int>(m_talks.GetCount()));
+    NetDialogs().RunConnections(*this);
 }
 
 void CNetDocPart::DisconnectAll() {

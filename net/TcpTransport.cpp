@@ -29,8 +29,10 @@ BOOL CTcpTransport::Startup(HWND mainWindow) {
         return FALSE;
     m_mainWindow = HWND();
     winsock::WSADATA data;
+    m_startupData = winsock::WSADATA{};
     if (winsock::WSAStartup(kVersion11, &data) != 0)
         return FALSE;
+    m_startupData = data;
     CNetAppServices& app = m_station.App();
     const int major = data.wVersion & 0xff;
     const int minor = data.wVersion >> 8;

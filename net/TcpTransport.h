@@ -48,6 +48,9 @@ public:
     void Shutdown();
 
     HWND GetMainWindow() const { return m_mainWindow; }
+    // The description record the sockets library filled at the last Startup (empty strings and
+    // zeros when it did not start), for the "TCP / IP" dialog.
+    const winsock::WSADATA& GetStartupData() const { return m_startupData; }
     winsock::SOCKET GetListenSocket() const { return m_listenSocket; }
     // Talks of accepted links not on the station's lists yet, oldest first.
     const CObList& GetIncomingTalks() const { return m_incoming; }
@@ -84,6 +87,7 @@ private:
     WORD m_connectPort = TcpDefaultPort;
     winsock::u_long m_listenAddress = winsock::INADDR_ANY;
     winsock::SOCKET m_listenSocket = winsock::INVALID_SOCKET;
+    winsock::WSADATA m_startupData;
     HWND m_mainWindow;
     int m_nesting = 0;                        // packets being handled by the monitor
     std::vector<winsock::SOCKET> m_heldReads; // read notifications that came meanwhile

@@ -1,79 +1,50 @@
 #include "shell/QtNetDialogs.h"
 
+#include "document/History.h"
+#include "net/NetDocPart.h"
 #include "platform/MessageBox.h"
-#include "platform/ProfileStrings.h"
-
-#include <QInputDialog>
-#include <QStringList>
-
-namespace {
-
-QString ToQt(const CString& text) {
-    return QString::fromLatin1(text.c_str());
-}
-
-CString FromQt(const QString& text) {
-    return CString(text.toLatin1().toStdString());
-}
-
-} // namespace
-
-int CQtNetDialogs::RunHistoryDialog(const char* title, const char* label, const char* section,
-                                    const char* key, CString& result) {
-    const CString history = m_profile().GetProfileString(section, key, CString());
-    QStringList items;
-    if (!history.IsEmpty())
-        items = ToQt(history).split(',');
-    bool ok = false;
-    const QString text =
-        QInputDialog::getItem(m_parent(), title, label, items, 0, /*editable=*/true, &ok);
-    if (!ok)
-        return IDCANCEL;
-    result = FromQt(text.trimmed());
-    return IDOK;
-}
-
-void CQtNetDialogs::AddToHistory(const char* section, const char* key, const CString& entry) {
-    CProfileStrings& profile = m_profile();
-    profile.WriteProfileString(
-        section, key, AddToHistoryString(profile.GetProfileString(section, key, CString()), entry));
-}
 
 int CQtNetDialogs::RunInternetDialog(CString& host) {
-    return RunHistoryDialog("Internet Connection", "Host :", "Internet", "Hosts", host);
+    CInternetDialog dialog(m_hooks.parent(), m_hooks.profile(), m_hooks.sockInfo);
+    if (dialog.DoModal() != IDOK)
+        return IDCANCEL;
+    host = dialog.GetHostName();
+    return IDOK;
 }
 
 void CQtNetDialogs::AddHostToHistory(const CString& host) {
-    AddToHistory("Internet", "Hosts", host);
+    AddToHistory(m_hooks.profile(), host, kHostHistorySection, kHostHistoryKey, kHistorySeparator);
 }
 
 int CQtNetDialogs::RunUserDialog(CString& userName) {
-    return RunHistoryDialog("Network User Registration", "User name :", "Registration", "Users",
-                            userName);
+    CNetUserDlg dialog(m_hooks.parent(), m_hooks.profile(), m_hooks.changeUserName);
+    if (dialog.DoModal() != IDOK)
+        return IDCANCEL;
+    userName = dialog.GetUserName();
+    return IDOK;
 }
 
 void CQtNetDialogs::AddUserToHistory(const CString& userName) {
-    AddToHistory("Registration", "Users", userName);
+    AddToHistory(m_hooks.profile(), userName, kUserHistorySection, kUserHistoryKey,
+                 kHistorySeparator);
 }
 
 BOOL CQtNetDialogs::GetNewestUser(CString& userName) {
-    const CString history = m_profile().GetProfileString("Registration", "Users", CString());
-    if (history.IsEmpty())
-        return FALSE;
-    userName = NewestInHistoryString(history);
-    return TRUE;
+    return CNetUserDlg::GetNewestUser(m_hooks.profile(), userName);
 }
 
 int CQtNetDialogs::RunRemoteDocuments(const std::vector<CString>& names, CString& chosen) {
-    QStringList items;
-    for (const CString& name : names)
-        items << ToQt(name);
-    items.sort();
-    bool ok = false;
-    const QString text = QInputDialog::getItem(m_parent(), "Remote Documents", "Documents :", items,
-                                               0, /*editable=*/false, &ok);
-    if (!ok || text.isEmpty())
+    CNetDocDlg dialog(m_hooks.parent(), names);
+    if (dialog.exec() != QDialog::Accepted)
         return IDCANCEL;
-    chosen = FromQt(text);
+    chosen = dialog.GetSelectedName();
     return IDOK;
+}
+
+void CQtNetDialogs::RunConnections(CNetDoc& netDoc) {
+    auto* part = dynamic_cast<CNetDocPart*>(&netDoc);
+    if (!part)
+        return;
+    CConnectionsDlg dialog(m_hooks.parent(), *part);
+    dialog.exec();
 }

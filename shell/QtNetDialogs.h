@@ -1,9 +1,10 @@
-// The network's dialogs in the shell, as plain Qt input dialogs over the main window: a host
-// text, a user name, a list to pick a document from. The histories live in the profile
-// ("Internet"/"Hosts", "Registration"/"Users").
+// The network's dialogs in the shell (shell/NetworkDialogs.h) behind the document's seam, modal
+// over the main window. The histories live in the profile ("Internet"/"Hosts",
+// "Registration"/"Users").
 #pragma once
 
 #include "document/NetDialogs.h"
+#include "shell/NetworkDialogs.h"
 
 #include <functional>
 
@@ -12,10 +13,17 @@ class CProfileStrings;
 
 class CQtNetDialogs final : public CNetDialogs {
 public:
-    // parent: the window the dialogs are modal over (null: none, at the time of the call);
-    // profile: where the histories are kept, at the time of the call.
-    CQtNetDialogs(std::function<QWidget*()> parent, std::function<CProfileStrings&()> profile)
-        : m_parent(std::move(parent)), m_profile(std::move(profile)) {}
+    struct Hooks {
+        // The window the dialogs are modal over (null: none), at the time of the call.
+        std::function<QWidget*()> parent;
+        // Where the histories are kept, at the time of the call.
+        std::function<CProfileStrings&()> profile;
+        // What "TCP / IP" shows.
+        std::function<SockInfo()> sockInfo;
+        // Takes a registered name as the application's user name and tells the peers.
+        std::function<void(const CString&)> changeUserName;
+    };
+    explicit CQtNetDialogs(Hooks hooks) : m_hooks(std::move(hooks)) {}
 
     int RunInternetDialog(CString& host) override;
     void AddHostToHistory(const CString& host) override;
@@ -23,12 +31,8 @@ public:
     void AddUserToHistory(const CString& userName) override;
     BOOL GetNewestUser(CString& userName) override;
     int RunRemoteDocuments(const std::vector<CString>& names, CString& chosen) override;
+    void RunConnections(CNetDoc& netDoc) override;
 
 private:
-    int RunHistoryDialog(const char* title, const char* label, const char* section, const char* key,
-                         CString& result);
-    void AddToHistory(const char* section, const char* key, const CString& entry);
-
-    std::function<QWidget*()> m_parent;
-    std::function<CProfileStrings&()> m_profile;
+    Hooks m_hooks;
 };

@@ -18,8 +18,8 @@
 #include "platform/qt/InstanceHandOver.h"
 #include "platform/qt/QtClipboard.h"
 #include "shell/PenDialogs.h"
-#include "shell/QtNetDialogs.h"
 #include "shell/QtDocDialogs.h"
+#include "shell/QtNetDialogs.h"
 #include "shell/QtScreenCapture.h"
 #include "shell/TalkNetworkServices.h"
 #include "shell/VornDocParts.h"
@@ -209,8 +209,11 @@ private:
     CTalkNetworkServices m_network{*this}; // the libraries, the station and its transports
     bool m_installedNetwork = false;       // m_network is the installed network services
     QWidget* NetDialogParent() const;
-    CQtNetDialogs m_netDialogs{[this] { return NetDialogParent(); },
-                               [this]() -> CProfileStrings& { return GetProfile(); }};
+    SockInfo GetSockInfo();
+    CQtNetDialogs m_netDialogs{{[this] { return NetDialogParent(); },
+                                [this]() -> CProfileStrings& { return GetProfile(); },
+                                [this] { return GetSockInfo(); },
+                                [this](const CString& name) { ChangeUserName(name); }}};
     bool m_installedNetDialogs = false; // m_netDialogs is the installed network dialogs
     CQtScreenCapture m_screenCapture;
     CQtPenPrompt m_penPrompt;

@@ -24,6 +24,12 @@ QWidget* CVornApp::NetDialogParent() const {
     return frame ? frame->GetMainWindow() : nullptr;
 }
 
+SockInfo CVornApp::GetSockInfo() {
+    CNetAppServices& services = NetServices();
+    return SockInfo{m_network.GetStation().Tcp().GetStartupData(), services.GetHostName(),
+                    services.GetHostAddress()};
+}
+
 void CVornApp::Connect(WORD kind, const CString& host) {
     NetServices().Connect(kind, host);
 }

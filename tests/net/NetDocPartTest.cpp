@@ -2,6 +2,8 @@
 
 #include "document/RecordingAppServices.h"
 #include "document/RecordingDocView.h"
+#include "document/RecordingNetDialogs.h"
+#include "net/Joining.h"
 #include "net/NetPacket.h"
 #include "platform/Diagnostics.h"
 #include "platform/MessageBox.h"
@@ -308,6 +310,26 @@ TEST_F(CNetDocTest, FindTalkByRemoteNameIsExact) {
     a->SetRemoteName("Host");
     EXPECT_EQ(Net().FindTalkByRemoteName("Host"), a);
     EXPECT_EQ(Net().FindTalkByRemoteName("host"), nullptr);
+}
+
+TEST_F(CNetDocTest, TheNewestUserIsTakenUnlessPeersCouldNotBeShownIt) {
+    CRecordingNetDialogs dialogs;
+    ScopedNetDialogs installed(dialogs);
+    for (const auto& [newest, taken] :
+         {std::pair{"Ann", "Ann"}, std::pair{"Ann\fpad", "Unknown"}, std::pair{"", "Unknown"}}) {
+        SCOPED_TRACE(taken);
+        dialogs.users = {newest};
+        app.userName = "";
+        InitNetUserName(app);
+        EXPECT_EQ(app.userName.Std(), taken);
+    }
+}
+
+TEST_F(CNetDocTest, ConnectionsRunsTheInstalledDialog) {
+    CRecordingNetDialogs dialogs;
+    ScopedNetDialogs installed(dialogs);
+    Net().ShowConnections();
+    EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"RunConnections"}));
 }
 
 } // namespace
