@@ -109,21 +109,25 @@ public:
     virtual UINT GetPenRequestPeriod() const = 0;
 
     // --- Whole-document transfer (packets 17 to 23) -------------------------------------------
-    virtual void CreateReceiveFile(CTalk* talk) = 0;
-    virtual void WriteReceiveFile(CTalk* talk, const BYTE* data, std::size_t length) = 0;
-    virtual void LoadReceivedFile(CTalk* talk) = 0;
-    virtual void OnRemoteTmpFile(CTalk* talk, BOOL ready) = 0;
-    virtual void SendNextFileChunk(CTalk* talk) = 0;
-    virtual void OnParentNetFileCloseOk(CTalk* talk) = 0;
+    // Each takes its packet from talk and answers 1 to keep the talk, 0 to have it dropped (a
+    // packet from the wrong talk or out of step, or a transfer that failed).
+    virtual int CreateReceiveFile(CTalk* talk) = 0;
+    virtual int WriteReceiveFile(CTalk* talk, const BYTE* data, std::size_t length) = 0;
+    virtual int LoadReceivedFile(CTalk* talk) = 0;
+    virtual int OnRemoteTmpFile(CTalk* talk, BOOL ready) = 0;
+    virtual int SendNextFileChunk(CTalk* talk) = 0;
+    virtual int OnParentNetFileCloseOk(CTalk* talk) = 0;
 
     // --- Numbered-item exchange (pictures and sounds) -----------------------------------------
-    // Starts a pass with count items, leaving out one talk (null: none); answers how many talks
-    // take part, 0 without talks.
-    virtual int BeginExchange(BYTE count, CTalk* leaveOut) = 0;
+    // Starts a run of count items, leaving out the talk it came by (null: none, this station
+    // starts it); answers how many talks take part, 0 without talks.
+    virtual int BeginExchange(BYTE count, CTalk* source) = 0;
+    // Item n to talk when the talk is ready for it; 0 when nothing was sent.
     virtual int SendExchangeItem(CTalk* talk, int item, const BYTE* data, std::size_t length) = 0;
-    virtual void OnExchangeAck(CTalk* talk, int item, int count) = 0;
-    virtual void OnExchangeItem(CTalk* talk, BYTE cnid, const BYTE* data, std::size_t length,
-                                WORD type, DWORD value) = 0;
+    // NET_EXCH_ACK and NET_EXCH_ITEM/BEGIN from talk: 1 keeps the talk, 0 drops it.
+    virtual int OnExchangeAck(CTalk* talk, BYTE cnid) = 0;
+    virtual int OnExchangeItem(CTalk* talk, BYTE cnid, const BYTE* data, std::size_t length,
+                               WORD type, DWORD value) = 0;
 
     // --- The views' timers --------------------------------------------------------------------
     // A timer of the timer wheel owned by the network part; on expiry the network part calls

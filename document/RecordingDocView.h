@@ -25,6 +25,7 @@ public:
             onLayout(kind, show);
     }
     SIZE GetWindowSize() override { return windowSize; }
+    void SetAspectRatio(int ratio) override { aspectRatios.push_back(ratio); }
 
     CView* localView = nullptr;
     CView* remoteView = nullptr;
@@ -32,6 +33,7 @@ public:
     std::vector<std::pair<int, int>> layouts; // ApplyViewLayout's arguments, in order
     std::function<void(int, int)> onLayout;   // called after each is recorded
     SIZE windowSize{};
+    std::vector<int> aspectRatios; // SetAspectRatio's, in order
 };
 
 class CRecordingDocView final : public CView, public CViewServices {

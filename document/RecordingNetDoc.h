@@ -137,12 +137,14 @@ public:
     void ClearPenRequest() override { Log("ClearPenRequest"); }
     UINT GetPenRequestPeriod() const override { return 1000; }
 
-    void CreateReceiveFile(CTalk*) override { Log("CreateReceiveFile"); }
-    void WriteReceiveFile(CTalk*, const BYTE*, std::size_t) override { Log("WriteReceiveFile"); }
-    void LoadReceivedFile(CTalk*) override { Log("LoadReceivedFile"); }
-    void OnRemoteTmpFile(CTalk*, BOOL) override { Log("OnRemoteTmpFile"); }
-    void SendNextFileChunk(CTalk*) override { Log("SendNextFileChunk"); }
-    void OnParentNetFileCloseOk(CTalk*) override { Log("OnParentNetFileCloseOk"); }
+    int CreateReceiveFile(CTalk*) override { return Log("CreateReceiveFile"), 1; }
+    int WriteReceiveFile(CTalk*, const BYTE*, std::size_t) override {
+        return Log("WriteReceiveFile"), 1;
+    }
+    int LoadReceivedFile(CTalk*) override { return Log("LoadReceivedFile"), 1; }
+    int OnRemoteTmpFile(CTalk*, BOOL) override { return Log("OnRemoteTmpFile"), 1; }
+    int SendNextFileChunk(CTalk*) override { return Log("SendNextFileChunk"), 1; }
+    int OnParentNetFileCloseOk(CTalk*) override { return Log("OnParentNetFileCloseOk"), 1; }
 
     int BeginExchange(BYTE count, CTalk*) override {
         Log("BeginExchange");
@@ -153,9 +155,10 @@ public:
         Log("SendExchangeItem");
         return 0;
     }
-    void OnExchangeAck(CTalk*, int, int) override { Log("OnExchangeAck"); }
-    void OnExchangeItem(CTalk*, BYTE, const BYTE*, std::size_t, WORD, DWORD) override {
+    int OnExchangeAck(CTalk*, BYTE) override { return Log("OnExchangeAck"), 1; }
+    int OnExchangeItem(CTalk*, BYTE, const BYTE*, std::size_t, WORD, DWORD) override {
         Log("OnExchangeItem");
+        return 1;
     }
 
     UINT SetWheelTimer(UINT id, UINT periodMs, CView* view) override {

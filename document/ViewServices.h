@@ -118,6 +118,9 @@ public:
     virtual void ApplyViewLayout(int, int) {}
     // The frame window's size in pixels; 0 x 0 when unknown.
     virtual SIZE GetWindowSize() { return {}; }
+    // The frame takes the window aspect ratio (width / height x 1000) a peer recorded; 0 and
+    // ratios the frame cannot take leave it as it is.
+    virtual void SetAspectRatio(int) {}
 };
 
 // The document side of a view, or null for a view that is not one of the document's kind.

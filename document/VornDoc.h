@@ -716,22 +716,24 @@ public:
     void NetAddParticipant(BYTE cnid, const CString& userName) {
         m_netDoc->AddParticipant(cnid, userName);
     }
-    void NetCreateReceiveFile(CTalk* talk) { m_netDoc->CreateReceiveFile(talk); }
-    void NetAppendReceiveFile(CTalk* talk, const BYTE* data, std::size_t length) {
-        m_netDoc->WriteReceiveFile(talk, data, length);
+    // The transfer's and the exchange's steps: 1 keeps the talk, 0 has it dropped.
+    int NetCreateReceiveFile(CTalk* talk) { return m_netDoc->CreateReceiveFile(talk); }
+    int NetAppendReceiveFile(CTalk* talk, const BYTE* data, std::size_t length) {
+        return m_netDoc->WriteReceiveFile(talk, data, length);
     }
-    void NetLoadReceivedFile(CTalk* talk) { m_netDoc->LoadReceivedFile(talk); }
-    void NetOnRemoteTmpFile(CTalk* talk, BOOL ready) { m_netDoc->OnRemoteTmpFile(talk, ready); }
-    void NetSendNextFileChunk(CTalk* talk) { m_netDoc->SendNextFileChunk(talk); }
+    int NetLoadReceivedFile(CTalk* talk) { return m_netDoc->LoadReceivedFile(talk); }
+    int NetOnRemoteTmpFile(CTalk* talk, BOOL ready) {
+        return m_netDoc->OnRemoteTmpFile(talk, ready);
+    }
+    int NetSendNextFileChunk(CTalk* talk) { return m_netDoc->SendNextFileChunk(talk); }
     // After the network part took the receiver's answer, the remote view and the guides are
-    // replayed to the peers (packet 28).
-    void OnNetFileCloseOk(CTalk* talk, DWORD value);
-    void NetOnExchangeAck(CTalk* talk, int item, int count) {
-        m_netDoc->OnExchangeAck(talk, item, count);
-    }
-    void NetOnExchangeItem(CTalk* talk, BYTE cnid, const BYTE* data, std::size_t length, WORD type,
-                           DWORD value) {
-        m_netDoc->OnExchangeItem(talk, cnid, data, length, type, value);
+    // replayed to the peers (packet 28). 0, with nothing sent, when the network part refused
+    // the answer (the talk is then dropped).
+    int OnNetFileCloseOk(CTalk* talk, DWORD value);
+    int NetOnExchangeAck(CTalk* talk, BYTE cnid) { return m_netDoc->OnExchangeAck(talk, cnid); }
+    int NetOnExchangeItem(CTalk* talk, BYTE cnid, const BYTE* data, std::size_t length, WORD type,
+                          DWORD value) {
+        return m_netDoc->OnExchangeItem(talk, cnid, data, length, type, value);
     }
     int NetSendExchangeItem(CTalk* talk, int item, const BYTE* data, std::size_t length) {
         return m_netDoc->SendExchangeItem(talk, item, data, length);
@@ -1131,6 +1133,15 @@ private:
     CMemoryClipboard m_peerClipboard;
 
 public:
+    // --- The whole-document transfer (VornDocTransfer.cpp) --------------------------------------
+    // Writes the document in its transfer form (the transfer flag set around both passes, the
+    // view state captured first) into file, made current for the time; throws what fails
+    // (CArchiveException, CFileException, std::bad_alloc), the flag cleared on every way out.
+    void SaveTransferForm(CFile& file, const char* name);
+    // Reads file (open, at its start) as the transfer form through ReadDocument, which reports
+    // a failure under the document's title and leaves the document empty; FALSE then.
+    BOOL LoadTransferForm(CFile& file);
+
 private:
     // Construction step 3: the tools, the pen, the view flags and the options; the settings
     // are read unless fromSettings is false (a peer's copy).

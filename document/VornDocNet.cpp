@@ -29,12 +29,14 @@ BOOL CVornDoc::NetSetParentTalk(BYTE cnid, CTalk* talk) {
     return set;
 }
 
-void CVornDoc::OnNetFileCloseOk(CTalk* talk, DWORD) {
-    m_netDoc->OnParentNetFileCloseOk(talk);
+int CVornDoc::OnNetFileCloseOk(CTalk* talk, DWORD) {
+    if (!m_netDoc->OnParentNetFileCloseOk(talk))
+        return 0;
     if (m_viewFlags & 1)
         SendCommandPacket(32845); // Show remote view
     if (IsBoxedWriting())
         SendCommandPacket(32850); // Show guides
+    return 1;
 }
 
 void CVornDoc::BeginChange() {

@@ -38,13 +38,6 @@ void CNetDocPart::OnConnectAnswer(CTalk* talk, BOOL ok) {
     SendDocRequest(talk, CString(), NET_CREATE_DOC);
 }
 
-BOOL CNetDocPart::AttachTalk(CTalk* talk) {
-    AddConnection();
-    // The whole-document transfer writes the document to a temporary file here and reports
-    // "Can't update remote document " when it cannot; until then the copy stays empty.
-    return SendFileBegin(talk);
-}
-
 BOOL CNetDocPart::OnDocumentLoaded() {
     SetPenFree();
     SetActive(TRUE, 0);

@@ -62,7 +62,8 @@ CNetDocPart::CNetDocPart(CVornDoc& document, CNetStation& station)
     : m_document(document), m_station(station), m_makeTalk(MakeTransportTalk) {}
 
 CNetDocPart::~CNetDocPart() {
-    m_transferFileName.Empty();
+    while (!m_transfers.empty())
+        EndTransfer(m_transfers.back()->talk);
     m_holderStation.Empty();
     m_holderUser.Empty();
     CTimerWheel::Current().KillAllTimers(this);
@@ -115,6 +116,8 @@ int CNetDocPart::RemTalkFromDocList(CTalk* talk) {
     if (!position)
         return 0;
     m_talks.RemoveAt(position);
+    EndTransfer(talk);
+    OnExchangeTalkGone(talk);
     if (!m_parentTalk && m_connectionCount > 0)
         --m_connectionCount;
     else
@@ -169,6 +172,7 @@ void CNetDocPart::DisconnectAll() {
         auto* talk = static_cast<CTalk*>(m_talks.RemoveHead());
         if (talk == m_parentTalk)
             m_parentTalk = nullptr;
+        EndTransfer(talk);
         talk->Disconnect();
         delete talk;
     }
@@ -265,10 +269,6 @@ void CNetDocPart::SetPenHolder(const CString& names) {
 
 void CNetDocPart::OnGetPen() {
     // The pen token passes the pen; a lone document keeps it.
-}
-
-int CNetDocPart::BeginExchange(BYTE, CTalk*) {
-    return 0; // the exchange comes with its own part: no talk takes part yet
 }
 
 UINT CNetDocPart::SetWheelTimer(UINT id, UINT periodMs, CView* view) {

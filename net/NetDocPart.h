@@ -12,12 +12,17 @@
 #include "document/NetDoc.h"
 #include "net/TimerClient.h"
 #include "platform/ObList.h"
+#include "platform/PosixFile.h"
 #include "platform/String.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class CNetStation;
 class CTalk;
@@ -129,17 +134,48 @@ public:
     void ClearPenRequest() override {}
     UINT GetPenRequestPeriod() const override { return kPenTickMs; }
 
-    void CreateReceiveFile(CTalk*) override {}
-    void WriteReceiveFile(CTalk*, const BYTE*, std::size_t) override {}
-    void LoadReceivedFile(CTalk*) override {}
-    void OnRemoteTmpFile(CTalk*, BOOL) override {}
-    void SendNextFileChunk(CTalk*) override {}
-    void OnParentNetFileCloseOk(CTalk*) override {}
+    // --- Whole-document transfer (NetDocTransfer.cpp) -------------------------------------------
+    // A talk's transfer: its temporary file (made exclusively, "vrn" in the temporary
+    // directory) and its step. Each talk has its own, so that two stations admitted one after
+    // the other each read their own file. The file is deleted on every way out.
+    enum class TransferStep {
+        awaitReady,  // sender: 17 sent
+        awaitAck,    // sender: a chunk sent
+        awaitLoaded, // sender: 19 sent, the file deleted
+        receiving,   // receiver: 20 sent
+    };
+    // Makes talk's transfer file; 0 (traced "File could not be opened ") when it cannot.
+    int CreateTransferFile(CTalk* talk);
+    // Writes the document in its transfer form into a new transfer file of talk and rewinds
+    // it; 0, with no file left, when the file cannot be made or written.
+    int SaveTransferFile(CTalk* talk);
+    // 17 from the parent while this copy waits for its document.
+    int CreateReceiveFile(CTalk* talk) override;
+    int WriteReceiveFile(CTalk* talk, const BYTE* data, std::size_t length) override;
+    // Loads the received file. A file that does not load closes the copy (nothing half-loaded
+    // stays) after 23 went back; answers 0 then.
+    int LoadReceivedFile(CTalk* talk) override;
+    int OnRemoteTmpFile(CTalk* talk, BOOL ready) override;
+    int SendNextFileChunk(CTalk* talk) override;
+    int OnParentNetFileCloseOk(CTalk* talk) override;
+    // The step of talk's transfer, or none.
+    std::optional<TransferStep> GetTransferStep(CTalk* talk) const;
+    // This copy has received its document (or is the owner's).
+    bool HasDocument() const { return !m_parentTalk || m_documentLoaded; }
+    // The received document did not load: the copy is to be closed once its talk is gone.
+    bool DiscardsCopy() const { return m_discardCopy; }
 
-    int BeginExchange(BYTE count, CTalk* leaveOut) override;
-    int SendExchangeItem(CTalk*, int, const BYTE*, std::size_t) override { return 0; }
-    void OnExchangeAck(CTalk*, int, int) override {}
-    void OnExchangeItem(CTalk*, BYTE, const BYTE*, std::size_t, WORD, DWORD) override {}
+    // --- Acknowledged chunk exchange (NetDocExchange.cpp) ---------------------------------------
+    int BeginExchange(BYTE count, CTalk* source) override;
+    int SendExchangeItem(CTalk* talk, int item, const BYTE* data, std::size_t length) override;
+    int SendExchangeNext(CTalk* talk, int item);
+    int OnExchangeAck(CTalk* talk, BYTE cnid) override;
+    int OnExchangeItem(CTalk* talk, BYTE cnid, const BYTE* data, std::size_t length, WORD type,
+                       DWORD value) override;
+    // Every talk of the run has acknowledged every item (those marked done).
+    bool AllExchangeDone();
+    void EndExchange();
+    bool IsExchangeActive() const { return m_exchangeActive != 0; }
 
     UINT SetWheelTimer(UINT id, UINT periodMs, CView* view) override;
     BOOL KillWheelTimer(UINT id, CView* view) override;
@@ -148,17 +184,33 @@ public:
     static constexpr UINT kPenTickMs = 1000;
 
 private:
+    struct Transfer {
+        Transfer(CTalk* owner, int descriptor, std::string path)
+            : talk(owner), file(descriptor, path), name(std::move(path)) {}
+        CTalk* talk; // not owned
+        TransferStep step = TransferStep::awaitReady;
+        CPosixFile file;
+        std::string name; // empty once the file is deleted
+    };
     // The pen holder's countdown: the pen-token part runs it.
     void StartPenCountdown() {}
     void StopPenCountdown() {}
+    Transfer* FindTransfer(CTalk* talk) const;
+    // Closes and deletes talk's transfer file and forgets the transfer.
+    void EndTransfer(CTalk* talk);
+    // A bad step: the run is dropped and so is the talk (answers 0).
+    int DropExchange(CTalk* talk, const char* why);
+    // A talk leaves the list during a run: the run ends when it came by that talk (dropped)
+    // or when nobody below is left in it and every item is here.
+    void OnExchangeTalkGone(CTalk* talk);
 
     // Fields in their order.
     CVornDoc& m_document;
     std::int16_t m_connectionCount = 0;
     CTalk* m_parentTalk = nullptr;
     BYTE m_ownCnid = 1;
-    CObList m_talks{10}; // CTalk*, owned
-    CString m_transferFileName;
+    CObList m_talks{10};                                // CTalk*, owned
+    std::vector<std::unique_ptr<Transfer>> m_transfers; // one per talk in a transfer
     CString m_holderStation;
     CString m_holderUser;
     std::int16_t m_active = 0;
@@ -167,6 +219,8 @@ private:
     std::int16_t m_exchangeActive = 0;
     BYTE m_itemsAvailable = 0;
     BYTE m_itemCount = 0;
+    bool m_documentLoaded = false;
+    bool m_discardCopy = false;
 
     CNetStation& m_station;
     TalkMaker m_makeTalk;

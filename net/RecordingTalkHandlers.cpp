@@ -65,12 +65,14 @@ void CRecordingTalkHandlers::OnPenGranted(CTalk* talk) {
     Record("OnPenGranted", talk, NET_GIVE_PEN, 0);
 }
 
-void CRecordingTalkHandlers::OnTransferPacket(CTalk* talk, const NetPacketReader& packet) {
+int CRecordingTalkHandlers::OnTransferPacket(CTalk* talk, const NetPacketReader& packet) {
     Record("OnTransferPacket", talk, packet.Type(), packet.Cnid());
+    return 1;
 }
 
-void CRecordingTalkHandlers::OnExchangePacket(CTalk* talk, const NetPacketReader& packet) {
+int CRecordingTalkHandlers::OnExchangePacket(CTalk* talk, const NetPacketReader& packet) {
     Record("OnExchangePacket", talk, packet.Type(), packet.Cnid());
+    return 1;
 }
 
 void CRecordingTalkHandlers::ApplyDocumentPacket(CVornDoc&, const NetPacketReader& packet,

@@ -33,8 +33,8 @@ public:
     void OnPenRequest(CTalk* talk, BYTE cnid) override;
     void OnPenRelease(CTalk* talk, BYTE cnid) override;
     void OnPenGranted(CTalk* talk) override;
-    void OnTransferPacket(CTalk* talk, const NetPacketReader& packet) override;
-    void OnExchangePacket(CTalk* talk, const NetPacketReader& packet) override;
+    int OnTransferPacket(CTalk* talk, const NetPacketReader& packet) override;
+    int OnExchangePacket(CTalk* talk, const NetPacketReader& packet) override;
     void ApplyDocumentPacket(CVornDoc& document, const NetPacketReader& packet,
                              CTalk* talk) override;
     void CloseTalk(CTalk* talk, DWORD handle, const char* reason) override;

@@ -20,43 +20,48 @@ void CTalkHandlers::OnPenGranted(CTalk* talk) {
     talk->GetDocument()->GetNetDoc().TakePen();
 }
 
-void CTalkHandlers::OnTransferPacket(CTalk* talk, const NetPacketReader& packet) {
-    CNetDoc& net = talk->GetDocument()->GetNetDoc();
+int CTalkHandlers::OnTransferPacket(CTalk* talk, const NetPacketReader& packet) {
+    CVornDoc* document = talk->GetDocument();
+    CNetDoc& net = document->GetNetDoc();
     switch (packet.Type()) {
     case NET_FILE_BEGIN:
-        net.CreateReceiveFile(talk);
-        return;
+        return net.CreateReceiveFile(talk);
     case NET_FILE_DATA:
-        net.WriteReceiveFile(talk, packet.Data().data(), packet.Data().size());
-        return;
-    case NET_FILE_END:
-        net.LoadReceivedFile(talk);
-        return;
+        return net.WriteReceiveFile(talk, packet.Data().data(), packet.Data().size());
+    case NET_FILE_END: {
+        if (net.LoadReceivedFile(talk))
+            return 1;
+        auto* part = dynamic_cast<CNetDocPart*>(&net);
+        if (!part || !part->DiscardsCopy())
+            return 0;
+        // The talk goes first (the shared state of the copy ends with it), then the copy.
+        const TalkGuard alive(talk);
+        if (alive.IsAlive())
+            CloseTalk(talk, talk->GetHandle(), "document not loaded");
+        if (document->AcceptsPackets())
+            document->OnCloseDocument();
+        return 0;
+    }
     case NET_FILE_READY:
-        net.OnRemoteTmpFile(talk, TRUE);
-        return;
+        return net.OnRemoteTmpFile(talk, TRUE);
     case NET_FILE_FAIL:
-        net.OnRemoteTmpFile(talk, FALSE);
-        return;
+        return net.OnRemoteTmpFile(talk, FALSE);
     case NET_FILE_ACK:
-        net.SendNextFileChunk(talk);
-        return;
+        return net.SendNextFileChunk(talk);
     case NET_FILE_LOADED:
-        net.OnParentNetFileCloseOk(talk);
-        return;
+        return document->OnNetFileCloseOk(talk, 0);
     default:
         ASSERT(false);
+        return 0;
     }
 }
 
-void CTalkHandlers::OnExchangePacket(CTalk* talk, const NetPacketReader& packet) {
+int CTalkHandlers::OnExchangePacket(CTalk* talk, const NetPacketReader& packet) {
     CNetDoc& net = talk->GetDocument()->GetNetDoc();
-    if (packet.Type() == NET_EXCH_ACK) {
-        net.OnExchangeAck(talk, packet.Cnid(), 0);
-        return;
-    }
-    net.OnExchangeItem(talk, packet.Cnid(), packet.Data().data(), packet.Data().size(),
-                       packet.Type(), packet.U8At(8));
+    if (packet.Type() == NET_EXCH_ACK)
+        return net.OnExchangeAck(talk, packet.Cnid());
+    return net.OnExchangeItem(talk, packet.Cnid(), packet.Data().data(), packet.Data().size(),
+                              packet.Type(), packet.U8At(8));
 }
 
 void CTalkHandlers::ApplyDocumentPacket(CVornDoc& document, const NetPacketReader& packet,

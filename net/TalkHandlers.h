@@ -49,9 +49,10 @@ public:
     virtual void OnPenGranted(CTalk* talk);
 
     // --- Transfer (17 to 23) and exchange (24 to 26); the talk has a document -----------------
-    // Forward to the network part's transfer and exchange operations.
-    virtual void OnTransferPacket(CTalk* talk, const NetPacketReader& packet);
-    virtual void OnExchangePacket(CTalk* talk, const NetPacketReader& packet);
+    // Forward to the network part's transfer and exchange operations; 0 drops the talk. A copy
+    // whose received document did not load is closed once its talk is gone.
+    virtual int OnTransferPacket(CTalk* talk, const NetPacketReader& packet);
+    virtual int OnExchangePacket(CTalk* talk, const NetPacketReader& packet);
 
     // --- The document's replay of a document packet -------------------------------------------
     // Called only while the document accepts packets, with the document current.

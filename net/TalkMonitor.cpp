@@ -134,12 +134,10 @@ int Dispatch::Run() {
     if (IsAnswer(type))
         return Answer();
     if (type >= NET_FILE_BEGIN && type <= NET_FILE_FAIL) {
-        m_handlers.OnTransferPacket(m_talk, m_packet);
-        return Kept(1);
+        return Kept(m_handlers.OnTransferPacket(m_talk, m_packet));
     }
     if (type >= NET_EXCH_ITEM && type <= NET_EXCH_BEGIN) {
-        m_handlers.OnExchangePacket(m_talk, m_packet);
-        return Kept(1);
+        return Kept(m_handlers.OnExchangePacket(m_talk, m_packet));
     }
     if (IsDocumentPacketType(type))
         return DocumentPacket();

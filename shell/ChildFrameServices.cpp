@@ -3,6 +3,7 @@
 #include "shell/MDIChildWnd.h"
 #include "shell/QtView.h"
 #include "shell/ViewLayoutDocument.h"
+#include "shell/VornFrame.h"
 
 #include <QWidget>
 #include <algorithm>
@@ -29,4 +30,9 @@ SIZE CChildFrameServices::GetWindowSize() {
     return window ? SIZE{static_cast<std::int16_t>(std::min(window->width(), 0x7fff)),
                          static_cast<std::int16_t>(std::min(window->height(), 0x7fff))}
                   : SIZE{};
+}
+
+void CChildFrameServices::SetAspectRatio(int ratio) {
+    if (auto* frame = dynamic_cast<CVornFrame*>(m_frame))
+        frame->SetAspectRatio(ratio);
 }

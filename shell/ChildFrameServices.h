@@ -19,6 +19,8 @@ public:
     // A frame that lays its views out carries the command out; any other has one view.
     void ApplyViewLayout(int kind, int show) override;
     SIZE GetWindowSize() override;
+    // A document frame of ours takes it; any other keeps its shape.
+    void SetAspectRatio(int ratio) override;
     CFrameWnd* GetFrameWnd() const { return m_frame; }
 
 private:

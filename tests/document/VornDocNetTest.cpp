@@ -59,7 +59,7 @@ TEST_F(VornDocNetTest, TheForwardersReachTheNetworkPart) {
         {"LoadReceivedFile", [&] { document->NetLoadReceivedFile(talk); }},
         {"OnRemoteTmpFile", [&] { document->NetOnRemoteTmpFile(talk, TRUE); }},
         {"SendNextFileChunk", [&] { document->NetSendNextFileChunk(talk); }},
-        {"OnExchangeAck", [&] { document->NetOnExchangeAck(talk, 2, 3); }},
+        {"OnExchangeAck", [&] { document->NetOnExchangeAck(talk, 2); }},
         {"OnExchangeItem", [&] { document->NetOnExchangeItem(talk, 4, data, 3, 24, 0); }},
         {"SendExchangeItem", [&] { document->NetSendExchangeItem(talk, 2, data, 3); }},
         {"SetActive", [&] { document->ShowPenState(TRUE, 0); }},

@@ -48,8 +48,6 @@ struct Scenario {
 void JoinOne(StationHarness& harness) {
     harness.Invite(0, 1);
     harness.RunUntilQuiet();
-    harness.CompleteJoin(1);
-    harness.RunUntilQuiet();
     harness.At(1).document->SetTitle("Notes"); // as the transfer names it
 }
 
@@ -225,10 +223,6 @@ TEST(JoiningTest, EachWayInWithItsAnswers) {
         scenario.setUp(harness);
         scenario.join(harness);
         harness.RunUntilQuiet();
-        if (scenario.joins) {
-            harness.CompleteJoin(scenario.newStation);
-            harness.RunUntilQuiet();
-        }
         StationHarness::Station& added = harness.At(scenario.newStation);
         EXPECT_EQ(added.document != nullptr && added.document->HasParentTalk(), scenario.joins);
         for (const auto& [station, text] : scenario.boxes)
@@ -338,8 +332,6 @@ TEST(JoiningTest, ACopyThatInvitesWaitsForTheOwnersAnswer) {
     // Nothing is dialled before the owner answers.
     EXPECT_EQ(harness.At(1).TalkCount(), 1);
     EXPECT_EQ(harness.At(1).app.GetPendingTalks().GetCount(), 0);
-    harness.RunUntilQuiet();
-    harness.CompleteJoin(2);
     harness.RunUntilQuiet();
     EXPECT_TRUE(harness.At(2).document->HasParentTalk());
     EXPECT_EQ(harness.At(2).Net().GetCnid(), 3);

@@ -1,8 +1,12 @@
 #include "tests/support/StationHarness.h"
 
+#include "document/ScopedCurrentDocument.h"
+#include "imagelib/Image.h"
+#include "imagelib/Sound.h"
 #include "platform/Diagnostics.h"
 #include "platform/MessageBox.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,10 +21,11 @@ std::string Digest(const std::vector<std::uint8_t>& bytes) {
 
 // Every station of set agrees with the first of it; on a disagreement the seed and the input
 // log go into the failure, so that the case can become a fixture.
-void ExpectAgree(StationHarness& harness, const std::vector<std::size_t>& set, std::uint32_t seed) {
-    const std::vector<std::uint8_t> first = harness.DocumentBytes(set.front());
+void ExpectAgree(StationHarness& harness, const std::vector<std::size_t>& set, std::uint32_t seed,
+                 bool transferForm = true) {
+    const std::vector<std::uint8_t> first = harness.DocumentBytes(set.front(), transferForm);
     for (std::size_t i : set)
-        EXPECT_EQ(Digest(harness.DocumentBytes(i)), Digest(first))
+        EXPECT_EQ(Digest(harness.DocumentBytes(i, transferForm)), Digest(first))
             << "station " << i << " differs from station " << set.front() << "; seed " << seed
             << ", input:\n"
             << harness.Log();
@@ -57,6 +62,40 @@ TEST(StationHarnessTest, RandomWritersLeaveEveryStationWithTheOwnersDocument) {
         StationHarness fresh(kTree, seed);
         EXPECT_NE(Digest(harness.DocumentBytes(0)), Digest(fresh.DocumentBytes(0)))
             << harness.Log();
+    }
+}
+
+// Copies start from a document with content; pictures and sounds go round among the writing.
+TEST(StationHarnessTest, CopiesOfAFilledDocumentStayEqualThroughWritingAndSounds) {
+    for (std::uint32_t seed : {2u, 31u, 4096u}) {
+        SCOPED_TRACE(seed);
+        CDiagnosticCapture capture;
+        StationHarness harness(kTree, seed, {}, true);
+        ExpectAgree(harness, {0, 1, 2, 3, 4}, seed, false);
+        std::mt19937 pick(seed);
+        for (int burst = 0; burst < 8; ++burst) {
+            const std::size_t writer =
+                std::uniform_int_distribution<std::size_t>(0, harness.Count() - 1)(pick);
+            if (burst % 3 == 1) {
+                CVornDoc& document = *harness.At(writer).document;
+                ScopedCurrentDocument current(&document);
+                CImage& object = document.GetBackground();
+                const std::size_t length = 100 + pick() % 70000;
+                std::vector<BYTE> sound(length);
+                for (std::size_t b = 0; b < length; ++b)
+                    sound[b] = static_cast<BYTE>(pick());
+                object.GetSound()->SetData(sound, length);
+                object.SetImageFlags(
+                    static_cast<BYTE>(object.GetImageFlags() | CImage::FlagSoundOnly));
+                EXPECT_TRUE(document.BeginMediaSend(&object));
+            } else {
+                harness.PlayBurst(writer, 1 + static_cast<int>(pick() % 6));
+            }
+            EXPECT_GT(harness.RunUntilQuiet(), 0);
+        }
+        ExpectAgree(harness, {0, 1, 2, 3, 4}, seed, false);
+        EXPECT_EQ(capture.AssertionCount(), 0u) << DescribeAssertions(capture);
+        EXPECT_TRUE(std::filesystem::is_empty(harness.TransferDirectory()));
     }
 }
 

@@ -3,11 +3,16 @@
 #include "document/DocumentPacket.h"
 #include "document/IsoArchive.h"
 #include "document/ScopedCurrentDocument.h"
+#include "model/Abzatz.h"
+#include "model/Cluster.h"
+#include "model/Diagram.h"
 #include "model/FontTable.h"
+#include "model/UndoJournal.h"
 #include "net/TalkMonitor.h"
 #include "tests/support/ArchiveFuzzInput.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 // Documents made with the real network part on the station being built.
 class StationHarness::World final : public NetTestWorld {
@@ -67,6 +72,9 @@ int StationHarness::Station::TalkCount() {
 }
 
 void StationHarness::MakeStations(std::size_t count) {
+    if (const char* old = std::getenv("TMPDIR"))
+        m_oldTmpDir = old;
+    ::setenv("TMPDIR", m_tempDir.Path().c_str(), 1);
     m_world->docApp.logging = false;
     m_dialogs = std::make_unique<Dialogs>(*this);
     m_dialogScope = std::make_unique<ScopedNetDialogs>(*m_dialogs);
@@ -90,7 +98,10 @@ void StationHarness::MakeStations(std::size_t count) {
         };
         m_stations.push_back(std::move(station));
     }
-    MakeDocument(0);
+    // The owner's document as File New makes it, ready for its views.
+    CVornDoc* owner = MakeDocument(0);
+    ScopedCurrentDocument current(owner);
+    owner->OnNewDocument();
 }
 
 CVornDoc* StationHarness::MakeDocument(std::size_t i) {
@@ -132,9 +143,11 @@ StationHarness::StationHarness(std::size_t count, std::uint32_t seed)
 }
 
 StationHarness::StationHarness(const std::vector<int>& parents, std::uint32_t seed,
-                               const std::vector<JoinWay>& ways)
+                               const std::vector<JoinWay>& ways, bool filled)
     : m_world(std::make_unique<World>()), m_random(seed) {
     MakeStations(parents.size());
+    if (filled)
+        FillDocument(0);
     for (std::size_t i = 0; i < parents.size(); ++i) {
         if (parents[i] < 0)
             continue;
@@ -148,8 +161,6 @@ void StationHarness::Join(std::size_t i, std::size_t parent, JoinWay way) {
     else
         Invite(parent, i);
     RunUntilQuiet();
-    CompleteJoin(i);
-    RunUntilQuiet();
 }
 
 StationHarness::~StationHarness() {
@@ -158,24 +169,49 @@ StationHarness::~StationHarness() {
     m_stations.clear();
     m_dialogScope.reset();
     m_world.reset();
+    if (m_oldTmpDir)
+        ::setenv("TMPDIR", m_oldTmpDir->c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }
 
+namespace {
+
+// The transfer form carries the fonts' width tables, which no font back end measures here.
+void GiveFontsWidthTables() {
+    for (int number = 0; FontTable && number < FontTable->GetFontCount(); ++number)
+        if (FontTable->IsFontInUse(number) && !FontTable->GetWidthTable(number))
+            FontTable->SetWidthTable(number, WidthTable{});
+}
+
+} // namespace
+
 void StationHarness::Invite(std::size_t at, std::size_t with) {
+    GiveFontsWidthTables();
     CVornDoc& document = *m_stations[at]->document;
     ScopedCurrentDocument current(&document);
     document.ShareWith(TransportTcp, m_stations[with]->name.c_str());
 }
 
 void StationHarness::Open(std::size_t at, std::size_t host) {
+    GiveFontsWidthTables();
     m_stations[at]->app.Connect(TalkKindTcp, m_stations[host]->name.c_str());
 }
 
-void StationHarness::CompleteJoin(std::size_t i) {
-    if (CVornDoc* document = m_stations[i]->document) {
-        ScopedCurrentDocument current(document);
-        if (document->HasParentTalk())
-            document->GetNetDoc().OnDocumentLoaded();
-    }
+void StationHarness::FillDocument(std::size_t i) {
+    EnsureInkCodecTables();
+    CVornDoc& document = *m_stations[i]->document;
+    ScopedCurrentDocument current(&document);
+    CRectObList& root = document.GetRootList();
+    JournalAddTail(NewFullDrawing({500, 800}), root);
+    JournalAddTail(NewInkCluster({300, 4000}, 3, 5), root);
+    JournalAddTail(NewTextBlock({1000, 5250}), root);
+    root.RecalcBounds();
+    // Saved and opened again, as a user's document comes from its file: laid out as loaded.
+    const std::string path = (m_tempDir.Path() / "filled.vrd").string();
+    document.OnSaveDocument(path.c_str());
+    document.OnOpenDocument(path.c_str());
+    std::filesystem::remove(path);
 }
 
 bool StationHarness::OpenDials() {
@@ -218,11 +254,13 @@ bool StationHarness::OpenDials() {
             auto* end = static_cast<CTestTalk*>(raw->end[side]->Get());
             // Sent packets join the link at once, as a socket takes them, so that a talk
             // closed right after a send still has its packet delivered.
-            end->onSend = [raw, side, end](const void* packet, UINT length) {
+            end->onSend = [this, raw, side, end](const void* packet, UINT length) {
                 const auto* bytes = static_cast<const std::uint8_t*>(packet);
                 std::vector<std::uint8_t> copy(bytes, bytes + length);
                 LittleEndianWriter(copy).PutU16At(PacketSequenceOffset,
                                                   static_cast<WORD>(end->GetOutputSequence() + 1));
+                if (onSent)
+                    onSent(raw->station[side], raw->station[1 - side], copy);
                 raw->queue[side].push_back(std::move(copy));
             };
         }
@@ -355,20 +393,19 @@ void StationHarness::PlayBurst(std::size_t i, int inputs) {
     m_log += "\n";
 }
 
-std::vector<std::uint8_t> StationHarness::DocumentBytes(std::size_t i) {
+std::vector<std::uint8_t> StationHarness::DocumentBytes(std::size_t i, bool transferForm) {
     CVornDoc& document = *m_stations[i]->document;
     ScopedCurrentDocument current(&document);
     std::vector<std::uint8_t> bytes =
         StoreArchive([&](CIsoArchive& archive) { document.SerializeIso(archive); }, &document);
-    // The transfer form carries the fonts' width tables, which no font back end measures here.
-    for (int number = 0; FontTable && number < FontTable->GetFontCount(); ++number)
-        if (FontTable->IsFontInUse(number) && !FontTable->GetWidthTable(number))
-            FontTable->SetWidthTable(number, WidthTable{});
-    document.m_transferFlag = 1;
-    const std::vector<std::uint8_t> transfer =
-        StoreArchive([&](CIsoArchive& archive) { document.SerializeIso(archive); }, &document);
-    document.m_transferFlag = 0;
-    bytes.insert(bytes.end(), transfer.begin(), transfer.end());
+    if (transferForm) {
+        GiveFontsWidthTables();
+        document.m_transferFlag = 1;
+        const std::vector<std::uint8_t> transfer =
+            StoreArchive([&](CIsoArchive& archive) { document.SerializeIso(archive); }, &document);
+        document.m_transferFlag = 0;
+        bytes.insert(bytes.end(), transfer.begin(), transfer.end());
+    }
     // What the file leaves out but the stations must still agree on: the pen.
     const std::int16_t width = document.m_penWidth;
     const COLORREF colour = document.m_penColor;

@@ -3,10 +3,11 @@
 // stations reach each other over pairs of test talks that the harness links when one dials the
 // other. What a station sends waits on its link until the pump delivers it to the other end's
 // talk monitor, which checks it, applies it and relays it on; the pump picks the next link to
-// deliver from a seed. Sharing is set up through the joining handshake: the owner (station 0)
-// has a document, and every other station joins its parent's document, the open way or by an
-// invite (the owner's, or a copy's through the owner), with every box answered by its station's
-// script (OK when the script is empty).
+// deliver from a seed. Sharing is set up through the joining handshake and the whole-document
+// transfer: the owner (station 0) has a document, and every other station joins its parent's
+// document, the open way or by an invite (the owner's, or a copy's through the owner), and
+// receives it through real temporary files in a directory of the harness's own (TMPDIR for
+// its life), with every box answered by its station's script (OK when the script is empty).
 #pragma once
 
 #include "document/NetDialogs.h"
@@ -18,10 +19,14 @@
 #include "net/TalkHandlers.h"
 #include "net/TestTalk.h"
 #include "tests/support/NetStationHarness.h"
+#include "tests/support/TempDir.h"
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -63,10 +68,11 @@ public:
     };
 
     // parents[i] is the index of station i's parent (station 0, the owner, has none: -1);
-    // ways[i] how station i joins (invite when not given). Each station joins in index order
-    // and its join is completed as the transfer would (the copy loaded, its user name sent).
+    // ways[i] how station i joins (invite when not given). Each station joins in index order,
+    // its copy loaded by the transfer. With filled, the owner's document holds ink, a text
+    // block, shapes and a picture with a sound before anyone joins.
     StationHarness(const std::vector<int>& parents, std::uint32_t seed,
-                   const std::vector<JoinWay>& ways = {});
+                   const std::vector<JoinWay>& ways = {}, bool filled = false);
     // count stations, the owner's document open, nobody joined: a test drives the joins.
     StationHarness(std::size_t count, std::uint32_t seed);
     ~StationHarness();
@@ -84,8 +90,10 @@ public:
     std::string chooseDocument;
     // The names the last Remote Documents dialog offered.
     std::vector<std::string> offered;
-    // The copy of station i loaded (what the transfer does at its end).
-    void CompleteJoin(std::size_t i);
+    // Fills station i's document with ink, a text block, shapes and a picture with a sound.
+    void FillDocument(std::size_t i);
+    // The directory where the stations' transfer files are made.
+    const std::filesystem::path& TransferDirectory() const { return m_tempDir.Path(); }
 
     // Delivers, link by link in an order drawn from the seed (each link in its own order),
     // until no packet waits and no timer is due. Answers the packets delivered.
@@ -94,11 +102,18 @@ public:
     void RunFor(int ms);
     // A burst of random input at station i, as its user would make it; written to the log.
     void PlayBurst(std::size_t i, int inputs);
-    // The station's document in file form and in transfer form, one after the other.
-    std::vector<std::uint8_t> DocumentBytes(std::size_t i);
+    // The station's document in file form and (with transferForm) in transfer form, one after
+    // the other, then the pen. The transfer form holds the working state too (caret, text
+    // manager), which a copy sets up anew when it loads.
+    std::vector<std::uint8_t> DocumentBytes(std::size_t i, bool transferForm = true);
     // Drops the link between station i and its parent as the transport would on a lost link,
     // at both ends.
     void DropLinkToParent(std::size_t i);
+
+    // Called with every packet as a station sends it (its sequence word set), before it joins
+    // its link: the sending station's index, the receiving one's and the bytes.
+    std::function<void(std::size_t from, std::size_t to, const std::vector<std::uint8_t>& packet)>
+        onSent;
 
     // Every input played and every link dropped, in order.
     const std::string& Log() const { return m_log; }
@@ -128,6 +143,8 @@ private:
     void Join(std::size_t i, std::size_t parent, JoinWay way);
 
     class World;
+    TempDir m_tempDir;
+    std::optional<std::string> m_oldTmpDir;
     std::unique_ptr<World> m_world;
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<ScopedNetDialogs> m_dialogScope;
