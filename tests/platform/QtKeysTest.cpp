@@ -4,6 +4,7 @@
 #include "platform/KeyMessages.h"
 #include "platform/VirtualKeys.h"
 
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 
@@ -64,19 +65,25 @@ TEST(QtKeysTest, CharactersBecomeWindows1252BytesOrNothing) {
 }
 
 TEST(QtKeysTest, FlagsCarryTheRepeatAndTheRelease) {
+    // A device of the test's own: Qt's default keyboard would outlive the test.
+    const QInputDevice keyboard("keyboard", 1, QInputDevice::DeviceType::Keyboard);
     const QKeyEvent down(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier, 0x71, 0, 0, QString(),
-                         false, 1);
+                         false, 1, &keyboard);
     const QtKeyMessage first = KeyMessageOf(down, false);
     EXPECT_EQ(first.virtualKey, VK_LEFT);
     EXPECT_EQ(first.repeat, 1);
     EXPECT_EQ(first.flags, 0x69 | KF_EXTENDED); // X11's key code less 8
-    const QKeyEvent repeat(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 0x26, 0, 0, "a", true, 1);
+    const QKeyEvent repeat(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 0x26, 0, 0, "a", true, 1,
+                           &keyboard);
     EXPECT_EQ(KeyMessageOf(repeat, false).flags, 0x1E | KF_REPEAT);
-    const QKeyEvent up(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, 0x26, 0, 0, "a", false, 1);
+    const QKeyEvent up(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, 0x26, 0, 0, "a", false, 1,
+                       &keyboard);
     EXPECT_EQ(KeyMessageOf(up, true).flags, 0x1E | KF_REPEAT | KF_UP);
-    const QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, "\x7f");
+    const QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, 0x77, 0, 0, "\x7f", false,
+                        1, &keyboard);
     EXPECT_TRUE(CharsOfKeyEvent(del).empty());
-    const QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, "\b");
+    const QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, 0x16, 0, 0, "\b",
+                         false, 1, &keyboard);
     EXPECT_EQ(CharsOfKeyEvent(back), (std::vector<BYTE>{8}));
 }
 
