@@ -5,7 +5,8 @@
 // object's hint 1, which culling keeps to the objects near it.
 // The same for a default page holding 200 shapes (rectangles, ellipses and lines) and a picture
 // of 3000 x 2000 pixels, whose device bitmap stays cached between redraws. And the hit search of
-// the select tool at 256 points over a drawing of 1,000 shapes.
+// the select tool at 256 points over a drawing of 1,000 shapes. And one line step of the scroll
+// bar over the ink page in a window showing half of it, against repainting that window.
 #include "document/ViewHints.h"
 #include "document/VornDoc.h"
 #include "imagelib/Image.h"
@@ -335,6 +336,45 @@ void BM_RedrawOneShapesHint(benchmark::State& state) {
     RedrawHint(state, Drawing().View(), Drawing().Middle());
 }
 BENCHMARK(BM_RedrawOneShapesHint)->Unit(benchmark::kMicrosecond);
+
+// The ink page in a window showing about half of it, for the scrolling benchmarks; the full
+// size comes back afterwards.
+class HalfPageWindow {
+public:
+    explicit HalfPageWindow(CVornView& view) : m_view(view) { Resize(640); }
+    ~HalfPageWindow() { Resize(1000 * 11000 / 8500); }
+    HalfPageWindow(const HalfPageWindow&) = delete;
+    HalfPageWindow& operator=(const HalfPageWindow&) = delete;
+
+private:
+    void Resize(int height) {
+        m_view.GetWidget()->resize(1000, height);
+        m_view.OnSize(1000, height);
+        m_view.UpdateWindow();
+    }
+    CVornView& m_view;
+};
+
+// One line step of the vertical bar (down, then up, in turn): the store moved and the
+// uncovered strip repainted; against the whole window repainted at the same place.
+void BM_ScrollOneLine(benchmark::State& state) {
+    CVornView& view = Page().View();
+    const HalfPageWindow window(view);
+    bool down = true;
+    for (auto _ : state) {
+        view.ScrollView(2, down ? SB_LINEDOWN : SB_LINEUP, 0);
+        down = !down;
+        benchmark::DoNotOptimize(view.GetStore().constBits());
+    }
+}
+BENCHMARK(BM_ScrollOneLine)->Unit(benchmark::kMicrosecond);
+
+void BM_RepaintHalfPageWindow(benchmark::State& state) {
+    CVornView& view = Page().View();
+    const HalfPageWindow window(view);
+    RedrawWhole(state, view);
+}
+BENCHMARK(BM_RepaintHalfPageWindow)->Unit(benchmark::kMicrosecond);
 
 // FindContainerAt at 256 points of the page over a drawing of 1,000 shapes.
 void BM_HitSearchOverShapes(benchmark::State& state) {

@@ -298,7 +298,7 @@ void CVornDoc::FixUpAfterLoad() {
     PutCaretBack();
     for (POSITION position = GetFirstViewPosition(); position;)
         if (CViewServices* view = ViewServicesOf(GetNextView(position)))
-            view->UpdateScrollRanges(FALSE);
+            view->UpdateScrollRanges(TRUE);
 }
 
 void CVornDoc::PutCaretBack() {

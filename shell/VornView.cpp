@@ -10,16 +10,21 @@
 #include "platform/Diagnostics.h"
 #include "platform/Display.h"
 #include "platform/ImagingKit.h"
+#include "platform/KeyMessages.h"
 #include "platform/PenExtension.h"
 #include "platform/SchemeBrushes.h"
 #include "platform/SchemeColors.h"
+#include "platform/SystemCaret.h"
 #include "platform/qt/QtDC.h"
+#include "platform/qt/QtKeys.h"
 #include "shell/FrameWnd.h"
 #include "shell/PageAreaLayout.h"
 #include "shell/VornApp.h"
 #include "shell/VornDocStyle.h"
 
 #include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -35,6 +40,8 @@ IMPLEMENT_DYNCREATE(CVornView, CQtView)
 BEGIN_MESSAGE_MAP(CVornView, CQtView)
 ON_COMMAND(ID_NEXT_PAGE, OnNextPage)
 ON_COMMAND(ID_PREV_PAGE, OnPrevPage)
+ON_UPDATE_COMMAND_UI(ID_NEXT_PAGE, OnUpdateNextPage)
+ON_UPDATE_COMMAND_UI(ID_PREV_PAGE, OnUpdatePrevPage)
 ON_WM_QUERYNEWPALETTE()
 ON_WM_PALETTECHANGED()
 ON_WM_DESTROY()
@@ -44,6 +51,12 @@ ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONUP()
 ON_WM_SETCURSOR()
 ON_WM_TIMER()
+ON_WM_CHAR()
+ON_WM_KEYDOWN()
+ON_WM_KEYUP()
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
+ON_MESSAGE(WM_RCRESULT, OnRCResult)
 ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
 ON_UPDATE_COMMAND_UI(ID_FILE_PRINT, OnUpdateFilePrint)
 ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnFilePrintPreview)
@@ -76,6 +89,7 @@ public:
     VornViewWidget(CVornView* owner, QWidget* parent) : QWidget(parent), view(owner) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::StrongFocus);
     }
     CVornView* view; // null once the view is gone
 
@@ -109,6 +123,37 @@ protected:
         m_sample = AddPenSample(at.x(), at.y());
         event->ignore();
     }
+    // Keys reach the view as the window system's messages: the key-down, then a character
+    // for each Windows-1252 character of its text. An auto-repeat sends no key-up.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!view)
+            return;
+        const HWND window = view->GetSafeHwnd();
+        const QtKeyMessage key = KeyMessageOf(*event, false);
+        if (key.virtualKey)
+            SendMessage(window, WM_KEYDOWN, key.virtualKey, MakeKeyParam(key.repeat, key.flags));
+        for (const BYTE character : CharsOfKeyEvent(*event))
+            if (view)
+                SendMessage(window, WM_CHAR, character, MakeKeyParam(key.repeat, key.flags));
+    }
+    void keyReleaseEvent(QKeyEvent* event) override {
+        if (!view || event->isAutoRepeat())
+            return;
+        const QtKeyMessage key = KeyMessageOf(*event, true);
+        if (key.virtualKey)
+            SendMessage(view->GetSafeHwnd(), WM_KEYUP, key.virtualKey,
+                        MakeKeyParam(key.repeat, key.flags));
+    }
+    void focusInEvent(QFocusEvent*) override {
+        if (view)
+            SendMessage(view->GetSafeHwnd(), WM_SETFOCUS);
+    }
+    void focusOutEvent(QFocusEvent*) override {
+        if (view)
+            SendMessage(view->GetSafeHwnd(), WM_KILLFOCUS);
+    }
+    // Tab is a key of the text, not a step to the next widget.
+    bool focusNextPrevChild(bool) override { return false; }
     void enterEvent(QEnterEvent*) override {
         if (view)
             SendMessage(view->GetSafeHwnd(), WM_SETCURSOR, view->GetSafeHwnd().Value(),
@@ -205,6 +250,9 @@ CVornView::~CVornView() {
         document->CloseFindReplaceDialogsOf(this);
     if (auto* widget = dynamic_cast<VornViewWidget*>(GetWidget()))
         widget->view = nullptr;
+    delete m_caretBlink;
+    if (GetSafeHwnd() && SystemCaret().GetOwner() == GetSafeHwnd())
+        SystemCaret().DestroyCaret();
     CancelAllTimers();
     m_palette.reset();
     m_invalidRects.clear();
@@ -643,27 +691,7 @@ int CVornView::GetPageFitWidth(int clientHeight) const {
     return GetPageFitWidth(RECT{0, 0, 0, SaturateToShort(clientHeight)}, TRUE);
 }
 
-// --- Scrolling and size until scrolling comes ------------------------------------------------
-
-void CVornView::ScrollView(int, UINT, int) {}
-
-void CVornView::MapFirstPageAreaInPlace() {
-    CCoordMapper* area = GetFirstPageArea();
-    if (!area)
-        return;
-    const LPoint topLeft = area->GetLogicalRect().TopLeft();
-    UpdateMapping(topLeft.x, topLeft.y, *area);
-    InvalidateAll(TRUE);
-}
-
-void CVornView::SetScrollBarRanges() {
-    MapFirstPageAreaInPlace();
-}
-
-void CVornView::UpdateScrollRanges(BOOL) {
-    ScopedCurrentDocument current(GetVornDoc());
-    MapFirstPageAreaInPlace();
-}
+// --- Size ------------------------------------------------------------------------------------
 
 void CVornView::RepositionControls() {
     m_horzBar.Reposition(*this);
@@ -674,8 +702,15 @@ void CVornView::RepositionControls() {
 
 void CVornView::OnSize(int, int) {
     ScopedCurrentDocument current(GetVornDoc());
-    MapFirstPageAreaInPlace();
+    if (GetPendingTimers() & CommitTimer)
+        OnTimer(CommitTimer);
+    SetScrollBarRanges();
     RepositionControls();
+    InvalidateAll(TRUE);
+    HideTextCaret();
+    DestroyTextCaret();
+    CreateTextCaret();
+    ShowTextCaret();
 }
 
 void CVornView::OnResizeEvent() {
@@ -791,6 +826,13 @@ void CVornView::OnPaintEvent(const QRegion& region) {
     painter.setClipRegion(region);
     const QRect box = region.boundingRect();
     painter.drawImage(box.topLeft(), m_store, box);
+    // The caret over the copy, never into the store: the pixels under it inverted.
+    const QRect caret = m_caretOnScreen & m_store.rect();
+    if (m_caretPhaseOn && !caret.isEmpty() && region.intersects(caret)) {
+        QImage under = m_store.copy(caret);
+        under.invertPixels();
+        painter.drawImage(caret.topLeft(), under);
+    }
 }
 
 void CVornView::EnsureStore() {

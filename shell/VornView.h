@@ -28,6 +28,7 @@
 #include "shell/ViewScrollBar.h"
 
 #include <QImage>
+#include <QRect>
 #include <QRegion>
 #include <array>
 #include <cstdint>
@@ -43,6 +44,7 @@ class CQtDC;
 class CVertRuler;
 class CVornDoc;
 class CVornDocStyle;
+class QTimer;
 class CRectObList;
 class CRectangle;
 class CStroke;
@@ -134,7 +136,6 @@ public:
 
     // --- Operations of later work: declared, doing nothing yet ---------------------------------
 
-    void ScrollView(int bar, UINT code, int position) override;
     // The workers of pen and mouse input (VornViewInput.cpp): local input reaches them with
     // replay 0 after its packet went to the peers, a peer's packet with replay 1. Points are
     // document units; any count, point and tolerance a packet can hold is taken.
@@ -146,22 +147,9 @@ public:
                       BOOL replay) override;
     // A peer's double click (packet 34): no effect; a double click is sent as a second press.
     void ProcessDoubleClick(WORD, LPoint, int, BOOL) override {}
-    // The keys come with their own work.
-    void ProcessChar(WORD, WORD, WORD) override {}
-    void ProcessKeyDown(WORD, WORD, WORD) override {}
-    void ProcessKeyUp(WORD, WORD, WORD) override {}
     void RulerMarkerDown(int, int) override {}
     void RulerMarkerDrag(int, LPoint) override {}
     void RulerMarkerUp(int) override {}
-    // Until scrolling comes: map the first page area at its top-left and invalidate.
-    virtual void SetScrollBarRanges();
-    void UpdateScrollRanges(BOOL flag) override;
-    virtual void CreateTextCaret() {}
-    virtual void DestroyTextCaret() {}
-    void ShowTextCaret() override {}
-    void HideTextCaret() override {}
-    void ScrollCaretIntoView() override {}
-    virtual void ScrollRectIntoView(const LRect&) {}
 
     // --- The view timers and the end of a pen action (VornViewTimers.cpp) ----------------------
     //
@@ -207,6 +195,88 @@ public:
     static constexpr UINT HoldPeriodMs = 500;
     static constexpr UINT SelectStepPeriodMs = 200;
     static constexpr UINT GesturePeriodMs = 400;
+
+    // --- Scrolling and pages (VornViewScroll.cpp) -------------------------------------------
+    //
+    // The scroll unit is the document's line spacing; bar 1 is the horizontal bar, 2 the
+    // vertical one. Scrolling by the bars and paging go to the peers.
+
+    struct ScrollLimits {
+        int vertical = 0;   // lines by which the extent exceeds the shown rectangle, or 0
+        int horizontal = 0; // the same across
+        int pages = 0;      // the extent's height in whole pages
+    };
+    ScrollLimits GetScrollLimits(const CCoordMapper& area);
+    // Holds an offset of rect to the page's width across and to the extent's top and bottom.
+    void ClampScrollOffset(const LRect& rect, std::int32_t& dx, std::int32_t& dy);
+    // Codes 0 to 4 of a bar 1 or 2 (SB_THUMBTRACK and anything else do nothing); the pending
+    // commit runs first; a position beyond the range is clamped. Also the replay of packet 50.
+    void ScrollView(int bar, UINT code, int position) override;
+    // Only while this station holds the pen: ScrollView, then packet 50.
+    void OnVScroll(UINT code, UINT position, CViewScrollBar* bar) override;
+    void OnHScroll(UINT code, UINT position, CViewScrollBar* bar) override;
+    // Both ranges from the first page area mapped at its top-left; positions clamped.
+    virtual void SetScrollBarRanges();
+    // Lays the view out at the document's saved origin (restore: its saved position too).
+    void UpdateScrollRanges(BOOL restore) override;
+    // Scrolls by at least one line towards rect when it is not wholly shown.
+    virtual void ScrollRectIntoView(const LRect& rect);
+    void ScrollCaretIntoView() override;
+    // The number of the last page from 0: the page bands down to the extent's bottom (with the
+    // caret), at least one, less one.
+    int LastPageNumber();
+    // The main frame's page indicator for area.
+    void ShowPageIndicator(const CCoordMapper& area);
+    // Next page (32808) and Previous page (32809): a page band down or up, never past the
+    // document's extent; nothing moves and nothing is sent when the band would not change.
+    void OnNextPage();
+    void OnPrevPage();
+    void OnUpdateNextPage(CCmdUI* ui);
+    void OnUpdatePrevPage(CCmdUI* ui);
+
+    // --- Zoom (VornViewZoom.cpp) -------------------------------------------------------------
+
+    // The zoom tool's rectangle made the one shown: at least a line high and two wide, of the
+    // draw area's aspect, within the page's width and the extent; a tap zooms by 3/2 around
+    // its point.
+    void FitZoomRect(LRect& rect, const CCoordMapper& area);
+    // Shows the fitted rectangle, with the horizontal bar.
+    void ZoomToRect(const LRect& rect) override;
+    // Back to the page width about the same vertical centre; the horizontal bar goes.
+    void ZoomOut() override;
+    BOOL IsZoomedIn() const override;
+
+    // --- Keyboard, text caret and focus (VornViewKeys.cpp) ----------------------------------
+    //
+    // The key handlers act only while this station holds the pen: each sends its packet (35,
+    // 36, 37, view kind 0) and runs its worker, which a peer's packet reaches too.
+
+    void OnChar(UINT character, UINT repeat, UINT flags);
+    // Cancels the pen tick (timer 16) first.
+    void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    // Restarts the pen tick in pen-token mode first.
+    void OnKeyUp(UINT key, UINT repeat, UINT flags);
+    // The workers, with this view's document current: the tool parked and set to the pen and
+    // the caret hidden around the key (not for a key-up), the text manager given the view and
+    // its first page area. Any code, repeat count and flags are taken.
+    void ProcessChar(WORD character, WORD repeat, WORD flags) override;
+    void ProcessKeyDown(WORD key, WORD repeat, WORD flags) override;
+    void ProcessKeyUp(WORD key, WORD repeat, WORD flags) override;
+    // The caret is created and shown; the pen-token state shown for whether the document has
+    // talks.
+    void OnSetFocus(HWND previous);
+    // The pending commit runs first; then the caret is hidden and destroyed.
+    void OnKillFocus(HWND next);
+    BOOL HasInputFocus() const { return m_hasFocus; }
+    // The system caret of the document's caret, acting only while this view has the focus.
+    virtual void CreateTextCaret();
+    virtual void DestroyTextCaret();
+    void ShowTextCaret() override;
+    void HideTextCaret() override;
+    // WM_RCRESULT: the pen extension's result to the document's recognizer; answers 0.
+    LRESULT OnRCResult(WPARAM wParam, LPARAM lParam);
+    // The caret's rectangle on the widget while it is this view's and shown; empty otherwise.
+    QRect SystemCaretRect() const;
 
     // --- Pen and mouse input (VornViewInput.cpp) -----------------------------------------------
 
@@ -265,8 +335,6 @@ public:
     // Both enabled by the main frame's printer flag.
     void OnUpdateFilePrint(CCmdUI* ui);
     void OnUpdateFilePrintPreview(CCmdUI* ui);
-    void OnNextPage() {}
-    void OnPrevPage() {}
     // The size changed: maps the first page area as SetScrollBarRanges does and repositions
     // the bars and buttons.
     void OnSize(int width, int height);
@@ -300,8 +368,6 @@ public:
     RECT GetControlClientRect() const override;
     // The rulers come with their own work; until then they are hidden.
     BOOL AreRulersShown() const override { return FALSE; }
-    void OnVScroll(UINT, UINT, CViewScrollBar*) override {}
-    void OnHScroll(UINT, UINT, CViewScrollBar*) override {}
     // A page button's click: the command through the view's own route.
     void OnControlCommand(UINT id) override;
 
@@ -360,9 +426,6 @@ private:
     void DeletePageAreas();
     // The first page area's screen mapping back from the saved rectangles, when saved.
     void RestorePrintMapping();
-    // The first page area mapped at its current top-left (or at (0, 0)), then everything
-    // invalidated: what the scroll ranges and the size do until scrolling comes.
-    void MapFirstPageAreaInPlace();
     void RepositionControls();
     // The hints that act once for each page area; dc, on the store, for those that draw.
     void UpdateArea(LPARAM code, const ViewHintArg& argument, CCoordMapper& area, CDC* dc);
@@ -420,5 +483,20 @@ private:
     std::unique_ptr<CVornDocStyle> m_style;
     QImage m_store;
     QRegion m_invalid;
+    // Moves the store's draw area by the device distance, with the pending invalid region;
+    // the uncovered strip is invalidated.
+    void ScrollStore(int dx, int dy);
+    void PageTo(std::int32_t newTop, UINT command);
+    // The first page area showing shown, the bars' ranges and positions to the nearest line,
+    // everything repainted and the caret made afresh.
+    void ShowZoomedArea(CCoordMapper& area, const LRect& shown);
+    void EnablePageButtons(const CCoordMapper& area, std::int32_t top);
+    // The caret as the screen shows it: its rectangle when drawn, and the blink phase.
+    void RefreshCaret();
+    void OnCaretBlink();
+    bool m_hasFocus = false;
+    bool m_caretPhaseOn = true;
+    QRect m_caretOnScreen;
+    QTimer* m_caretBlink = nullptr; // a child of the widget
     bool m_paintScheduled = false;
 };

@@ -231,7 +231,10 @@ TEST_F(CMainFrameTest, PageIndicatorAndBreakJoinButton) {
     CStatusBar& status = Frame().GetStatusBar();
     EXPECT_EQ(status.GetCount(), 5);
     const int page = status.CommandToIndex(ID_INDICATOR_PAGE);
-    EXPECT_EQ(status.GetPaneText(page), CString(" Page : 1    of     "));
+    // The new document's view shows its one page.
+    EXPECT_EQ(status.GetPaneText(page), CString(" Page : 1 of 1"));
+    Frame().SetPageIndicator(1, 2);
+    EXPECT_EQ(status.GetPaneText(page), CString(" Page : 2 of 3"));
     Frame().SetPageIndicator(0, 0);
     EXPECT_EQ(status.GetPaneText(page), CString(" Page : 1 of 1"));
     Frame().SetStatusText("Connected to : alpha");

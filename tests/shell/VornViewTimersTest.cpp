@@ -286,10 +286,10 @@ TEST_F(CVornViewTimersTest, TheCommitRegroupsTheChangedRangeOfItsTarget) {
     Wait(1000);
     EXPECT_EQ(a->view->calls, (std::vector<std::string>{"FindClusterTarget", "SelectChangedRange",
                                                         "RegroupSelection"}));
-    // Quiet while the remote view shows. The regrouping replaced the block: the document finds
-    // the target again.
-    a->view->target = nullptr;
+    // Quiet while the remote view shows. The regrouping may have taken the target away.
     a->view->calls.clear();
+    if (!a->document->GetRootList().Find(block))
+        a->view->target = nullptr;
     a->document->m_viewFlags = 1;
     Write(a->widget, 280, 200);
     Wait(1000);
