@@ -18,8 +18,8 @@
 #include "platform/qt/InstanceHandOver.h"
 #include "platform/qt/QtClipboard.h"
 #include "shell/PenDialogs.h"
-#include "shell/QtNetDialogs.h"
 #include "shell/QtDocDialogs.h"
+#include "shell/QtNetDialogs.h"
 #include "shell/QtScreenCapture.h"
 #include "shell/TalkNetworkServices.h"
 #include "shell/VornDocParts.h"
@@ -174,6 +174,8 @@ public:
     // Save As: Qt's save dialog with the documents, "Portable Format (*.pdf)" and all files;
     // m_saveAsDialog is set while it runs. FALSE when the user cancels.
     BOOL PromptSaveAsName(CString& path) override;
+    // The main frame's word-guides dialog.
+    void EditWordGuides(CVornDoc& document, CRectObList* word, BOOL mayWrite) override;
     DECLARE_MESSAGE_MAP()
 
     CObList m_pendingTalks{10}; // talks that belong to no document yet

@@ -421,4 +421,12 @@ private:
     QImage m_store;
     QRegion m_invalid;
     bool m_paintScheduled = false;
+
+    // --- Correction boxes ---
+public:
+    // The boxes over word: guide receives them, rect the area they cover (both in document
+    // units), and the font that fits a box becomes the correction font height.
+    void LayoutCorrectionBoxes(CRectObList* word, WritingGuide& guide, LRect& rect) override;
+    // The strip over the word under correction, while there is one.
+    void DrawCorrectionBoxes(CDC& dc);
 };
