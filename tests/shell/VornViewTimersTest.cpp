@@ -286,7 +286,9 @@ TEST_F(CVornViewTimersTest, TheCommitRegroupsTheChangedRangeOfItsTarget) {
     Wait(1000);
     EXPECT_EQ(a->view->calls, (std::vector<std::string>{"FindClusterTarget", "SelectChangedRange",
                                                         "RegroupSelection"}));
-    // Quiet while the remote view shows.
+    // Quiet while the remote view shows. The regrouping replaced the block: the view looks
+    // for its target itself again.
+    a->view->target = nullptr;
     a->view->calls.clear();
     a->document->m_viewFlags = 1;
     Write(a->widget, 280, 200);
