@@ -15,6 +15,7 @@ class CImage;
 class CFindReplaceBarWindow;
 class CFindReplaceDialogWindow;
 class CView;
+class CRectObList;
 class CVornDoc;
 
 // The option flags that documents read (the application's option word).
@@ -114,6 +115,11 @@ public:
     virtual CFindReplaceDialogWindow* NewFindReplaceDialog() = 0;
     virtual CFindReplaceBarWindow* NewFindReplaceBar(CFindReplaceDialogWindow& dialog,
                                                      std::int16_t findOnly) = 0;
+
+    // --- Correct word ---
+    // The main frame's word-guides dialog on word of document (mayWrite: its results may be
+    // applied). Nothing without a main frame.
+    virtual void EditWordGuides(CVornDoc&, CRectObList*, BOOL) {}
 };
 
 // The installed application; a recording one of its own until another is installed.

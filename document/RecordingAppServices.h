@@ -49,6 +49,9 @@ public:
     UINT breakJoinCommand = 0;
     int breakJoinState = -1;
     void RestoreMainWindow() override { Log("RestoreMainWindow"); }
+    void EditWordGuides(CVornDoc&, CRectObList*, BOOL mayWrite) override {
+        Log(mayWrite ? "EditWordGuides 1" : "EditWordGuides 0");
+    }
     // The style bar's boxes: what they were last asked to show.
     void ShowFontName(const char* face) override { shownFontName = face ? face : ""; }
     void ShowFontSize(int points) override { shownFontSize = points; }

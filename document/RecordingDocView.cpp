@@ -1,5 +1,6 @@
 #include "document/RecordingDocView.h"
 
+#include "model/RectObList.h"
 #include "platform/RecordingDC.h"
 
 #include <utility>
@@ -56,4 +57,12 @@ BOOL CRecordingDocView::OnCmdMsg(UINT id, UINT code, CCmdUI* ui, bool probe) {
             onCommand(id);
     }
     return CView::OnCmdMsg(id, code, ui, probe);
+}
+
+void CRecordingDocView::LayoutCorrectionBoxes(CRectObList* word, WritingGuide& guide, LRect& rect) {
+    feedback.emplace_back("LayoutCorrectionBoxes");
+    const LRect& bounds = word->GetBoundsRect();
+    const auto boxes = static_cast<std::int16_t>(2 * word->GetText().GetLength() + 1);
+    guide = WritingGuide{bounds.left, bounds.top, 100, 100, 0, 0, boxes, 1, 0};
+    rect = LRect(bounds.left, bounds.top, bounds.left + 100 * boxes, bounds.top + 100);
 }

@@ -4,6 +4,7 @@
 
 #include "document/ViewHints.h"
 #include "document/ViewServices.h"
+#include "document/WritingGuide.h"
 #include "model/CurrentDocument.h"
 #include "platform/RecordingView.h"
 #include "platform/View.h"
@@ -72,6 +73,11 @@ public:
     void ShowTextCaret() override {
         ++caretShows;
         feedback.emplace_back("ShowTextCaret");
+    }
+    // Lays out boxes of 100 x 100 from the word's top-left, one per gap and character.
+    void LayoutCorrectionBoxes(CRectObList* word, WritingGuide& guide, LRect& rect) override;
+    void ShowBoxBar(BOOL show) override {
+        feedback.push_back(show ? "ShowBoxBar 1" : "ShowBoxBar 0");
     }
 
     // The workers record each call; the arguments in the order the worker takes them

@@ -17,6 +17,8 @@ public:
         lastGesture = gesture;
         lastGuideGiven = guide != nullptr;
         m_noRecognizer = scriptNoRecognizer;
+        if (recognitions == silentRecognition)
+            return resultCode; // as when no result message came
         if (static_cast<std::size_t>(recognitions) <= answers.size()) {
             resultText += answers[static_cast<std::size_t>(recognitions) - 1];
             resultText.push_back('\0');
@@ -43,6 +45,8 @@ public:
     BOOL penHwEventDataBound = FALSE;
     BOOL dpToTpBound = FALSE;
     bool scriptNoRecognizer = false;
+    // The recognition (counted from 1) that delivers nothing at all; 0 for none.
+    int silentRecognition = 0;
     int recognitions = 0;
     int results = 0;
     int joins = 0;

@@ -11,6 +11,8 @@
 #include <memory>
 
 class CCoordMapper;
+class CRectObList;
+struct WritingGuide;
 class CView;
 class CFrameServices;
 
@@ -102,6 +104,13 @@ public:
     virtual void ZoomOut() {}
     virtual BOOL IsZoomedIn() const { return FALSE; }
     virtual void ToggleGuides() {}
+
+    // --- Correction boxes ---
+    // Lays the correction boxes out over word: guide receives them, rect the area they cover
+    // (in: the area they covered before, redrawn away). Nothing in a view without boxes.
+    virtual void LayoutCorrectionBoxes(CRectObList*, WritingGuide&, LRect&) {}
+    // The remote view's box-input bar shown (1) or hidden; nothing in other views.
+    virtual void ShowBoxBar(BOOL) {}
 };
 
 class CFrameServices {

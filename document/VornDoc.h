@@ -373,8 +373,8 @@ public:
     void EraseAndLayout(LPoint previous, std::int16_t halfSize, std::int16_t extra1,
                         std::int16_t extra2, CDC* dc, CViewServices* window,
                         const CCoordMapperList* areas, LPoint current);
-    // The recognition side: ends the correction of the word held for it. Nothing is corrected
-    // yet.
+    // Ends the correction of the word held for it: the saved guide active again, the boxes
+    // redrawn away, the caret shown.
     void EndWordCorrection();
 
     // --- Editing commands as the text editor uses them -----------------------------------------
@@ -393,7 +393,8 @@ public:
     // with a selection the selected words broken apart.
     void BreakAt(const LPoint* point);
     // Carries out an editing gesture (code) over rect (null: empty) at hotSpot; out receives
-    // the block that gesture 8 split off. 1 when handled. Not built yet: 0.
+    // the first object that gesture 8 took out of its block. 1 when handled; code 1 without a
+    // target 0, so that the stroke stays ink.
     std::int16_t ApplyGesture(std::int16_t code, const LRect* rect, CRectObList** out,
                               const LPoint* hotSpot);
     // Merges runs of consecutive selected root objects of one class into the first of each
@@ -501,12 +502,32 @@ private:
     void RecognizeWords(CRectObList& words, CView* view, BOOL guided);
 
 public:
-    // --- Stand-ins of later work that placement calls ------------------------------------------
+    // --- Recognition and correction (VornDocCorrection.cpp) ------------------------------------
 
-    // No boxed writing and no correction yet: FALSE, and nothing to apply.
+    // The ink in progress is written in the remote view and the active guide has a box width.
     BOOL IsBoxedWriting();
+    // A word is held for correction and has a text.
     BOOL IsCorrectingText();
-    void ApplyBoxedCorrection();
+    // The recognizer's pieces and word starts merged into the text of the word under
+    // correction (erase: the covered characters removed), then the correction ends.
+    void ApplyBoxedCorrection(BOOL erase = FALSE);
+    // The odd correction boxes of the active guide that rect covers are erased.
+    void EraseCoveredBoxes(const LRect& rect);
+    // Guide changes go to the active guide, or to the saved one during a correction.
+    void SetWritingGuide(const WritingGuide& guide);
+    // Recognize (32831), Immediate recognition (32842) and Correct word (32849).
+    void OnRecognize();
+    void OnImmediateRecognition();
+    void OnCorrectWord();
+    void CorrectWord();
+    void OnUpdateRecognize(CCmdUI* ui);
+    void OnUpdateImmediateRecognition(CCmdUI* ui);
+    void OnUpdateCorrectWord(CCmdUI* ui);
+    // Says once in the run of the program that no recognizer could be asked, when the last
+    // recognition found none and this station is not replaying.
+    void NoteMissingRecognizer();
+    // Where the correction boxes are drawn (document units); empty outside a correction.
+    LRect m_correctionRect = EmptyLRect;
 
     // --- Find and replace (VornDocFind.cpp, VornDocFindDialogs.cpp) ---------------------------
     //

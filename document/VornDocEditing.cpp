@@ -140,10 +140,18 @@ void CVornDoc::SplitTextBlock() {
             gestureOver(before);
         }
     }
-    if (made && m_caret.HasPosition()) {
+    // made is the first word taken out: the caret goes to the start of its block.
+    CRectObList* madeBlock = nullptr;
+    if (made)
+        for (CObject* object : m_rootList)
+            if (CRectObList* root = CRectObList::AsList(object); root && root->Find(made)) {
+                madeBlock = root;
+                break;
+            }
+    if (madeBlock && m_caret.HasPosition()) {
         CTextCaret copy(m_caret);
-        copy.SetTextBlock(made);
-        copy.SetWord(made->GetFirstItem());
+        copy.SetTextBlock(madeBlock);
+        copy.SetWord(made);
         if (!copy.MoveToTextBlockStart())
             copy.MoveToWordFirstPosition();
         m_caret.AssignFrom(copy);

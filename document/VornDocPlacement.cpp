@@ -255,12 +255,13 @@ void CVornDoc::RecognizeWords(CRectObList& words, CView* view, BOOL guided) {
             continue;
         recognizer.resultText.clear();
         recognizer.RecognizeStrokes(window, *word, FALSE, guided ? &m_activeGuide : nullptr);
+        NoteMissingRecognizer();
         if (!guided)
             recognizer.JoinResultWords();
         // Every word's result ends with its NUL, an empty one too: the pieces stay in step
         // with the words.
         result += recognizer.resultText;
-        if (result.empty() || result.back() != '\0')
+        if (recognizer.resultText.empty() || recognizer.resultText.back() != '\0')
             result.push_back('\0');
     }
     recognizer.resultText = std::move(result);
@@ -286,6 +287,8 @@ void CVornDoc::InsertGroupedWords(CRectObList& words) {
                 UpdateAllViews(nullptr, HintObject, &arg);
             }
         if (correcting) {
+            // The merge reads this commit's pieces (and the word starts) from the recognizer.
+            m_recognizer->resultText = result;
             ApplyBoxedCorrection();
             DeleteWithUndo(JournalRemoveHead(words));
         } else {

@@ -67,7 +67,7 @@ constexpr std::array kEdit = {
     MenuItem{32829, "&Join"},
     kSeparator,
     MenuItem{32831, "&Recognize\tCtrl+R"},
-    MenuItem{32849, "Correct &word"},
+    MenuItem{32849, "Correct &word\tCtrl+C"},
 };
 
 constexpr std::array kViewNoDocument = {

@@ -398,6 +398,11 @@ DWORD CVornApp::GetOptionFlags() const {
     return AppOptionFlags;
 }
 
+void CVornApp::EditWordGuides(CVornDoc& document, CRectObList* word, BOOL mayWrite) {
+    if (CMainFrame* frame = GetMainFrame())
+        frame->EditWordGuides(document, word, mayWrite);
+}
+
 CView* CVornApp::GetActiveVornView() {
     CMainFrame* frame = GetMainFrame();
     CMDIChildWnd* child = frame ? frame->MDIGetActive() : nullptr;

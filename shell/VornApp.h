@@ -174,6 +174,8 @@ public:
     // Save As: Qt's save dialog with the documents, "Portable Format (*.pdf)" and all files;
     // m_saveAsDialog is set while it runs. FALSE when the user cancels.
     BOOL PromptSaveAsName(CString& path) override;
+    // The main frame's word-guides dialog.
+    void EditWordGuides(CVornDoc& document, CRectObList* word, BOOL mayWrite) override;
     DECLARE_MESSAGE_MAP()
 
     CObList m_pendingTalks{10}; // talks that belong to no document yet

@@ -590,6 +590,7 @@ void CVornView::OnDraw(CDC& dc) {
     }
     // The correction boxes join here with their own work.
     ShowTextCaret();
+    DrawCorrectionBoxes(dc);
     if (selected)
         display.SelectPalette(previous, false);
 }

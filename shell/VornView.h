@@ -499,4 +499,12 @@ private:
     QRect m_caretOnScreen;
     QTimer* m_caretBlink = nullptr; // a child of the widget
     bool m_paintScheduled = false;
+
+    // --- Correction boxes ---
+public:
+    // The boxes over word: guide receives them, rect the area they cover (both in document
+    // units), and the font that fits a box becomes the correction font height.
+    void LayoutCorrectionBoxes(CRectObList* word, WritingGuide& guide, LRect& rect) override;
+    // The strip over the word under correction, while there is one.
+    void DrawCorrectionBoxes(CDC& dc);
 };

@@ -405,14 +405,16 @@ TEST_F(ApplyPacketTest, EdgeValuesReachTheirWorkers) {
     // An empty text clears the result while immediate recognition is on; else it goes to the
     // selected words.
     const Bytes empty{45, 0, 11, 0, 0, 0, 1, 0, 0, 0, 0};
+    CPenRecognizer& recognizer = b->document->GetRecognizer();
+    recognizer.resultText = "old";
     b->document->m_immediateRecognition = 1;
     EXPECT_TRUE(b->Apply(empty));
-    EXPECT_NE(capture.TraceText().find("SetRecognizedText(0 bytes)"), std::string::npos);
+    EXPECT_EQ(recognizer.resultText, "") << "stored";
     b->document->m_immediateRecognition = 0;
     b->Apply(Seed(45));
-    EXPECT_NE(capture.TraceText().find("ApplyRecognizedText(4 bytes)"), std::string::npos);
+    EXPECT_EQ(recognizer.resultText, "") << "applied to the (empty) selection, not stored";
     b->Apply(Seed(46));
-    EXPECT_NE(capture.TraceText().find("SetRecognizedWordStarts(2 words)"), std::string::npos);
+    EXPECT_EQ(recognizer.wordStarts.size(), 2u);
     // Replace: the packet's strings and flags reach the find state; b has no text to find.
     m_app.matchCase = m_app.wholeWord = 1;
     EXPECT_TRUE(b->Apply(Seed(41)));

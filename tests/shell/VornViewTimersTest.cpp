@@ -450,12 +450,13 @@ TEST_F(CVornViewTimersTest, ASingleStrokeIsReadAsAGestureAfter400Ms) {
         std::int16_t answer; // ApplyGesture's
         std::vector<std::string> calls;
         int strokesLeft;
+        std::int16_t pending; // the flag afterwards: a gesture after it was set clears it
     } cases[] = {
-        {"none", 0, 1, {}, 1},
-        {"line break", 8, 1, {"BreakAt 1000 2000"}, 0},
-        {"gesture 1 taken", 1, 1, {"ApplyGesture 1"}, 0},
-        {"gesture 1 refused", 1, 0, {"ApplyGesture 1"}, 1},
-        {"other", 3, 1, {"ApplyGesture 3"}, 0},
+        {"none", 0, 1, {}, 1, 0},
+        {"line break", 8, 1, {"BreakAt 1000 2000"}, 0, 1},
+        {"gesture 1 taken", 1, 1, {"ApplyGesture 1"}, 0, 1},
+        {"gesture 1 refused", 1, 0, {"ApplyGesture 1"}, 1, 0},
+        {"other", 3, 1, {"ApplyGesture 3"}, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -472,7 +473,7 @@ TEST_F(CVornViewTimersTest, ASingleStrokeIsReadAsAGestureAfter400Ms) {
         EXPECT_EQ(U16(step, 10), CVornView::GestureTimer);
         EXPECT_EQ(U16(step, 14), c.gesture);
         EXPECT_EQ(PointAt(step, 16), (LPoint{1000, 2000}));
-        EXPECT_EQ(a->document->m_pendingGesture, c.strokesLeft ? 0 : 1);
+        EXPECT_EQ(a->document->m_pendingGesture, c.pending);
     }
 }
 
