@@ -179,6 +179,7 @@ HDDEDATA CNddeTransport::OnPoke(HCONV conversation, HDDEDATA data) {
         // registers it on NET_CONNECT.
         auto* talk = new CTalkNDDE(m_station);
         talk->SetHandle(conversation);
+        talk->SetJoinStep(JoinStep::incoming);
         m_incoming.AddTail(talk);
         ref.talk = talk;
     }

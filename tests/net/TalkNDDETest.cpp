@@ -133,6 +133,8 @@ protected:
                        ? nullptr
                        : static_cast<CTalkNDDE*>(a.app.GetPendingTalks().GetHead());
         if (accepted) {
+            // A link a peer opened: the handshake's first step waits on it.
+            EXPECT_EQ(accepted->GetJoinStep(), JoinStep::incoming);
             EXPECT_TRUE(accepted->SendData(AnsConnect(talk->GetLinkId()).data(), 16));
             queue.DeliverAll();
         }
