@@ -443,6 +443,11 @@ std::int16_t CProfileSettings::ReadViewScalePercent() const {
     return Narrow<std::int16_t>(scale).value_or(100);
 }
 
+WORD CProfileSettings::ReadNetDdePort() const {
+    const int port = m_file.GetProfileInt("Network DDE", "Port", 1879);
+    return port >= 1 && port <= 65535 ? static_cast<WORD>(port) : 1879;
+}
+
 std::int16_t CProfileSettings::ReadInputTimeout() const {
     const int timeout = std::min(m_file.GetProfileInt("Timeouts", "Timeout", 1000), 30000);
     return Narrow<std::int16_t>(timeout).value_or(1000);

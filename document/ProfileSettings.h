@@ -93,6 +93,8 @@ public:
     // 30000); the default when missing or beyond 16 bits.
     std::int16_t ReadViewScalePercent() const;
     std::int16_t ReadInputTimeout() const;
+    // --- Network DDE: the agent's port, "Network DDE" "Port" (1 to 65535, else 1879) ---
+    WORD ReadNetDdePort() const;
     // The Preferences dialog's values, as Preferences writes them after OK.
     void WriteViewScalePercent(std::int16_t scale);
     void WriteInputTimeout(std::int16_t timeout);

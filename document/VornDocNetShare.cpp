@@ -3,6 +3,7 @@
 #include "document/AppServices.h"
 #include "document/NetDialogs.h"
 #include "document/VornDoc.h"
+#include "platform/BrowseForComputer.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -29,7 +30,10 @@ void CVornDoc::OnShareWorkgroups() {
     CAppServices& app = AppServices();
     if (!app.IsTransportAvailable(TransportNetDde) || app.GetNetUserName().IsEmpty())
         return;
-    // The computer browse comes with the network-DDE transport: no computer is picked yet.
+    char computer[kComputerNameBuffer] = {};
+    if (BrowseForComputer(nullptr, computer) != 1)
+        return;
+    ShareWith(TransportNetDde, CString("\\\\") + computer);
 }
 
 void CVornDoc::ShareWith(int transport, const CString& host) {

@@ -11,6 +11,7 @@
 #include "net/NetStation.h"
 #include "net/Talk.h"
 #include "net/TalkHandlers.h"
+#include "net/TalkNDDE.h"
 #include "net/TalkSenders.h"
 #include "net/TalkTCP.h"
 #include "net/TimerWheel.h"
@@ -25,7 +26,9 @@ namespace {
 CTalk* MakeTransportTalk(CNetStation& station, int transport) {
     if (transport == TransportTcp)
         return new CTalkTCP(station);
-    return nullptr; // the network-DDE transport is not here
+    if (transport == TransportNetDde)
+        return new CTalkNDDE(station);
+    return nullptr;
 }
 
 // The talks of a list as guards, so that a walk that sends (and may close talks) skips those

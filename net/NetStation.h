@@ -4,6 +4,7 @@
 // that tests run several in one process; the program has one.
 #pragma once
 
+#include "net/NddeTransport.h"
 #include "net/TcpTransport.h"
 #include "platform/WinTypes.h"
 #include "platform/WindowHandle.h"
@@ -23,6 +24,8 @@ public:
     // The station's TCP transport (its listening socket and incoming links).
     CTcpTransport& Tcp() { return m_tcp; }
     const CTcpTransport& Tcp() const { return m_tcp; }
+    // --- Network DDE: the station's network-DDE transport ---
+    CNddeTransport& Ndde() { return m_ndde; }
 
     // The transports' availability, as InitTalkTransports found it.
     BOOL IsTcpUp() const { return m_tcpUp; }
@@ -37,6 +40,7 @@ private:
     BOOL m_netDdeUp = FALSE;
     BOOL m_tcpUp = FALSE;
     CTcpTransport m_tcp;
+    CNddeTransport m_ndde{*this}; // network DDE
 };
 
 // Starts the network-DDE transport, then the TCP transport with the main window, and keeps

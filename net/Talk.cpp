@@ -149,6 +149,19 @@ CTalk* FindTalkByIncomingHandle(CNetStation& station, UINT kind, DWORD handle) {
     return ref.talk;
 }
 
+void ForgetWhenRegistered(CObList& incoming, CTalk* talk) {
+    POSITION position = incoming.Find(talk);
+    if (!position)
+        return;
+    bool registered = talk->GetStation().App().GetPendingTalks().Find(talk) != nullptr;
+    if (!registered) {
+        if (CVornDoc* document = talk->GetDocument())
+            registered = document->GetNetDoc().GetTalkList().Find(talk) != nullptr;
+    }
+    if (registered)
+        incoming.RemoveAt(position);
+}
+
 void OnTalkConnectComplete(CNetStation& station, UINT kind, DWORD handle, BOOL success) {
     TalkRef ref;
     ref.handle = handle;

@@ -86,6 +86,14 @@ public:
     virtual BOOL IsIncomingHandle(UINT kind, DWORD handle) = 0;
     virtual BOOL IsOutgoingHandle(UINT kind, DWORD handle) = 0;
 
+    // --- Network DDE ---------------------------------------------------------------------------
+    // The hand-over of a network-DDE answer: whether the incoming link comes from the peer
+    // this talk connected to. Only a network-DDE talk can tell; the others answer TRUE.
+    virtual BOOL IsSamePeer(DWORD incoming) {
+        (void)incoming;
+        return TRUE;
+    }
+
     // --- The talk layer -----------------------------------------------------------------------
     // Counts the packet in and checks that its sequence number is the count (16 bits, wrapping
     // at 65536 alike on both ends). On a mismatch the talk is closed first (CloseTalk, which
@@ -217,6 +225,11 @@ void FindPendingTalkByOutgoingHandle(CNetStation& station, UINT kind, TalkRef& r
 // The talk whose incoming link is (kind, handle): among the documents' talks, then the pending
 // ones; null when none.
 CTalk* FindTalkByIncomingHandle(CNetStation& station, UINT kind, DWORD handle);
+
+// --- Transports' incoming talks ---
+// Takes the talk off a transport's list of talks of links that peers opened, once the
+// station's pending list or its document's talk list has it.
+void ForgetWhenRegistered(CObList& incoming, CTalk* talk);
 
 // The transport opened (or failed to open) the outgoing link (kind, handle). Only a talk that
 // was connecting goes on: timer 512 is killed; on success a talk of a document reports to its

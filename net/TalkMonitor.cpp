@@ -253,7 +253,9 @@ bool HandOverNetDdeAnswer(TalkRef& ref, const NetPacketReader& packet) {
     TalkRef found;
     found.handle = packet.U32At(8);
     FindPendingTalkByOutgoingHandle(station, arriving->GetKind(), found);
-    if (!found.talk)
+    // The answer must come from the agent that talk connected to: a peer cannot take over
+    // another's pending talk by naming its link.
+    if (!found.talk || !found.talk->IsSamePeer(ref.handle))
         return false;
     delete arriving;
     ref.talk = found.talk;

@@ -171,16 +171,7 @@ void CTcpTransport::Forget(CTalkTCP* talk) {
 }
 
 void CTcpTransport::ForgetWhenRegistered(CTalkTCP* talk) {
-    POSITION position = m_incoming.Find(talk);
-    if (!position)
-        return;
-    bool registered = m_station.App().GetPendingTalks().Find(talk) != nullptr;
-    if (!registered) {
-        if (CVornDoc* document = talk->GetDocument())
-            registered = document->GetNetDoc().GetTalkList().Find(talk) != nullptr;
-    }
-    if (registered)
-        m_incoming.RemoveAt(position);
+    ::ForgetWhenRegistered(m_incoming, talk);
 }
 
 void CTcpTransport::LeavePacket() {

@@ -2,11 +2,13 @@
 
 #include "net/NetStation.h"
 
-BOOL NddeStartup(CNetStation&) {
-    return FALSE;
+BOOL NddeStartup(CNetStation& station) {
+    return station.Ndde().Startup();
 }
 
-void NddeShutdown(CNetStation&) {}
+void NddeShutdown(CNetStation& station) {
+    station.Ndde().Shutdown();
+}
 
 BOOL TcpStartup(CNetStation& station, HWND mainWindow) {
     return station.Tcp().Startup(mainWindow);

@@ -1,5 +1,4 @@
-// The start-up and shut-down of the two transports. The network-DDE transport gives its pair
-// a body; until then it does not come up (answers FALSE and does nothing).
+// The start-up and shut-down of the two transports.
 #pragma once
 
 #include "platform/WinTypes.h"
@@ -7,7 +6,8 @@
 
 class CNetStation;
 
-// Starts the network-DDE transport; answers whether it came up.
+// Starts the network-DDE transport; answers 1, also when its set-up failed (connects then
+// fail at once).
 BOOL NddeStartup(CNetStation& station);
 void NddeShutdown(CNetStation& station);
 // Starts the TCP transport on the main window, which takes its socket notifications; answers

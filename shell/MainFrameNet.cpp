@@ -1,6 +1,7 @@
 #include "document/NetDialogs.h"
 #include "document/NetDoc.h"
 #include "net/Talk.h"
+#include "net/TalkNDDE.h"
 #include "shell/MainFrame.h"
 #include "shell/VornApp.h"
 
@@ -16,10 +17,13 @@ void CMainFrame::OnOpenInternet() {
 }
 
 void CMainFrame::OnOpenWorkgroups() {
-    // The computer browse and the network-DDE talks come with that transport.
     CVornApp* app = CVornApp::GetApp();
     if (!app || !app->IsTransportAvailable(TransportNetDde))
         return;
+    const CString computer = CTalkNDDE::BrowseNodeName();
+    if (computer.IsEmpty())
+        return;
+    app->Connect(TalkKindNetDde, "\\\\" + computer);
 }
 
 void CMainFrame::OnUpdateOpenInternet(CCmdUI* ui) {

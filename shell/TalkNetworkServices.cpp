@@ -1,6 +1,7 @@
 #include "shell/TalkNetworkServices.h"
 
 #include "net/Talk.h"
+#include "net/TalkNDDE.h"
 #include "net/TalkTCP.h"
 #include "platform/NDdeApi.h"
 #include "platform/WinSock.h"
@@ -26,6 +27,8 @@ WORD PortFromEnvironment(const char* name) {
 CAppNetServices::CAppNetServices(CVornApp& app, CNetStation& station)
     : m_app(app), m_station(station) {
     SetTalkMaker([&station](WORD kind) -> CTalk* {
+        if (kind == TalkKindNetDde)
+            return new CTalkNDDE(station);
         return kind == TalkKindTcp ? new CTalkTCP(station) : nullptr;
     });
 }

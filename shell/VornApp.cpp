@@ -12,6 +12,7 @@
 #include "platform/HandOverBlock.h"
 #include "platform/MemoryState.h"
 #include "platform/MessageBox.h"
+#include "platform/NDdeApi.h"
 #include "platform/PenExtension.h"
 #include "platform/SchemeBrushCache.h"
 #include "platform/mirqual/MirqualRecognizer.h"
@@ -172,6 +173,7 @@ BOOL CVornApp::InitInstance() {
         return FALSE;
     }
     AppOptionFlags = 0;
+    SetNDdeApiPort(m_settings.ReadNetDdePort());
     NetworkServices().LoadLibraries();
     QPalette dialogs = QApplication::palette();
     dialogs.setColor(QPalette::Window, QColor(192, 192, 192));

@@ -229,10 +229,12 @@ TEST_F(CTalkTest, AGuardOutlivesItsTalk) {
     EXPECT_FALSE(none.IsAlive());
 }
 
-TEST_F(CTalkTest, InitTalkTransportsLeavesBothTransportsDown) {
+TEST_F(CTalkTest, WithoutLibrariesOnlyNetworkDdeCountsAsAvailable) {
+    // Its set-up fails without the library, and still counts: its connects fail at once.
     InitTalkTransports(station.station, nullptr);
     EXPECT_FALSE(station.station.IsTcpUp());
-    EXPECT_FALSE(station.station.IsNetDdeUp());
+    EXPECT_TRUE(station.station.IsNetDdeUp());
+    EXPECT_EQ(station.station.Ndde().GetInstance(), 0u);
     ExitTalkTransports(station.station);
 }
 

@@ -1,7 +1,5 @@
 #include "platform/WinSock.h"
 
-#include "platform/NDdeApi.h"
-
 #include <gtest/gtest.h>
 
 // Inside the library's namespace, so that its names come before the POSIX ones.
@@ -121,12 +119,6 @@ TEST_F(WinSockTest, LoadingTwiceLoadsOnceAndTheWrappersForward) {
     FreeWinSock();
     EXPECT_EQ(library.frees, 1);
     EXPECT_FALSE(IsWinSockLoaded());
-}
-
-TEST(NDdeApiTest, IsNeverThereYet) {
-    EXPECT_FALSE(LoadNDdeApi());
-    EXPECT_FALSE(IsNDdeApiLoaded());
-    FreeNDdeApi();
 }
 
 } // namespace

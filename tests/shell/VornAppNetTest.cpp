@@ -2,6 +2,7 @@
 #include "document/VornDoc.h"
 #include "net/NetAppServices.h"
 #include "net/Talk.h"
+#include "platform/BrowseForComputer.h"
 #include "shell/TalkNetworkServices.h"
 #include "tests/shell/VornAppFixture.h"
 
@@ -28,17 +29,20 @@ TEST_F(CVornAppNetTest, OpenInternetWithAnEmptyHostNeitherConnectsNorTouchesTheH
     Finish();
 }
 
-TEST_F(CVornAppNetTest, WorkgroupsIsOffWithoutNetworkDde) {
+TEST_F(CVornAppNetTest, WorkgroupsIsOnAndAsksForAComputer) {
     CRecordingNetDialogs dialogs;
     ScopedNetDialogs installed(dialogs);
+    CScriptedComputerBrowser browser;
+    browser.Answer(""); // cancelled
     ASSERT_TRUE(Start(""));
     CCmdUI internet(ID_OPEN_INTERNET);
     internet.DoUpdate(Frame());
     EXPECT_TRUE(internet.IsEnabled());
     CCmdUI workgroups(ID_OPEN_WORKGROUPS);
     workgroups.DoUpdate(Frame());
-    EXPECT_FALSE(workgroups.IsEnabled());
+    EXPECT_TRUE(workgroups.IsEnabled());
     Frame().OnCmdMsg(ID_OPEN_WORKGROUPS, 0, nullptr, false);
+    EXPECT_EQ(browser.Calls(), 1);
     EXPECT_TRUE(dialogs.calls.empty());
     EXPECT_TRUE(app->m_pendingTalks.IsEmpty());
     Finish();

@@ -191,7 +191,8 @@ TEST_F(CVornAppTest, TheProgramsNetworkLoadsTheSocketsAndBringsTcpUp) {
     // On the tests' in-memory sockets library.
     EXPECT_TRUE(network->GetStation().IsTcpUp());
     EXPECT_EQ(network->GetStation().Tcp().GetListenPort(), 1878);
-    EXPECT_FALSE(network->GetStation().IsNetDdeUp());
+    // Counted as available whether or not its agent could have its port.
+    EXPECT_TRUE(network->GetStation().IsNetDdeUp());
     Finish();
     EXPECT_FALSE(IsWinSockLoaded());
 }

@@ -1,0 +1,297 @@
+// The station's DDE agents: their frames byte by byte, the checks on every frame from the
+// network, the conversations they refuse and when their callbacks run.
+#include "platform/DdeAgent.h"
+
+#include "platform/Clipboard.h"
+#include "platform/DdeFrame.h"
+#include "platform/Diagnostics.h"
+#include "platform/RecordingMessageQueue.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Frame(std::uint16_t type, const Bytes& body) {
+    const auto length = static_cast<std::uint32_t>(body.size() + 6);
+    Bytes out{static_cast<std::uint8_t>(length),       static_cast<std::uint8_t>(length >> 8),
+              static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24),
+              static_cast<std::uint8_t>(type),         static_cast<std::uint8_t>(type >> 8)};
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+Bytes Text(const std::string& text) {
+    Bytes out(text.begin(), text.end());
+    out.push_back(0);
+    return out;
+}
+
+Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(DdeFrameTest, FramesHaveTheirBytesAndReadBack) {
+    struct Case {
+        DdeFrame frame;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {MakeOpenFrame(0x0102030405060708, 0x0757, "\\\\a\\NDDE$", "T$"),
+         {29,   0,    0,    0,   1,    0,   8,   7,   6,   5,   4, 3,   2,   1, 0x57,
+          0x07, '\\', '\\', 'a', '\\', 'N', 'D', 'D', 'E', '$', 0, 'T', '$', 0}},
+        {MakeAcceptFrame(0x1122), {14, 0, 0, 0, 2, 0, 0x22, 0x11, 0, 0, 0, 0, 0, 0}},
+        {MakeDdeFrame(DdeFrameType::refuse), {6, 0, 0, 0, 3, 0}},
+        {MakeExecuteFrame(0x01020304, {'x', 0}), {12, 0, 0, 0, 4, 0, 4, 3, 2, 1, 'x', 0}},
+        {MakePokeFrame(5, "I", "F", {9, 8}), {16, 0, 0, 0, 5, 0, 5, 0, 0, 0, 'I', 0, 'F', 0, 9, 8}},
+        {MakeAckFrame(7, true), {11, 0, 0, 0, 6, 0, 7, 0, 0, 0, 1}},
+        {MakeAckFrame(7, false), {11, 0, 0, 0, 6, 0, 7, 0, 0, 0, 0}},
+        {MakeDdeFrame(DdeFrameType::end), {6, 0, 0, 0, 7, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EncodeDdeFrame(c.frame), c.bytes);
+        DdeFrameReader reader;
+        // One byte at a time: a frame is taken only once whole.
+        DdeFrame read;
+        for (std::size_t i = 0; i + 1 < c.bytes.size(); ++i) {
+            reader.Feed(&c.bytes[i], 1);
+            ASSERT_FALSE(reader.Next(read));
+        }
+        reader.Feed(&c.bytes.back(), 1);
+        ASSERT_TRUE(reader.Next(read));
+        EXPECT_EQ(read, c.frame);
+        EXPECT_FALSE(reader.Failed());
+    }
+}
+
+// A station's agent with one instance whose callback records what reaches it.
+struct AgentStation {
+    AgentStation(CDdeNetwork& network, const std::string& name, const std::string& address)
+        : agent(network, name, address, 1879) {
+        network.AddName(name, {address, 1879});
+        EXPECT_EQ(agent.DdeInitialize(
+                      &instance,
+                      [this](UINT type, UINT, HCONV conversation, HSZ, HSZ, HDDEDATA data, DWORD,
+                             DWORD status) -> HDDEDATA {
+                          calls.push_back({type, conversation, status});
+                          if (type == XTYP_POKE || type == XTYP_EXECUTE) {
+                              DWORD size = 0;
+                              const BYTE* bytes = agent.DdeAccessData(data, &size);
+                              received.emplace_back(bytes, bytes + size);
+                              agent.DdeUnaccessData(data);
+                              return DDE_FACK;
+                          }
+                          return type == XTYP_CONNECT ? 1 : 0;
+                      },
+                      DdeTransportFlags, 0),
+                  DMLERR_NO_ERROR);
+        service = agent.DdeCreateStringHandle(instance, "TANDRIL", CP_WINANSI);
+        topic = agent.DdeCreateStringHandle(instance, "TANDRIL$", CP_WINANSI);
+    }
+    void Serve() {
+        NDDESHAREINFO share;
+        share.szShareName = "TANDRIL$";
+        share.lpszTargetApp = "TANDRIL";
+        share.lpszTargetTopic = "TANDRIL";
+        share.dwPermissions1 = share.dwPermissions2 = 0x1F;
+        EXPECT_EQ(agent.NDdeShareAdd(nullptr, 2, &share, sizeof share), NDDE_NO_ERROR);
+        EXPECT_TRUE(agent.DdeNameService(instance, service, 0, DNS_REGISTER));
+    }
+    HCONV ConnectTo(const std::string& computer) {
+        const HSZ name = agent.DdeCreateStringHandle(
+            instance, ("\\\\" + computer + "\\NDDE$").c_str(), CP_WINANSI);
+        return agent.DdeConnect(instance, name, topic, nullptr);
+    }
+    int Count(UINT type) const {
+        int count = 0;
+        for (const auto& call : calls)
+            count += call.type == type ? 1 : 0;
+        return count;
+    }
+
+    struct Call {
+        UINT type;
+        HCONV conversation;
+        DWORD status;
+    };
+    CDdeAgent agent;
+    DWORD instance = 0;
+    HSZ service = 0;
+    HSZ topic = 0;
+    std::vector<Call> calls;
+    std::vector<Bytes> received;
+};
+
+class DdeAgentTest : public ::testing::Test {
+protected:
+    DWORD Poke(HCONV conversation, const Bytes& data) {
+        DWORD transaction = 0;
+        const UINT format = RegisterClipboardFormat("TANDRIL");
+        EXPECT_TRUE(a.agent.DdeClientTransaction(data.data(), static_cast<DWORD>(data.size()),
+                                                 conversation, a.service, format, XTYP_POKE,
+                                                 TIMEOUT_ASYNC, &transaction));
+        return transaction;
+    }
+
+    CDiagnosticCapture diagnostics;
+    CRecordingMessageQueue queue;
+    CDdeNetwork network;
+    AgentStation a{network, "alpha", "10.0.0.1"};
+    AgentStation b{network, "beta", "10.0.0.2"};
+};
+
+TEST_F(DdeAgentTest, CallbacksRunFromTheLoopAndPokesArriveInOrder) {
+    b.Serve();
+    const HCONV conversation = a.ConnectTo("beta");
+    ASSERT_NE(conversation, 0u);
+    // Transactions started before the link is up wait for it.
+    const DWORD first = Poke(conversation, {1, 2, 3});
+    const DWORD second = Poke(conversation, {4});
+    EXPECT_TRUE(a.calls.empty());
+    EXPECT_TRUE(b.calls.empty());
+    queue.DeliverAll();
+    ASSERT_EQ(b.Count(XTYP_CONNECT), 1);
+    ASSERT_EQ(b.Count(XTYP_CONNECT_CONFIRM), 1);
+    EXPECT_EQ(b.received, (std::vector<Bytes>{{1, 2, 3}, {4}}));
+    ASSERT_EQ(a.Count(XTYP_XACT_COMPLETE), 2);
+    EXPECT_EQ(a.calls.back().status, DDE_FACK);
+    EXPECT_LT(first, second);
+    CONVINFO info;
+    ASSERT_TRUE(a.agent.DdeQueryConvInfo(conversation, 0, &info));
+    EXPECT_EQ(info.partner.identity, b.agent.Identity());
+    EXPECT_EQ(info.partner.address, "10.0.0.2");
+    // The serving side sees the opener's agent.
+    ASSERT_TRUE(b.agent.DdeQueryConvInfo(b.agent.NewestServingConversation(), 0, &info));
+    EXPECT_EQ(info.partner.identity, a.agent.Identity());
+    EXPECT_EQ(info.partner.address, "10.0.0.1");
+    EXPECT_EQ(info.partner.port, 1879);
+    // A disconnect reaches the other side's callback once.
+    EXPECT_TRUE(a.agent.DdeDisconnect(conversation));
+    queue.DeliverAll();
+    EXPECT_EQ(b.Count(XTYP_DISCONNECT), 1);
+    EXPECT_EQ(a.Count(XTYP_DISCONNECT), 0);
+}
+
+TEST_F(DdeAgentTest, ConversationsWithoutShareServiceOrComputerAreRefused) {
+    // beta has neither share nor service; gamma is no computer; beta with only the share.
+    const HCONV noShare = a.ConnectTo("beta");
+    const HCONV noComputer = a.ConnectTo("gamma");
+    Poke(noComputer, {1});
+    queue.DeliverAll();
+    EXPECT_EQ(b.Count(XTYP_CONNECT), 0);
+    EXPECT_EQ(a.Count(XTYP_DISCONNECT), 2);
+    // The waiting poke failed before the end: a completion without data.
+    ASSERT_EQ(a.Count(XTYP_XACT_COMPLETE), 1);
+    EXPECT_EQ(a.calls[0].type, XTYP_XACT_COMPLETE);
+    EXPECT_EQ(a.calls[0].conversation, noComputer);
+    EXPECT_EQ(a.calls[0].status, 0u);
+    EXPECT_NE(noShare, noComputer);
+
+    NDDESHAREINFO share;
+    share.szShareName = "TANDRIL$";
+    share.lpszTargetApp = "ELSEWHERE";
+    share.dwPermissions1 = 0x1F;
+    ASSERT_EQ(b.agent.NDdeShareAdd(nullptr, 2, &share, sizeof share), NDDE_NO_ERROR);
+    a.ConnectTo("beta");
+    queue.DeliverAll();
+    EXPECT_EQ(b.Count(XTYP_CONNECT), 0);
+    EXPECT_EQ(a.Count(XTYP_DISCONNECT), 3);
+}
+
+TEST_F(DdeAgentTest, AShareCarriesOnlyWhatItPermits) {
+    NDDESHAREINFO share;
+    share.szShareName = "TANDRIL$";
+    share.lpszTargetApp = "TANDRIL";
+    share.dwPermissions1 = share.dwPermissions2 = 0x08; // execute only
+    ASSERT_EQ(b.agent.NDdeShareAdd(nullptr, 2, &share, sizeof share), NDDE_NO_ERROR);
+    ASSERT_TRUE(b.agent.DdeNameService(b.instance, b.service, 0, DNS_REGISTER));
+    const HCONV conversation = a.ConnectTo("beta");
+    Poke(conversation, {1});
+    queue.DeliverAll();
+    EXPECT_TRUE(b.received.empty());
+    ASSERT_EQ(a.Count(XTYP_XACT_COMPLETE), 1);
+    EXPECT_EQ(a.calls.back().status, 0u); // refused
+}
+
+TEST_F(DdeAgentTest, ABadFrameEndsItsConversationWithNothingDelivered) {
+    b.Serve();
+    const Bytes poke = Frame(5, Bytes{9, 0, 0, 0} + Text("TANDRIL") + Text("TANDRIL") + Bytes{1});
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"length below the header", Bytes{5, 0, 0, 0, 5, 0}},
+        {"length beyond 64 KiB", Bytes{1, 0, 1, 0, 5, 0}},
+        {"unknown type", Frame(9, {})},
+        {"type 0", Frame(0, {})},
+        {"item without its NUL", Frame(5, Bytes{9, 0, 0, 0, 'T', 'A'})},
+        {"format without its NUL", Frame(5, Bytes{9, 0, 0, 0} + Text("TANDRIL") + Bytes{'x'})},
+        {"control character in a text", Frame(5, Bytes{9, 0, 0, 0} + Text("TAN\x01") + Text("F"))},
+        {"no transaction id", Frame(4, Bytes{1, 0})},
+        {"a used transaction id", Frame(5, Bytes{1, 0, 0, 0} + Text("T") + Text("F"))},
+        {"an acknowledgement at the serving end", Frame(6, Bytes{1, 0, 0, 0, 1})},
+        {"a second open", Frame(1, Bytes(8, 1) + Bytes{0, 0} + Text("x\\NDDE$") + Text("T"))},
+        {"an accept at the serving end", Frame(2, Bytes(8, 1))},
+        {"an end with a body", Frame(7, Bytes{0})},
+        {"a good poke then garbage in the same piece", poke + Bytes{1, 0, 0, 0, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        b.calls.clear();
+        b.received.clear();
+        const HCONV conversation = a.ConnectTo("beta");
+        Poke(conversation, {7});
+        queue.DeliverAll();
+        ASSERT_EQ(b.received.size(), 1u);
+        b.received.clear();
+        const HCONV serving = b.agent.NewestServingConversation();
+        const std::size_t bad = b.agent.BadFrames().size();
+        b.agent.InjectBytes(serving, c.bytes);
+        queue.DeliverAll();
+        EXPECT_EQ(b.agent.BadFrames().size(), bad + 1);
+        EXPECT_TRUE(b.received.size() <= 1u); // only the whole good poke before the bad bytes
+        EXPECT_EQ(b.Count(XTYP_DISCONNECT), 1);
+        // The opener learns of the end too; its conversation is gone.
+        CONVINFO info;
+        EXPECT_FALSE(a.agent.DdeQueryConvInfo(conversation, 0, &info));
+    }
+}
+
+TEST_F(DdeAgentTest, HandlesAreSerialsAndCountedOnce) {
+    const std::size_t before = a.agent.LiveStringHandles();
+    const HSZ handle = a.agent.DdeCreateStringHandle(a.instance, "x", CP_WINANSI);
+    EXPECT_GT(handle, a.topic);
+    EXPECT_EQ(a.agent.LiveStringHandles(), before + 1);
+    EXPECT_TRUE(a.agent.DdeFreeStringHandle(a.instance, handle));
+    EXPECT_FALSE(a.agent.DdeFreeStringHandle(a.instance, handle)); // freed already
+    EXPECT_EQ(a.agent.LiveStringHandles(), before);
+    EXPECT_EQ(a.agent.DdeCreateStringHandle(a.instance, "x", 0), 0u); // not CP_WINANSI
+    // A transaction form the agent does not carry answers 0 with an error.
+    b.Serve();
+    const HCONV conversation = a.ConnectTo("beta");
+    DWORD transaction = 0;
+    EXPECT_FALSE(a.agent.DdeClientTransaction(nullptr, 0, conversation, a.service, 0, XTYP_REQUEST,
+                                              TIMEOUT_ASYNC, &transaction));
+    EXPECT_NE(a.agent.DdeGetLastError(a.instance), DMLERR_NO_ERROR);
+    EXPECT_FALSE(a.agent.DdeClientTransaction(nullptr, 0, conversation, a.service, 0, XTYP_POKE,
+                                              1000, &transaction)); // synchronous
+    // A conversation handle is never handed out again.
+    a.agent.DdeDisconnect(conversation);
+    EXPECT_GT(a.ConnectTo("beta"), conversation);
+}
+
+TEST_F(DdeAgentTest, TheNodeNameIsTheFirstLabelOfAtMostFifteen) {
+    CDdeAgent agent(network, "averyveryverylongname.example.org", "10.0.0.9", 1879);
+    char name[NDdeNodeNameSize] = {};
+    ASSERT_EQ(agent.NDdeGetNodeName(name, sizeof name), NDDE_NO_ERROR);
+    EXPECT_STREQ(name, "averyveryverylo");
+    CDdeAgent taken(network, "other", "10.0.0.9", 1879);
+    EXPECT_FALSE(taken.IsListening());
+    EXPECT_TRUE(agent.IsListening());
+}
+
+} // namespace
