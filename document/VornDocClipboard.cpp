@@ -28,9 +28,7 @@ const UINT CVornDoc::PrivateClipFormat = RegisterClipboardFormat("$TANDRIL");
 
 namespace {
 
-constexpr UINT kCmdUndo = 57643;
 constexpr UINT kCmdCut = 57635;
-constexpr UINT kCmdCopy = 57634;
 constexpr UINT kCmdPaste = 57637;
 constexpr UINT kCmdDelete = 32800;
 constexpr UINT kCmdBreak = 32828;

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr UINT kRecognize = 32831;
 constexpr UINT kImmediateRecognition = 32842;
 constexpr UINT kCorrectWord = 32849;
 

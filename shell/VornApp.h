@@ -109,7 +109,7 @@ public:
 
     // Forwarders to the main frame; nothing without one.
     void UpdateToolBar() override;
-    void ShowPenButton(BOOL show);
+    void ShowPenButton(BOOL show) override;
     void ShowFontName(const char* face) override;
     void ShowFontSize(int points) override;
     void SetPenButtonState(int state) override;
