@@ -12,6 +12,7 @@
 #include "platform/qt/QtFontBackEnd.h"
 #include "shell/VornView.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "tests/shell/TypedTextViewFixture.h"
 
 #include <QImage>
 #include <QWidget>
@@ -54,52 +55,9 @@ int HeightOf(CLogos* word) {
     return font ? font->lfHeight : 0;
 }
 
-class FormatScreenshotTest : public ::testing::Test {
+class FormatScreenshotTest : public TypedTextViewFixture {
 protected:
-    FormatScreenshotTest() {
-        EnsureQApplication();
-        m_previousTable = FontTable;
-        FontTable = &m_fonts;
-        LOGFONT face;
-        face.lfHeight = -333;
-        face.lfWeight = 400;
-        face.SetFaceName("DejaVu Sans");
-        m_fonts.SetDefaultLogFont(face);
-        document = std::make_unique<CVornDoc>();
-        document->m_bAutoDelete = FALSE;
-        document->OnNewDocument();
-        document->m_tool = ToolPen;
-        document->MakeCurrent();
-        view = std::make_unique<CVornView>();
-        view->SetDocument(document.get());
-        QWidget* widget = view->CreateWidget(nullptr);
-        widget->resize(850, 1100);
-        widget->show();
-        ProcessEvents();
-        view->OnInitialUpdate();
-    }
-    ~FormatScreenshotTest() override {
-        view.reset();
-        ProcessEvents();
-        document.reset();
-        CurrentDocument = nullptr;
-        PageMetrics = PageMetricsValues{};
-        FontTable = m_previousTable;
-    }
-
-    void Type(const std::string& keys) {
-        CDocTextManager& manager = document->GetTextManager();
-        for (char key : keys)
-            manager.OnChar(static_cast<unsigned char>(key), 1, 0, view.get(),
-                           view->GetFirstPageArea());
-    }
     void Run(UINT id) { document->OnCmdMsg(id, CN_COMMAND, nullptr, false); }
-    const QImage& Render() {
-        view->InvalidateAll(TRUE);
-        view->UpdateWindow();
-        ProcessEvents();
-        return view->GetStore();
-    }
     CLogos* Word(int index) {
         CRectObList* block = CRectObList::AsList(document->GetRootList().GetHead());
         if (!block || index >= block->GetCount())
@@ -107,13 +65,6 @@ protected:
         return dynamic_cast<CLogos*>(block->GetAt(block->FindIndex(index)));
     }
     RECT DeviceOf(const LRect& rect) { return view->GetFirstPageArea()->LogToDevRect(rect, FALSE); }
-
-    CQtFontBackEnd m_backEnd;
-    ScopedFontBackEnd m_backEndScope{m_backEnd};
-    CDocFontHandler m_fonts;
-    CDocFontHandler* m_previousTable = nullptr;
-    std::unique_ptr<CVornDoc> document;
-    std::unique_ptr<CVornView> view;
 };
 
 TEST_F(FormatScreenshotTest, EnlargedBoldAndCentredTextShowsSo) {

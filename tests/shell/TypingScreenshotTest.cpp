@@ -11,6 +11,7 @@
 #include "platform/qt/QtFontBackEnd.h"
 #include "shell/VornView.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "tests/shell/TypedTextViewFixture.h"
 #include "tests/support/TempDir.h"
 
 #include <QImage>
@@ -47,61 +48,7 @@ int DarkPixels(const QImage& store, const RECT& device) {
     return dark;
 }
 
-class TypingScreenshotTest : public ::testing::Test {
-protected:
-    TypingScreenshotTest() {
-        EnsureQApplication();
-        m_previousTable = FontTable;
-        FontTable = &m_fonts;
-        LOGFONT face;
-        face.lfHeight = -333;
-        face.lfWeight = 400;
-        face.SetFaceName("DejaVu Sans");
-        m_fonts.SetDefaultLogFont(face);
-        document = std::make_unique<CVornDoc>();
-        document->m_bAutoDelete = FALSE;
-        document->OnNewDocument();
-        document->m_tool = ToolPen;
-        document->MakeCurrent();
-        view = std::make_unique<CVornView>();
-        view->SetDocument(document.get());
-        QWidget* widget = view->CreateWidget(nullptr);
-        widget->resize(850, 1100);
-        widget->show();
-        ProcessEvents();
-        view->OnInitialUpdate();
-    }
-    ~TypingScreenshotTest() override {
-        view.reset();
-        ProcessEvents();
-        document.reset();
-        CurrentDocument = nullptr;
-        PageMetrics = PageMetricsValues{};
-        FontTable = m_previousTable;
-    }
-
-    // The view drawn afresh: its backing store.
-    const QImage& Render() {
-        view->InvalidateAll(TRUE);
-        view->UpdateWindow();
-        ProcessEvents();
-        return view->GetStore();
-    }
-
-    void Type(const std::string& keys) {
-        CDocTextManager& manager = document->GetTextManager();
-        for (char key : keys)
-            manager.OnChar(static_cast<unsigned char>(key), 1, 0, view.get(),
-                           view->GetFirstPageArea());
-    }
-
-    CQtFontBackEnd m_backEnd;
-    ScopedFontBackEnd m_backEndScope{m_backEnd};
-    CDocFontHandler m_fonts;
-    CDocFontHandler* m_previousTable = nullptr;
-    std::unique_ptr<CVornDoc> document;
-    std::unique_ptr<CVornView> view;
-};
+class TypingScreenshotTest : public TypedTextViewFixture {};
 
 TEST_F(TypingScreenshotTest, TypedLinesShowOnTheRuledLinesAndSurviveASave) {
     document->GetCaret().Reset();
