@@ -486,6 +486,9 @@ private:
     // Moves the store's draw area by the device distance, with the pending invalid region;
     // the uncovered strip is invalidated.
     void ScrollStore(int dx, int dy);
+    // One page down (pages 1) or up (-1) from the band the view shows, as Next and Previous
+    // page do.
+    void PageBy(int pages, UINT command);
     void PageTo(std::int32_t newTop, UINT command);
     // The first page area showing shown, the bars' ranges and positions to the nearest line,
     // everything repainted and the caret made afresh.

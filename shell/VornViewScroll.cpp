@@ -355,24 +355,14 @@ void CVornView::PageTo(std::int32_t newTop, UINT command) {
 }
 
 void CVornView::OnNextPage() {
-    CVornDoc* document = GetVornDoc();
-    CCoordMapper* area = GetFirstPageArea();
-    if (!document || !area || PageMetrics.height <= 0)
-        return;
-    ScopedCurrentDocument current(document);
-    CancelTimer(PenTickTimer, FALSE);
-    if (GetPendingTimers() & CommitTimer)
-        OnTimer(CommitTimer);
-    const LRect shown = area->GetLogicalRect();
-    const LRect extent = document->GetExtent(FALSE);
-    const std::int64_t height = PageMetrics.height;
-    std::int64_t newTop = (shown.top / height) * height + height;
-    newTop = std::min<std::int64_t>(newTop, std::int64_t{extent.bottom} - shown.Height());
-    newTop = std::max<std::int64_t>(newTop, extent.top);
-    PageTo(Hold32(newTop), kNextPageCommand);
+    PageBy(1, kNextPageCommand);
 }
 
 void CVornView::OnPrevPage() {
+    PageBy(-1, kPrevPageCommand);
+}
+
+void CVornView::PageBy(int pages, UINT command) {
     CVornDoc* document = GetVornDoc();
     CCoordMapper* area = GetFirstPageArea();
     if (!document || !area || PageMetrics.height <= 0)
@@ -384,9 +374,12 @@ void CVornView::OnPrevPage() {
     const LRect shown = area->GetLogicalRect();
     const LRect extent = document->GetExtent(FALSE);
     const std::int64_t height = PageMetrics.height;
-    std::int64_t newTop = (shown.top / height) * height - height;
+    std::int64_t newTop = (shown.top / height) * height + pages * height;
+    // Forward never past the last screenful; either way never above the extent's top.
+    if (pages > 0)
+        newTop = std::min<std::int64_t>(newTop, std::int64_t{extent.bottom} - shown.Height());
     newTop = std::max<std::int64_t>(newTop, extent.top);
-    PageTo(Hold32(newTop), kPrevPageCommand);
+    PageTo(Hold32(newTop), command);
 }
 
 void CVornView::OnUpdateNextPage(CCmdUI* ui) {
