@@ -158,10 +158,10 @@ void CRemoteView::WriteSettings() {
     if (m_boxStepped && area) {
         const std::int16_t pixels = area->LogToDevLength(m_boxWidth);
         if (pixels != NoValue16)
-            settings.boxWidth = ToHundredths(pixels, PixelsPerInchX());
+            settings.boxWidth = ToHundredths(pixels, m_perInchX);
     }
     if (m_lineStepped)
-        settings.lineHeight = ToHundredths(m_lineHeight, PixelsPerInchY());
+        settings.lineHeight = ToHundredths(m_lineHeight, m_perInchY);
     app->SaveSettings(0, SettingKind::remoteView, settings);
 }
 
@@ -175,14 +175,16 @@ void CRemoteView::OnInitialUpdate() {
     const RemoteViewSettings settings = ReadSettings();
     m_boxSetting = settings.boxWidth;
     m_lineSetting = settings.lineHeight;
-    const int perInchY = PixelsPerInchY();
-    MinimumLineHeight = Hold16(perInchY / 2);
-    m_lineHeight = ToPixels(m_lineSetting, perInchY);
+    m_perInchX = PixelsPerInchX();
+    m_perInchY = PixelsPerInchY();
+    MinimumLineHeight = Hold16(m_perInchY / 2);
+    m_lineHeight = ToPixels(m_lineSetting, m_perInchY);
     CVornView::OnInitialUpdate();
     m_horzBar.Create(*this, 0);
     Layout();
+    SetScrollBarRanges();
     if (CCoordMapper* area = GetFirstPageArea()) {
-        const std::int16_t pixels = ToPixels(m_boxSetting, PixelsPerInchX());
+        const std::int16_t pixels = ToPixels(m_boxSetting, m_perInchX);
         const std::int16_t units = area->DevToLogLength(pixels);
         m_boxWidth = units == NoValue16 ? 0 : units;
     }
@@ -326,33 +328,11 @@ void CRemoteView::ScrollView(int bar, UINT code, int position) {
     ScopedCurrentDocument current(document);
     if (GetPendingTimers() & CommitTimer)
         OnTimer(CommitTimer);
-    int low = 0;
-    int high = 0;
-    m_horzBar.GetScrollRange(low, high);
     const int old = m_horzBar.GetScrollPos();
-    long long target = 0;
-    switch (code) {
-    case SB_LINEUP:
-        target = old - 1LL;
-        break;
-    case SB_LINEDOWN:
-        target = old + 1LL;
-        break;
-    case SB_PAGEUP:
-        target = old - 4LL;
-        break;
-    case SB_PAGEDOWN:
-        target = old + 4LL;
-        break;
-    case SB_THUMBPOSITION:
-        target = position;
-        break;
-    default:
+    const std::optional<int> after = m_horzBar.PositionAfter(code, position);
+    if (!after || *after == old)
         return;
-    }
-    const int now = static_cast<int>(std::clamp<long long>(target, low, std::max(low, high)));
-    if (now == old)
-        return;
+    const int now = *after;
     m_horzBar.SetScrollPos(now, TRUE);
     const std::int32_t offset = Hold32(std::int64_t{now - old} * PageMetrics.lineSpacing);
     RECT drawArea;

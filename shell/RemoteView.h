@@ -161,6 +161,8 @@ private:
     CVornView* LocalView();
     void FocusLocalView();
 
+    int m_perInchX = 96; // of the settings' conversions, from the first update on
+    int m_perInchY = 96;
     std::int16_t m_boxSetting = 20;
     std::int16_t m_lineSetting = 50;
     bool m_boxStepped = false;
