@@ -18,7 +18,9 @@
 #include "platform/VirtualKeys.h"
 #include "shell/FrameWnd.h"
 #include "shell/VornApp.h"
+#include "shell/VornFrame.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "tests/shell/VornAppFixture.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -238,12 +240,34 @@ TEST_F(CRemoteViewTest, AnEmptyDrawAreaOrLineHeightKeepsThePreviousMapping) {
     EXPECT_EQ(Area().GetLogicalRect(), before);
 }
 
-TEST_F(CRemoteViewTest, ALineHeightSettingOfOneMapsNothingAndDividesByNothing) {
-    SaveRemoteSettings(20, 1); // 1 x 96 / 100 is 0 pixels
+TEST_F(CRemoteViewTest, ExtremeSettingsNeitherDivideByZeroNorLoop) {
+    const struct {
+        std::int16_t box, line;
+        std::int16_t lineHeight; // pixels at 96 per inch
+        bool mapped;
+        bool guide;
+    } cases[] = {
+        {20, 1, 0, false, true},           // 1 x 96 / 100 is 0 pixels
+        {1, 50, 48, true, false},          // a box of 0 pixels: no guide, no ticks
+        {32767, 32767, 31456, true, true}, // 31,456 pixels to the line: the box is a line
+    };
+    for (const auto& c : cases) {
+        SaveRemoteSettings(c.box, c.line);
+        Open();
+        EXPECT_EQ(remote->m_lineHeight, c.lineHeight) << c.box << " " << c.line;
+        EXPECT_EQ(Area().GetLogicalRect() != (LRect{0, 0, 1000, 1000}), c.mapped);
+        Click(ID_REMOTE_GUIDES);
+        EXPECT_EQ(!document->m_activeGuide.IsEmpty(), c.guide);
+        remote->InvalidateAll(TRUE);
+        remote->UpdateWindow(); // draws, and ends
+        remote->StepSize(TRUE, FALSE);
+        remote->StepSize(TRUE, TRUE);
+        remote->UpdateWindow();
+        Close();
+    }
+    // The smallest line height steps up to a mapping of its own.
+    SaveRemoteSettings(20, 1);
     Open();
-    EXPECT_EQ(remote->m_lineHeight, 0);
-    EXPECT_EQ(Area().GetLogicalRect(), (LRect{0, 0, 1000, 1000})); // the mapper's default
-    remote->UpdateWindow();                                        // draws, ends
     remote->StepSize(TRUE, FALSE);
     ScopedCurrentDocument current(document.get());
     EXPECT_EQ(remote->m_lineHeight, 10);
@@ -645,6 +669,36 @@ TEST_F(CMiniKeyboardTest, ShiftStaysOnUntilCapsIsTappedAgain) {
     }
     EXPECT_EQ(remote->GetMiniKeyboard().GetShift(), 0);
     EXPECT_EQ(remote->GetMiniKeyboard().GetPressedKey(), -1);
+}
+
+// --- In the program's own frame ------------------------------------------------------------
+
+class CRemoteViewFrameTest : public VornAppFixture {};
+
+TEST_F(CRemoteViewFrameTest, TheDocumentsCommandsReachTheRemotePaneOfItsFrame) {
+    ASSERT_TRUE(Start(""));
+    auto* frame = dynamic_cast<CVornFrame*>(Frame().MDIGetActive());
+    ASSERT_NE(frame, nullptr);
+    auto* document = dynamic_cast<CVornDoc*>(frame->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    document->OnShowRemoteView();
+    ProcessEvents();
+    auto* remote = dynamic_cast<CRemoteView*>(frame->GetRemoteView());
+    ASSERT_NE(remote, nullptr);
+    EXPECT_EQ(document->GetFrame()->GetRemoteView(), remote);
+    CBoxCharBar& bar = remote->GetBoxBar();
+    EXPECT_EQ(bar.GetWindowHeight(), bar.GetBarHeight(FALSE));
+
+    document->OnImmediateRecognition();
+    EXPECT_EQ(bar.GetWindowHeight(), bar.GetBarHeight(TRUE));
+    document->OnShowGuides();
+    EXPECT_TRUE(remote->AreGuidesOn());
+    EXPECT_FALSE(document->m_activeGuide.IsEmpty());
+    document->OnImmediateRecognition();
+    EXPECT_EQ(bar.GetWindowHeight(), bar.GetBarHeight(TRUE)); // the guides keep two rows
+    document->OnShowGuides();
+    EXPECT_EQ(bar.GetWindowHeight(), bar.GetBarHeight(FALSE));
+    EXPECT_TRUE(document->m_activeGuide.IsEmpty());
 }
 
 } // namespace
