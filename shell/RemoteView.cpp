@@ -207,8 +207,11 @@ void CRemoteView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) {
         break;
     case HintObject:
     case HintDeviceRect:
+    case HintLogRect:
     case HintRect:
     case HintDropPageAreas:
+    case HintRememberObject:
+    case HintFlushRemembered:
         CVornView::OnUpdate(sender, hint, hintObject);
         break;
     default:

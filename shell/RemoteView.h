@@ -44,8 +44,10 @@ public:
     void OnInitialUpdate() override;
     // The class library's: nothing.
     void OnActivateView(BOOL) override {}
-    // Hint 0 hands over the guide (guides on) or maps again, and repaints the draw area; hints
-    // 1, 2, 4 and 9 as the writing view takes them; every other hint is ignored.
+    // Hint 0 hands over the guide (guides on) or maps again, and repaints the draw area; the
+    // hints that repaint a place (1, 2, 3, 4, 10 and 11) and 9 as the writing view takes them,
+    // so that ink moved away or laid out anew leaves nothing behind here; the feedback, ruler,
+    // ruled-line and timer hints are the local view's.
     void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
     // The paper, the ruled lines (with the box ticks when the guides are on), the dotted lines
     // a quarter of a line below each, and then the objects, in every page area.

@@ -481,6 +481,7 @@ TEST_F(CRemoteViewTest, HintsInvalidateTheirRectanglesAndOthersNothing) {
                                             static_cast<std::int16_t>(mapped.top - grow),
                                             static_cast<std::int16_t>(mapped.right + 1 + grow),
                                             static_cast<std::int16_t>(mapped.bottom + 1 + grow)}));
+    const RECT objectRect = remote->invalidated[0];
 
     remote->invalidated.clear();
     const RectHint rectHint(inside, 10);
@@ -491,11 +492,23 @@ TEST_F(CRemoteViewTest, HintsInvalidateTheirRectanglesAndOthersNothing) {
     EXPECT_LE(remote->invalidated[0].left, mapped.left - margin);
     EXPECT_GE(remote->invalidated[0].bottom, mapped.bottom + margin);
 
+    // An object's old place, remembered and then repainted, and a logical rectangle.
     remote->invalidated.clear();
-    for (const LPARAM other : {HintLogRect, HintScrollRanges, HintRuledLines, HintNothing})
-        remote->OnUpdate(nullptr, other, nullptr);
+    remote->OnUpdate(nullptr, HintRememberObject, &objectArg);
+    EXPECT_TRUE(remote->invalidated.empty());
+    ViewHintArg flush(HintValue{1});
+    remote->OnUpdate(nullptr, HintFlushRemembered, &flush);
     ViewHintArg logical(inside);
     remote->OnUpdate(nullptr, HintLogRect, &logical);
+    ASSERT_EQ(remote->invalidated.size(), 2u);
+    EXPECT_EQ(remote->invalidated[0], objectRect);
+    EXPECT_EQ(remote->invalidated[1],
+              (RECT{mapped.left, mapped.top, static_cast<std::int16_t>(mapped.right + 1),
+                    static_cast<std::int16_t>(mapped.bottom + 1)}));
+
+    remote->invalidated.clear();
+    for (const LPARAM other : {HintScrollRanges, HintRuledLines, HintNothing, HintCursor})
+        remote->OnUpdate(nullptr, other, nullptr);
     EXPECT_TRUE(remote->invalidated.empty());
 }
 
