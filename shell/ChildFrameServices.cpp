@@ -14,6 +14,11 @@ CView* CChildFrameServices::GetLocalView() {
     return child ? child->GetView() : nullptr;
 }
 
+CView* CChildFrameServices::GetRemoteView() {
+    auto* frame = dynamic_cast<CViewLayoutFrame*>(m_frame);
+    return frame ? frame->GetRemoteView() : nullptr;
+}
+
 void CChildFrameServices::FitToBackground(const RECT& background) {
     if (auto* frame = dynamic_cast<CViewLayoutFrame*>(m_frame))
         frame->FitToBackground(background);

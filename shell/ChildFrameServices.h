@@ -1,5 +1,5 @@
-// The document's view of a document frame that does not answer for itself: the frame's only
-// view is its local view, and it has no remote view. A frame class that implements
+// The document's view of a document frame that does not answer for itself: its local view,
+// and the remote view of a frame that lays its views out. A frame class that implements
 // CFrameServices is asked directly (ChildFrameServicesOf).
 #pragma once
 
@@ -13,7 +13,8 @@ public:
     // frame: the view's document frame, or null while the view has none.
     explicit CChildFrameServices(CFrameWnd* frame) : m_frame(frame) {}
     CView* GetLocalView() override;
-    CView* GetRemoteView() override { return nullptr; }
+    // A frame that lays its views out names its remote pane; any other has none.
+    CView* GetRemoteView() override;
     // A frame that lays its views out fits itself; any other keeps its size.
     void FitToBackground(const RECT& background) override;
     // A frame that lays its views out carries the command out; any other has one view.

@@ -82,6 +82,9 @@ constexpr std::array kViewDocument = {
     kSeparator,
     MenuItem{32784, "Zoom &in"},
     MenuItem{32785, "Zoom &out"},
+    kSeparator,
+    MenuItem{32845, "Show &remote view"},
+    MenuItem{32850, "Show &guides"},
 };
 
 constexpr std::array kFormat = {

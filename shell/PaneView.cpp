@@ -3,8 +3,6 @@
 #include "shell/RemoteView.h"
 #include "shell/VornView.h"
 
-IMPLEMENT_DYNCREATE(CRemoteView, CQtView)
-
 namespace {
 
 class CProgramPaneFactory final : public CPaneFactory {

@@ -155,6 +155,30 @@ void CViewScrollBar::SetScrollPos(int pos, BOOL /*redraw*/) {
     ShowPosition();
 }
 
+std::optional<int> CViewScrollBar::PositionAfter(UINT code, int position) const {
+    long long target = 0;
+    switch (code) {
+    case SB_LINEUP:
+        target = m_pos - 1LL;
+        break;
+    case SB_LINEDOWN:
+        target = m_pos + 1LL;
+        break;
+    case SB_PAGEUP:
+        target = m_pos - 4LL;
+        break;
+    case SB_PAGEDOWN:
+        target = m_pos + 4LL;
+        break;
+    case SB_THUMBPOSITION:
+        target = position;
+        break;
+    default:
+        return std::nullopt;
+    }
+    return static_cast<int>(std::clamp<long long>(target, m_min, std::max(m_min, m_max)));
+}
+
 void CViewScrollBar::ShowPosition() {
     if (!m_bar)
         return;

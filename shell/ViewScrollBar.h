@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QScrollBar>
+#include <optional>
 
 class CViewControlHost;
 
@@ -45,6 +46,9 @@ public:
     void GetScrollRange(int& min, int& max) const;
     void SetScrollPos(int pos, BOOL redraw);
     int GetScrollPos() const { return m_pos; }
+    // The position a scroll code leads to from the current one, held in the range: line codes
+    // by 1, page codes by 4, SB_THUMBPOSITION to position. Nothing for any other code.
+    std::optional<int> PositionAfter(UINT code, int position) const;
 
     // The window, for tests and for the view's layout; null without one.
     QScrollBar* GetWidget() const { return m_bar; }

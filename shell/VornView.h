@@ -337,7 +337,7 @@ public:
     void OnUpdateFilePrintPreview(CCmdUI* ui);
     // The size changed: maps the first page area as SetScrollBarRanges does and repositions
     // the bars and buttons.
-    void OnSize(int width, int height);
+    virtual void OnSize(int width, int height);
     void OnDestroy();
     // 1: the view erases nothing.
     BOOL OnEraseBkgnd() { return TRUE; }
@@ -483,9 +483,6 @@ private:
     std::unique_ptr<CVornDocStyle> m_style;
     QImage m_store;
     QRegion m_invalid;
-    // Moves the store's draw area by the device distance, with the pending invalid region;
-    // the uncovered strip is invalidated.
-    void ScrollStore(int dx, int dy);
     // One page down (pages 1) or up (-1) from the band the view shows, as Next and Previous
     // page do.
     void PageBy(int pages, UINT command);
@@ -510,4 +507,10 @@ public:
     void LayoutCorrectionBoxes(CRectObList* word, WritingGuide& guide, LRect& rect) override;
     // The strip over the word under correction, while there is one.
     void DrawCorrectionBoxes(CDC& dc);
+
+    // --- Remote view access ---
+protected:
+    // Moves the store's draw area by the device distance, with the pending invalid region;
+    // the uncovered strip is invalidated.
+    void ScrollStore(int dx, int dy);
 };

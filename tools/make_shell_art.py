@@ -296,6 +296,75 @@ def arrow_glyphs(left):
     return c
 
 
+# The remote view's tool bar (bitmap 155): seven images of 32 x 20. 0 guides on (ruled lines
+# with box ticks), 1 guides off (plain ruled lines), 2 expand, 3 and 4 line height up and down,
+# 5 and 6 box width up and down.
+def remote_bar_image(index):
+    c = Canvas(32, 20, ".")
+    if index in (0, 1):
+        c.rect(2, 2, 29, 17, "g", "w")
+        for y in (8, 14):
+            c.line(4, y, 27, y, "#")
+            if index == 0:
+                for x in range(6, 27, 6):
+                    c.line(x, y - 3, x, y, "b")
+    elif index == 2:
+        for x0 in (9, 16):
+            for d in range(5):
+                c.line(x0 + d, 5 + d, x0 + d, 14 - d, "#")
+    elif index in (3, 4):
+        c.line(3, 3, 20, 3, "#")
+        c.line(3, 16, 20, 16, "#")
+        c.line(11, 5, 11, 14, "b")
+        c.line(9, 7, 11, 5, "b")
+        c.line(13, 7, 11, 5, "b")
+        c.line(9, 12, 11, 14, "b")
+        c.line(13, 12, 11, 14, "b")
+        c.glyph(24, 7, FONT["+" if index == 3 else "-"], "#")
+    else:
+        c.rect(3, 3, 18, 16, "#", "w")
+        c.line(5, 10, 16, 10, "b")
+        c.line(7, 8, 5, 10, "b")
+        c.line(7, 12, 5, 10, "b")
+        c.line(14, 8, 16, 10, "b")
+        c.line(14, 12, 16, 10, "b")
+        c.glyph(24, 7, FONT["+" if index == 5 else "-"], "#")
+    return c
+
+
+# The box-input bar's four bitmap buttons (bitmap 211): 16 x 11 images for Del, Bk, the left
+# arrow and the right arrow, in that order.
+def box_bar_image(index):
+    c = Canvas(16, 11, ".")
+    if index == 0:  # Del: a cross in a key
+        c.rect(3, 1, 14, 9, "#", "w")
+        c.line(6, 3, 11, 7, "#")
+        c.line(11, 3, 6, 7, "#")
+    elif index == 1:  # Bk: a pointed key with a cross
+        c.line(1, 5, 5, 1, "#")
+        c.line(1, 5, 5, 9, "#")
+        c.line(5, 1, 14, 1, "#")
+        c.line(5, 9, 14, 9, "#")
+        c.line(14, 1, 14, 9, "#")
+        c.line(7, 3, 11, 7, "#")
+        c.line(11, 3, 7, 7, "#")
+    else:
+        left = index == 2
+        for d in range(5):
+            x = 2 + d if left else 13 - d
+            c.line(x, 5 - d, x, 5 + d, "#")
+        c.rect(7 if left else 3, 4, 13 if left else 8, 6, "#", "#")
+    return c
+
+
+def wide_strip(images):
+    w, h = images[0].w, images[0].h
+    whole = Canvas(w * len(images), h, ".")
+    for i, image in enumerate(images):
+        whole.blit(image, w * i, 0)
+    return whole
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_xpm(os.path.join(OUT, "toolbar.xpm"), "toolbar", strip([tool_image(i) for i in range(29)]))
@@ -316,6 +385,8 @@ def main():
     write_xpm(os.path.join(OUT, "binding.xpm"), "binding", binding_strip())
     write_mono_bmp(os.path.join(OUT, "browserstep.bmp"), arrow_glyphs(STEP_LEFT))
     write_mono_bmp(os.path.join(OUT, "browserpage.bmp"), arrow_glyphs(PAGE_LEFT))
+    write_xpm(os.path.join(OUT, "remotebar.xpm"), "remotebar", wide_strip([remote_bar_image(i) for i in range(7)]))
+    write_xpm(os.path.join(OUT, "boxbar.xpm"), "boxbar", wide_strip([box_bar_image(i) for i in range(4)]))
 
 
 if __name__ == "__main__":
