@@ -6,6 +6,7 @@
 #include "platform/DdeFrame.h"
 #include "platform/Diagnostics.h"
 #include "platform/RecordingMessageQueue.h"
+#include "tests/support/FakeSocketsLoaded.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -70,9 +71,10 @@ TEST(DdeFrameTest, FramesHaveTheirBytesAndReadBack) {
 
 // A station's agent with one instance whose callback records what reaches it.
 struct AgentStation {
-    AgentStation(CDdeNetwork& network, const std::string& name, const std::string& address)
-        : agent(network, name, address, 1879) {
-        network.AddName(name, {address, 1879});
+    AgentStation(CTableDdeResolver& resolver, const std::string& name, WORD port)
+        : agent(name, port, resolver) {
+        EXPECT_TRUE(agent.IsListening());
+        resolver.AddName(name, {"127.0.0.1", port});
         EXPECT_EQ(agent.DdeInitialize(
                       &instance,
                       [this](UINT type, UINT, HCONV conversation, HSZ, HSZ, HDDEDATA data, DWORD,
@@ -139,9 +141,11 @@ protected:
 
     CDiagnosticCapture diagnostics;
     CRecordingMessageQueue queue;
-    CDdeNetwork network;
-    AgentStation a{network, "alpha", "10.0.0.1"};
-    AgentStation b{network, "beta", "10.0.0.2"};
+    FakeSocketsLoaded sockets;
+    CFakeWinSock& fake = sockets.fake;
+    CTableDdeResolver resolver;
+    AgentStation a{resolver, "alpha", 1879};
+    AgentStation b{resolver, "beta", 1880};
 };
 
 TEST_F(DdeAgentTest, CallbacksRunFromTheLoopAndPokesArriveInOrder) {
@@ -163,17 +167,69 @@ TEST_F(DdeAgentTest, CallbacksRunFromTheLoopAndPokesArriveInOrder) {
     CONVINFO info;
     ASSERT_TRUE(a.agent.DdeQueryConvInfo(conversation, 0, &info));
     EXPECT_EQ(info.partner.identity, b.agent.Identity());
-    EXPECT_EQ(info.partner.address, "10.0.0.2");
-    // The serving side sees the opener's agent.
+    EXPECT_EQ(info.partner.address, "127.0.0.1");
+    EXPECT_EQ(info.partner.port, 1880);
+    // The serving side sees the opener's agent: where its link came from, the port it named.
     ASSERT_TRUE(b.agent.DdeQueryConvInfo(b.agent.NewestServingConversation(), 0, &info));
     EXPECT_EQ(info.partner.identity, a.agent.Identity());
-    EXPECT_EQ(info.partner.address, "10.0.0.1");
+    EXPECT_EQ(info.partner.address, "127.0.0.1");
     EXPECT_EQ(info.partner.port, 1879);
+    // Each conversation is a link of its own between the two agents.
+    const winsock::SOCKET link = a.agent.SocketOf(conversation);
+    EXPECT_EQ(fake.PeerOf(link), b.agent.SocketOf(b.agent.NewestServingConversation()));
     // A disconnect reaches the other side's callback once.
     EXPECT_TRUE(a.agent.DdeDisconnect(conversation));
     queue.DeliverAll();
     EXPECT_EQ(b.Count(XTYP_DISCONNECT), 1);
     EXPECT_EQ(a.Count(XTYP_DISCONNECT), 0);
+    EXPECT_FALSE(fake.IsOpen(link));
+    EXPECT_EQ(fake.OpenCount(), 2); // the two listeners
+}
+
+TEST_F(DdeAgentTest, ALinkThatCannotBeMadeOrBreaksFailsItsTransactionsAndEnds) {
+    b.Serve();
+    // Refused: nobody listens where the name leads.
+    resolver.AddName("gone", {"127.0.0.1", 1999});
+    const HCONV refused = a.ConnectTo("gone");
+    Poke(refused, {1});
+    queue.DeliverAll();
+    ASSERT_EQ(a.calls.size(), 2u);
+    EXPECT_EQ(a.calls[0].type, XTYP_XACT_COMPLETE);
+    EXPECT_EQ(a.calls[0].status, 0u);
+    EXPECT_EQ(a.calls[1].type, XTYP_DISCONNECT);
+    EXPECT_EQ(a.calls[1].conversation, refused);
+    // Reset under a standing conversation: both ends learn of it once.
+    a.calls.clear();
+    const HCONV conversation = a.ConnectTo("beta");
+    queue.DeliverAll();
+    ASSERT_EQ(b.Count(XTYP_CONNECT_CONFIRM), 1);
+    fake.SetSendLimit(a.agent.SocketOf(conversation), 0);
+    Poke(conversation, {2}); // held: the socket takes nothing
+    fake.Reset(b.agent.SocketOf(b.agent.NewestServingConversation()));
+    queue.DeliverAll();
+    EXPECT_EQ(a.Count(XTYP_XACT_COMPLETE), 1);
+    EXPECT_EQ(a.calls.back().type, XTYP_DISCONNECT);
+    EXPECT_TRUE(b.received.empty());
+    EXPECT_EQ(fake.OpenCount(), 2);
+}
+
+TEST_F(DdeAgentTest, FramesHeldBySocketThatWouldBlockGoWhenItTakesDataAgain) {
+    b.Serve();
+    const HCONV conversation = a.ConnectTo("beta");
+    queue.DeliverAll();
+    const winsock::SOCKET link = a.agent.SocketOf(conversation);
+    fake.SetSendLimit(link, 0);
+    for (BYTE i = 0; i < 3; ++i)
+        Poke(conversation, {i});
+    queue.DeliverAll();
+    EXPECT_TRUE(b.received.empty());
+    // A few bytes at a time from now on, the reader takes the frames whole.
+    fake.MakeWritable(link, 5);
+    queue.DeliverAll();
+    fake.MakeWritable(link, -1);
+    queue.DeliverAll();
+    EXPECT_EQ(b.received, (std::vector<Bytes>{{0}, {1}, {2}}));
+    EXPECT_EQ(a.Count(XTYP_XACT_COMPLETE), 3);
 }
 
 TEST_F(DdeAgentTest, ConversationsWithoutShareServiceOrComputerAreRefused) {
@@ -248,9 +304,9 @@ TEST_F(DdeAgentTest, ABadFrameEndsItsConversationWithNothingDelivered) {
         queue.DeliverAll();
         ASSERT_EQ(b.received.size(), 1u);
         b.received.clear();
-        const HCONV serving = b.agent.NewestServingConversation();
         const std::size_t bad = b.agent.BadFrames().size();
-        b.agent.InjectBytes(serving, c.bytes);
+        // On the wire, as from the opener's agent.
+        fake.Write(a.agent.SocketOf(conversation), c.bytes);
         queue.DeliverAll();
         EXPECT_EQ(b.agent.BadFrames().size(), bad + 1);
         EXPECT_TRUE(b.received.size() <= 1u); // only the whole good poke before the bad bytes
@@ -258,6 +314,7 @@ TEST_F(DdeAgentTest, ABadFrameEndsItsConversationWithNothingDelivered) {
         // The opener learns of the end too; its conversation is gone.
         CONVINFO info;
         EXPECT_FALSE(a.agent.DdeQueryConvInfo(conversation, 0, &info));
+        EXPECT_EQ(fake.OpenCount(), 2);
     }
 }
 
@@ -285,11 +342,11 @@ TEST_F(DdeAgentTest, HandlesAreSerialsAndCountedOnce) {
 }
 
 TEST_F(DdeAgentTest, TheNodeNameIsTheFirstLabelOfAtMostFifteen) {
-    CDdeAgent agent(network, "averyveryverylongname.example.org", "10.0.0.9", 1879);
+    CDdeAgent agent("averyveryverylongname.example.org", 1890, resolver);
     char name[NDdeNodeNameSize] = {};
     ASSERT_EQ(agent.NDdeGetNodeName(name, sizeof name), NDDE_NO_ERROR);
     EXPECT_STREQ(name, "averyveryverylo");
-    CDdeAgent taken(network, "other", "10.0.0.9", 1879);
+    CDdeAgent taken("other", 1890, resolver);
     EXPECT_FALSE(taken.IsListening());
     EXPECT_TRUE(agent.IsListening());
 }
