@@ -132,4 +132,48 @@ TEST(StationHarnessTest, AChildWhoseLinkDropsBecomesALoneCopyWithItsSubtree) {
     }
 }
 
+// The same join and the same writing over the test links and over network DDE (CTalkNDDE
+// talks through the stations' DDE agents): every station ends with the owner's document, and
+// both carriers end with the same bytes.
+TEST(StationHarnessTest, OverNetworkDdeAJoinAndWritingEndAsOverTheOtherLinks) {
+    const std::vector<int> tree{-1, 0, 0, 1};
+    std::vector<std::vector<std::uint8_t>> ends;
+    for (const bool overNetDde : {false, true}) {
+        SCOPED_TRACE(overNetDde ? "network DDE" : "test links");
+        CDiagnosticCapture capture;
+        CRecordingMessageBox boxes;
+        auto harness =
+            overNetDde
+                ? std::make_unique<StationHarness>(StationHarness::OverNetDde{}, tree, 8u, true)
+                : std::make_unique<StationHarness>(tree, 8u, std::vector<StationHarness::JoinWay>{},
+                                                   true);
+        for (std::size_t i = 1; i < harness->Count(); ++i) {
+            CVornDoc* copy = harness->At(i).document;
+            ASSERT_NE(copy, nullptr) << i;
+            ASSERT_TRUE(copy->HasParentTalk()) << i;
+            EXPECT_EQ(copy->GetNetDoc().GetParentTalk()->GetKind(),
+                      overNetDde ? TalkKindNetDde : TalkKindTcp);
+        }
+        ExpectAgree(*harness, {0, 1, 2, 3}, 8, false);
+        // Document packets from a leaf and from the owner, relayed through the tree.
+        for (const auto& [at, colour, width] :
+             {std::tuple{3u, 0x204080u, 7}, std::tuple{0u, 0x00FF00u, 3}}) {
+            CVornDoc& document = *harness->At(at).document;
+            ScopedCurrentDocument current(&document);
+            document.SendPenPacket(colour, static_cast<std::int16_t>(width));
+            document.ApplyPenSetting(colour, static_cast<std::int16_t>(width));
+            document.SendWordGuidesPacket(1200 + width, 90, 30);
+            document.ApplyWordGuides(1200 + width, 90, 30);
+            EXPECT_GT(harness->RunUntilQuiet(), 0);
+        }
+        // File forms: a filled copy sets its working state up anew when it loads.
+        ExpectAgree(*harness, {0, 1, 2, 3}, 8, false);
+        EXPECT_TRUE(boxes.Boxes().empty());
+        EXPECT_EQ(capture.AssertionCount(), 0u) << DescribeAssertions(capture);
+        EXPECT_TRUE(std::filesystem::is_empty(harness->TransferDirectory()));
+        ends.push_back(harness->DocumentBytes(3, false));
+    }
+    EXPECT_EQ(Digest(ends[1]), Digest(ends[0]));
+}
+
 } // namespace

@@ -5,11 +5,14 @@
 #include "platform/Clipboard.h"
 #include "platform/DdeFrame.h"
 #include "platform/Diagnostics.h"
+#include "platform/ManualTimerClock.h"
 #include "platform/RecordingMessageQueue.h"
 #include "tests/support/FakeSocketsLoaded.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -349,6 +352,95 @@ TEST_F(DdeAgentTest, TheNodeNameIsTheFirstLabelOfAtMostFifteen) {
     CDdeAgent taken("other", 1890, resolver);
     EXPECT_FALSE(taken.IsListening());
     EXPECT_TRUE(agent.IsListening());
+}
+
+// A resolver whose answers come only when the test releases them, as a name service's do.
+class LateResolver final : public CDdeResolver {
+public:
+    void Start(unsigned ticket, const std::string&) override { started.push_back(ticket); }
+    std::optional<Answer> TakeAnswer() override {
+        ++asked;
+        if (released.empty())
+            return std::nullopt;
+        Answer answer = released.front();
+        released.erase(released.begin());
+        return answer;
+    }
+    bool AnswersLater() const override { return true; }
+    std::vector<unsigned> started;
+    std::vector<Answer> released;
+    int asked = 0;
+};
+
+TEST_F(DdeAgentTest, ANameThatTakesTimeIsCollectedOnTheAgentsTimerThenTheTimerStops) {
+    CManualTimerClock clock;
+    b.Serve();
+    LateResolver late;
+    // The station's agent asks the late resolver instead.
+    CDdeAgent agent("slow2", 1886, late);
+    DWORD instance = 0;
+    int disconnects = 0;
+    agent.DdeInitialize(
+        &instance,
+        [&](UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA, DWORD, DWORD) -> HDDEDATA {
+            disconnects += type == XTYP_DISCONNECT ? 1 : 0;
+            return 0;
+        },
+        DdeTransportFlags, 0);
+    const HCONV found =
+        agent.DdeConnect(instance, agent.DdeCreateStringHandle(instance, "beta\\NDDE$", CP_WINANSI),
+                         agent.DdeCreateStringHandle(instance, "TANDRIL$", CP_WINANSI), nullptr);
+    const HCONV missing = agent.DdeConnect(
+        instance, agent.DdeCreateStringHandle(instance, "nowhere\\NDDE$", CP_WINANSI),
+        agent.DdeCreateStringHandle(instance, "TANDRIL$", CP_WINANSI), nullptr);
+    ASSERT_EQ(late.started, (std::vector<unsigned>{found, missing}));
+    queue.DeliverAll();
+    EXPECT_EQ(b.Count(XTYP_CONNECT), 0);
+    clock.Advance(50);
+    queue.DeliverAll();
+    const int polls = late.asked;
+    EXPECT_GT(polls, 1); // the timer looked again
+    late.released.push_back({found, DdeEndpoint{"127.0.0.1", 1880}});
+    late.released.push_back({missing, std::nullopt});
+    clock.Advance(20);
+    queue.DeliverAll();
+    EXPECT_EQ(b.Count(XTYP_CONNECT_CONFIRM), 1);
+    EXPECT_EQ(disconnects, 1); // the name no computer has
+    // Nothing is waited for any more: the timer stopped.
+    const int after = late.asked;
+    clock.Advance(100);
+    EXPECT_EQ(late.asked, after);
+}
+
+TEST(DdeResolverTest, NamesAreFoundWithoutCaseAndTheSystemsOwnNamesAnswerAtOnce) {
+    CTableDdeResolver table;
+    table.AddName("Alpha", {"10.0.0.1", 1879});
+    table.Start(1, "ALPHA");
+    table.Start(2, "beta");
+    EXPECT_EQ(table.TakeAnswer()->endpoint, (DdeEndpoint{"10.0.0.1", 1879}));
+    EXPECT_EQ(table.TakeAnswer()->endpoint, std::nullopt);
+    EXPECT_FALSE(table.TakeAnswer());
+
+    CSystemDdeResolver system("Station.example.org", 20701);
+    for (const char* own : {"station.example.org", "STATION", "localhost"})
+        system.Start(7, own);
+    for (int i = 0; i < 3; ++i) {
+        const auto answer = system.TakeAnswer();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->ticket, 7u);
+        EXPECT_EQ(answer->endpoint, (DdeEndpoint{"127.0.0.1", 20701}));
+    }
+    // Any other name goes to the worker; its answer comes later.
+    system.Start(8, "127.0.0.2");
+    std::optional<CDdeResolver::Answer> answer;
+    for (int i = 0; i < 500 && !answer; ++i) {
+        answer = system.TakeAnswer();
+        if (!answer)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->ticket, 8u);
+    EXPECT_EQ(answer->endpoint, (DdeEndpoint{"127.0.0.2", 20701}));
 }
 
 } // namespace

@@ -8,8 +8,14 @@
 #include "model/Diagram.h"
 #include "model/FontTable.h"
 #include "model/UndoJournal.h"
+#include "net/NddeTransport.h"
 #include "net/TalkMonitor.h"
+#include "net/TalkNDDE.h"
+#include "net/TransportStartup.h"
+#include "platform/DdeAgent.h"
+#include "platform/RecordingMessageQueue.h"
 #include "tests/support/ArchiveFuzzInput.h"
+#include "tests/support/FakeSocketsLoaded.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -121,7 +127,9 @@ CVornDoc* StationHarness::MakeDocument(std::size_t i) {
     return raw;
 }
 
-CTestTalk* StationHarness::MakeTalk(std::size_t i) {
+CTalk* StationHarness::MakeTalk(std::size_t i) {
+    if (m_netDde)
+        return new CTalkNDDE(m_stations[i]->station);
     auto* talk = new CTestTalk(m_stations[i]->station);
     talk->localName = m_stations[i]->name.c_str();
     talk->handle = talk->outgoingHandle = m_nextHandle++;
@@ -166,7 +174,11 @@ void StationHarness::Join(std::size_t i, std::size_t parent, JoinWay way) {
 StationHarness::~StationHarness() {
     m_links.clear();
     m_dials.clear();
+    if (m_netDde)
+        for (auto& station : m_stations)
+            ExitTalkTransports(station->station);
     m_stations.clear();
+    m_netDde.reset();
     m_dialogScope.reset();
     m_world.reset();
     if (m_oldTmpDir)
@@ -190,12 +202,18 @@ void StationHarness::Invite(std::size_t at, std::size_t with) {
     GiveFontsWidthTables();
     CVornDoc& document = *m_stations[at]->document;
     ScopedCurrentDocument current(&document);
-    document.ShareWith(TransportTcp, m_stations[with]->name.c_str());
+    if (m_netDde)
+        document.ShareWith(TransportNetDde, ("\\\\" + m_stations[with]->name).c_str());
+    else
+        document.ShareWith(TransportTcp, m_stations[with]->name.c_str());
 }
 
 void StationHarness::Open(std::size_t at, std::size_t host) {
     GiveFontsWidthTables();
-    m_stations[at]->app.Connect(TalkKindTcp, m_stations[host]->name.c_str());
+    if (m_netDde)
+        m_stations[at]->app.Connect(TalkKindNetDde, ("\\\\" + m_stations[host]->name).c_str());
+    else
+        m_stations[at]->app.Connect(TalkKindTcp, m_stations[host]->name.c_str());
 }
 
 void StationHarness::FillDocument(std::size_t i) {
@@ -318,6 +336,8 @@ bool StationHarness::DeliverOne(Link& link, int side) {
 }
 
 int StationHarness::RunUntilQuiet() {
+    if (m_netDde)
+        return RunNetDdeUntilQuiet();
     int delivered = 0;
     for (;;) {
         bool progress = OpenDials();
@@ -432,5 +452,52 @@ void StationHarness::DropLinkToParent(std::size_t i) {
             station.handlers.DisconnectHandler(station.station, TalkKindTcp, at[side]->GetHandle());
         }
         return;
+    }
+}
+
+// --- Over network DDE -------------------------------------------------------------------------
+
+struct StationHarness::NetDde {
+    CRecordingMessageQueue queue;
+    FakeSocketsLoaded sockets;
+    CTableDdeResolver resolver;
+    std::vector<std::unique_ptr<CDdeAgent>> agents;
+};
+
+StationHarness::StationHarness(OverNetDde, const std::vector<int>& parents, std::uint32_t seed,
+                               bool filled)
+    : m_world(std::make_unique<World>()), m_netDde(std::make_unique<NetDde>()), m_random(seed) {
+    MakeStations(parents.size());
+    StartNetDde();
+    if (filled)
+        FillDocument(0);
+    for (std::size_t i = 0; i < parents.size(); ++i)
+        if (parents[i] >= 0)
+            Join(i, static_cast<std::size_t>(parents[i]), JoinWay::invite);
+}
+
+void StationHarness::StartNetDde() {
+    for (std::size_t i = 0; i < m_stations.size(); ++i) {
+        Station& station = *m_stations[i];
+        const auto port = static_cast<WORD>(1879 + i);
+        m_netDde->agents.push_back(
+            std::make_unique<CDdeAgent>(station.name, port, m_netDde->resolver));
+        m_netDde->resolver.AddName(station.name, {"127.0.0.1", port});
+        station.station.Ndde().SetLibrary(m_netDde->agents.back().get());
+        InitTalkTransports(station.station, nullptr);
+    }
+}
+
+int StationHarness::RunNetDdeUntilQuiet() {
+    int delivered = 0;
+    for (;;) {
+        while (m_netDde->queue.DeliverNext()) {
+            ++delivered;
+            m_netDde->queue.ClearRecords();
+        }
+        // Nothing in flight: let the timers that are due run, then look again.
+        m_world->Ticks(1);
+        if (m_netDde->queue.PendingCount() == 0)
+            return delivered;
     }
 }

@@ -75,6 +75,17 @@ public:
                    const std::vector<JoinWay>& ways = {}, bool filled = false);
     // count stations, the owner's document open, nobody joined: a test drives the joins.
     StationHarness(std::size_t count, std::uint32_t seed);
+
+    // --- Over network DDE ---
+    // As the first form, but the stations reach each other as computers do over network DDE:
+    // CTalkNDDE talks, a DDE agent per station named as the station ("station N") on the
+    // in-memory sockets library, the transport started on it; links are opened over the
+    // Workgroups transport. The pump delivers the posted messages (the agents' work and their
+    // sockets' notifications) in the order they were posted: the seed plays no part in it.
+    struct OverNetDde {};
+    StationHarness(OverNetDde, const std::vector<int>& parents, std::uint32_t seed,
+                   bool filled = false);
+    bool IsOverNetDde() const { return m_netDde != nullptr; }
     ~StationHarness();
     StationHarness(const StationHarness&) = delete;
     StationHarness& operator=(const StationHarness&) = delete;
@@ -133,7 +144,7 @@ private:
 
     void MakeStations(std::size_t count);
     CVornDoc* MakeDocument(std::size_t i);
-    CTestTalk* MakeTalk(std::size_t i);
+    CTalk* MakeTalk(std::size_t i);
     std::size_t StationOf(const CString& address) const;
     // Links waiting dials; true when one was handled.
     bool OpenDials();
@@ -143,9 +154,14 @@ private:
     void Join(std::size_t i, std::size_t parent, JoinWay way);
 
     class World;
+    struct NetDde;
+    // Over network DDE: the agents, then the posted messages until none is left.
+    void StartNetDde();
+    int RunNetDdeUntilQuiet();
     TempDir m_tempDir;
     std::optional<std::string> m_oldTmpDir;
     std::unique_ptr<World> m_world;
+    std::unique_ptr<NetDde> m_netDde;
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<ScopedNetDialogs> m_dialogScope;
     std::vector<std::unique_ptr<Station>> m_stations;
