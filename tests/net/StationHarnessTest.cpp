@@ -176,4 +176,46 @@ TEST(StationHarnessTest, OverNetworkDdeAJoinAndWritingEndAsOverTheOtherLinks) {
     EXPECT_EQ(Digest(ends[1]), Digest(ends[0]));
 }
 
+// Two stations on real loopback TCP: the copy receives the filled document through the
+// transfer's chunks and follows the owner's writing.
+TEST(StationHarnessTest, OverLoopbackTcpACopyGetsTheFilledDocumentAndItsWriting) {
+    CDiagnosticCapture capture;
+    CRecordingMessageBox boxes;
+    StationHarness harness(StationHarness::OverLoopbackTcp{}, 4);
+    harness.FillDocument(0);
+    harness.Invite(0, 1);
+    harness.RunUntilQuiet();
+    CVornDoc* copy = harness.At(1).document;
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(copy->HasParentTalk());
+    EXPECT_EQ(copy->GetNetDoc().GetParentTalk()->GetKind(), TalkKindTcp);
+    CVornDoc& owner = *harness.At(0).document;
+    {
+        ScopedCurrentDocument current(&owner);
+        owner.SendPenPacket(0x123456, 9);
+        owner.ApplyPenSetting(0x123456, 9);
+    }
+    harness.RunUntilQuiet();
+    ExpectAgree(harness, {0, 1}, 4, false);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(harness.TransferDirectory()));
+}
+
+// With a delay on every delivery, the virtual clock counts what the links take at once.
+TEST(StationHarnessTest, ADeliveryDelayRunsTheLinksSideBySideOnAVirtualClock) {
+    StationHarness harness({-1, 0, 0}, 6);
+    harness.SetDeliveryDelay(1000);
+    const std::uint64_t start = harness.VirtualTime();
+    // One pen packet from the owner reaches both copies one delay later, not two.
+    CVornDoc& owner = *harness.At(0).document;
+    {
+        ScopedCurrentDocument current(&owner);
+        owner.SendPenPacket(0x654321, 4);
+        owner.ApplyPenSetting(0x654321, 4);
+    }
+    EXPECT_EQ(harness.RunUntilQuiet(), 2);
+    EXPECT_EQ(harness.VirtualTime() - start, 1000u);
+    ExpectAgree(harness, {0, 1, 2}, 6);
+}
+
 } // namespace
