@@ -6,180 +6,24 @@
 // - the one-way time of a 34-byte document packet from SendData at one station until the
 //   other station's monitor hands it on (p50 and p99);
 // - packets per second of a burst of 34-byte packets one way, until the last has arrived.
+#include "bench/LoopbackPairs.h"
 #include "document/DocumentPacket.h"
-#include "net/TalkTCP.h"
-#include "platform/Diagnostics.h"
-#include "platform/PosixWinSock.h"
-#include "platform/RecordingMessageQueue.h"
-#include "platform/SocketReadiness.h"
-#include "tests/support/NddeTestStation.h"
-#include "tests/support/TcpTestStation.h"
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <functional>
-#include <memory>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace bench;
 
 constexpr std::size_t PacketSize = 34;
 constexpr int Burst = 200;
-
-// Both pairs of stations on one sockets library over loopback.
-struct Loopback {
-    Loopback() : previous(SetWinSockLibrary(&sockets)) { LoadWinSock(); }
-    ~Loopback() {
-        FreeWinSock();
-        SetWinSockLibrary(previous);
-    }
-    bool Pump(const std::function<bool()>& done) {
-        const auto deadline = Clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (Clock::now() > deadline)
-                return false;
-            queue.DeliverAll();
-            queue.ClearRecords();
-            if (!done())
-                readiness.Pump(1);
-        }
-        return true;
-    }
-
-    CDiagnosticCapture quiet;
-    NetTestWorld world;
-    CRecordingMessageQueue queue;
-    CPollSocketReadiness readiness;
-    CPosixWinSock sockets{readiness};
-    CWinSockLibrary* previous;
-};
-
-// One transport's pair: a talk at A and at B of one document each, the packets counted at B.
-struct Pair {
-    virtual ~Pair() = default;
-    CTalk* talkA = nullptr;
-    CTalk* talkB = nullptr;
-    TestStation* b = nullptr;
-    int received = 0;
-
-    void Count() {
-        b->handlers.during["ApplyDocumentPacket"] = [this](CTalk*) {
-            ++received;
-            b->handlers.calls.clear();
-        };
-    }
-};
-
-void Quiet(CVornDoc* document) {
-    document->m_acceptsPackets = 1;
-    TestStation::Net(document).logging = false;
-    TestStation::Net(document).keepBroadcasts = false;
-}
-
-void Unlink(CTalk* talk, CVornDoc* document) {
-    document->GetNetDoc().GetTalkList().RemoveAll();
-    talk->Disconnect();
-    delete talk;
-}
-
-struct NddePair final : Pair {
-    explicit NddePair(Loopback& loop) {
-        if (!a.Start() || !bStation.Start())
-            return;
-        documentA = a.MakeDocument(1);
-        documentB = bStation.MakeDocument(2);
-        Quiet(documentA);
-        Quiet(documentB);
-        const NddeTalkPair pair =
-            LinkNddeTalks(a, documentA, bStation, documentB,
-                          [&loop](const std::function<bool()>& done) { return loop.Pump(done); });
-        talkA = pair.from;
-        talkB = pair.to;
-        b = &bStation;
-        Count();
-    }
-    ~NddePair() override {
-        if (talkA)
-            Unlink(talkA, documentA);
-        if (talkB)
-            Unlink(talkB, documentB);
-    }
-    CTableDdeResolver resolver;
-    NddeTestStation a{"alpha", 0, resolver};
-    NddeTestStation bStation{"beta", 0, resolver};
-    CVornDoc* documentA = nullptr;
-    CVornDoc* documentB = nullptr;
-};
-
-struct TcpPair final : Pair {
-    explicit TcpPair(Loopback& loop) {
-        if (!a.Start() || !bStation.Start())
-            return;
-        // Links to the station's own address: no Nagle delay, as the program has it.
-        a.app.SetHostStrings("a", "127.0.0.1");
-        bStation.app.SetHostStrings("b", "127.0.0.1");
-        documentA = a.MakeDocument(1);
-        documentB = bStation.MakeDocument(2);
-        Quiet(documentA);
-        Quiet(documentB);
-        auto* tcpA = new CTalkTCP(a.station);
-        tcpA->SetDocument(documentA);
-        tcpA->SetReady(TRUE);
-        documentA->GetNetDoc().GetTalkList().AddTail(tcpA);
-        tcpA->Connect("127.0.0.1");
-        talkA = tcpA;
-        if (!loop.Pump([&] { return bStation.NewestIncoming() != nullptr; }))
-            return;
-        CTalkTCP* tcpB = bStation.NewestIncoming();
-        tcpB->SetJoinStep(JoinStep::none); // as after the join
-        tcpB->SetDocument(documentB);
-        tcpB->SetReady(TRUE);
-        tcpB->SetParent(TRUE);
-        documentB->GetNetDoc().GetTalkList().AddTail(tcpB);
-        talkB = tcpB;
-        b = &bStation;
-        Count();
-    }
-    ~TcpPair() override {
-        if (talkA)
-            Unlink(talkA, documentA);
-        if (talkB)
-            Unlink(talkB, documentB);
-    }
-    WORD portA = FreeLoopbackPort();
-    WORD portB = FreeLoopbackPort();
-    TcpTestStation a{portA, portB};
-    TcpTestStation bStation{portB, portA};
-    CVornDoc* documentA = nullptr;
-    CVornDoc* documentB = nullptr;
-};
 
 // A document packet of 34 bytes: ink of nine compressed bytes.
 std::vector<std::uint8_t> InkPacket() {
     auto packet = SequencedPacket(NET_DOC_INK, 1, PacketSize, 0);
     packet[PenCountOffset] = PacketSize - CompressedPenPacketBase;
     return packet;
-}
-
-double Percentile(std::vector<double> values, double fraction) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
-}
-
-// Sends count packets from A and runs the loop until B has them all; answers the seconds.
-double SendAndWait(Loopback& loop, Pair& pair, const std::vector<std::uint8_t>& packet, int count) {
-    const int wanted = pair.received + count;
-    const auto start = Clock::now();
-    for (int i = 0; i < count; ++i)
-        pair.talkA->SendData(packet.data(), static_cast<UINT>(packet.size()));
-    if (!loop.Pump([&] { return pair.received >= wanted; }))
-        return -1;
-    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 template <typename Measure>

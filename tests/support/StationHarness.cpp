@@ -575,12 +575,18 @@ void StationHarness::StartCarrier() {
     }
 }
 
-int StationHarness::RunCarrierUntilQuiet() {
+int StationHarness::RunUntil(const std::function<bool()>& done) {
+    return m_carrier ? RunCarrierUntilQuiet(done) : RunUntilQuiet();
+}
+
+int StationHarness::RunCarrierUntilQuiet(const std::function<bool()>& done) {
     int delivered = 0;
     for (;;) {
         while (m_carrier->queue.DeliverNext()) {
             ++delivered;
             m_carrier->queue.ClearRecords();
+            if (done && done())
+                return delivered;
         }
         if (m_carrier->tcp && m_carrier->readiness.Pump(20) > 0)
             continue;

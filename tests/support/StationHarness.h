@@ -122,6 +122,8 @@ public:
     // Delivers, link by link in an order drawn from the seed (each link in its own order),
     // until no packet waits and no timer is due. Answers the packets delivered.
     int RunUntilQuiet();
+    // As RunUntilQuiet, but over network DDE or loopback TCP it stops as soon as done holds.
+    int RunUntil(const std::function<bool()>& done);
     // Lets ms pass on the timer wheel, delivering as it goes.
     void RunFor(int ms);
     // A burst of random input at station i, as its user would make it; written to the log.
@@ -171,7 +173,7 @@ private:
     // Over network DDE or loopback TCP: the transports, then the posted messages (and
     // sockets) until none is left.
     void StartCarrier();
-    int RunCarrierUntilQuiet();
+    int RunCarrierUntilQuiet(const std::function<bool()>& done = nullptr);
     // The link side whose packet falls due first (with a delay), else one drawn from the seed.
     std::pair<Link*, int> PickWaiting(const std::vector<std::pair<Link*, int>>& waiting);
     TempDir m_tempDir;
