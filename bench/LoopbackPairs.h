@@ -126,7 +126,9 @@ struct TcpPair final : Pair {
         if (!loop.Pump([&] { return bStation.NewestIncoming() != nullptr; }))
             return;
         CTalkTCP* tcpB = bStation.NewestIncoming();
-        tcpB->SetJoinStep(JoinStep::none); // as after the join
+        // A link a peer opened waits in the handshake's first step, where the monitor takes
+        // no document packet: this one is past the join.
+        tcpB->SetJoinStep(JoinStep::none);
         tcpB->SetDocument(documentB);
         tcpB->SetReady(TRUE);
         tcpB->SetParent(TRUE);
