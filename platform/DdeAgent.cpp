@@ -310,12 +310,14 @@ void CDdeAgent::CollectAnswers() {
     // Conversations ended meanwhile wait for nothing.
     std::erase_if(m_resolving, [this](HCONV handle) { return !FindConversation(handle); });
     const bool poll = !m_resolving.empty() && m_resolver.AnswersLater();
-    if (poll != m_polling) {
-        const HWND window = m_window->GetSafeHwnd();
-        m_polling = poll ? WindowTimers().SetTimer(window, ResolverTimer, ResolverPollMs) != FALSE
-                         : (WindowTimers().KillTimer(window, ResolverTimer), false);
-        if (poll && !m_polling)
+    const HWND window = m_window->GetSafeHwnd();
+    if (poll && !m_polling) {
+        m_polling = WindowTimers().SetTimer(window, ResolverTimer, ResolverPollMs) != FALSE;
+        if (!m_polling)
             TRACE("DdeAgent : no timer to collect the names looked up\n");
+    } else if (!poll && m_polling) {
+        WindowTimers().KillTimer(window, ResolverTimer);
+        m_polling = false;
     }
 }
 
