@@ -1,140 +1,92 @@
-// The network-DDE transport's cost, to set beside the TCP transport's (tcp_transport_bench):
-// the round trip of a pen move from one station's SendData through its agent, the other
-// station's agent, transport and monitor and back the same way; and a burst of pen moves one
-// way, as packets per second. The two agents carry their frames inside the process.
-#include "net/NddeTransport.h"
-#include "net/TalkNDDE.h"
-#include "net/TransportStartup.h"
-#include "platform/DdeAgent.h"
-#include "platform/Diagnostics.h"
-#include "platform/RecordingMessageQueue.h"
-#include "tests/support/NetStationHarness.h"
+// The network-DDE transport beside the TCP transport, both over loopback TCP in one process:
+// two stations whose talks of one document lead to each other, the network-DDE ones through
+// an agent each. Every packet is one poke and its acknowledgement on network DDE, and the
+// bytes alone on TCP. Each benchmark measures both transports in the same run and reports
+// the network-DDE figure, the TCP figure and their ratio:
+// - the one-way time of a 34-byte document packet from SendData at one station until the
+//   other station's monitor hands it on (p50 and p99);
+// - packets per second of a burst of 34-byte packets one way, until the last has arrived.
+#include "bench/LoopbackPairs.h"
+#include "document/DocumentPacket.h"
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <functional>
 #include <vector>
 
 namespace {
 
-// Two stations whose network-DDE talks of one document link lead to each other.
-struct LinkedStations {
-    LinkedStations() {
-        network.AddName("alpha", {"10.0.0.1", 1879});
-        network.AddName("beta", {"10.0.0.2", 1879});
-        a.station.Ndde().SetLibrary(&agentA);
-        b.station.Ndde().SetLibrary(&agentB);
-        InitTalkTransports(a.station, nullptr);
-        InitTalkTransports(b.station, nullptr);
-        documentA = a.MakeDocument(1);
-        documentB = b.MakeDocument(2);
-        for (CVornDoc* document : {documentA, documentB}) {
-            document->m_acceptsPackets = 1;
-            TestStation::Net(document).logging = false;
-            TestStation::Net(document).keepBroadcasts = false;
-        }
-        talkA = new CTalkNDDE(a.station);
-        talkA->OpenConversation("\\\\beta");
-        queue.DeliverAll();
-        talkB = new CTalkNDDE(b.station);
-        talkB->SetHandle(agentB.NewestServingConversation());
-        talkB->OpenConversation("\\\\alpha");
-        queue.DeliverAll();
-        talkA->SetHandle(agentA.NewestServingConversation());
-        for (auto [talk, document] : {std::pair{talkA, documentA}, std::pair{talkB, documentB}}) {
-            talk->SetDocument(document);
-            talk->SetReady(TRUE);
-            document->GetNetDoc().GetTalkList().AddTail(talk);
-        }
-        talkB->SetParent(TRUE);
-    }
-    ~LinkedStations() {
-        for (auto [talk, document] : {std::pair{talkA, documentA}, std::pair{talkB, documentB}}) {
-            document->GetNetDoc().GetTalkList().RemoveAll();
-            talk->Disconnect();
-            delete talk;
-        }
-        ExitTalkTransports(a.station);
-        ExitTalkTransports(b.station);
-    }
+using namespace bench;
 
-    CDiagnosticCapture quiet;
-    CRecordingMessageQueue queue;
-    NetTestWorld world;
-    CDdeNetwork network;
-    CDdeAgent agentA{network, "alpha", "10.0.0.1", 1879};
-    CDdeAgent agentB{network, "beta", "10.0.0.2", 1879};
-    TestStation a;
-    TestStation b;
-    CVornDoc* documentA = nullptr;
-    CVornDoc* documentB = nullptr;
-    CTalkNDDE* talkA = nullptr;
-    CTalkNDDE* talkB = nullptr;
-};
+constexpr std::size_t PacketSize = 34;
+constexpr int Burst = 200;
 
-void Pump(CRecordingMessageQueue& queue, const std::function<bool()>& done) {
-    while (!done() && queue.DeliverNext())
-        queue.ClearRecords();
-    queue.ClearRecords();
+// A document packet of 34 bytes: ink of nine compressed bytes.
+std::vector<std::uint8_t> InkPacket() {
+    auto packet = SequencedPacket(NET_DOC_INK, 1, PacketSize, 0);
+    packet[PenCountOffset] = PacketSize - CompressedPenPacketBase;
+    return packet;
 }
 
-void BM_NetDdeStationRoundTrip(benchmark::State& state) {
-    LinkedStations s;
-    const auto packet = PenMovePacket();
-    bool answered = false;
-    s.b.handlers.during["ApplyDocumentPacket"] = [&](CTalk*) {
-        s.talkB->SendData(packet.data(), static_cast<UINT>(packet.size()));
-        s.b.handlers.calls.clear();
-    };
-    s.a.handlers.during["ApplyDocumentPacket"] = [&](CTalk*) {
-        answered = true;
-        s.a.handlers.calls.clear();
-    };
-    std::vector<double> times;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        answered = false;
-        s.talkA->SendData(packet.data(), static_cast<UINT>(packet.size()));
-        Pump(s.queue, [&] { return answered; });
-        if (!answered) {
-            state.SkipWithError("the answer did not come");
-            break;
-        }
-        times.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-                .count());
+template <typename Measure>
+void Compare(benchmark::State& state, Measure measure) {
+    Loopback loop;
+    NddePair ndde(loop);
+    TcpPair tcp(loop);
+    if (!ndde.b || !tcp.b) {
+        state.SkipWithError("no loopback sockets");
+        return;
     }
-    if (!times.empty()) {
-        std::sort(times.begin(), times.end());
-        state.counters["p50_us"] = times[times.size() / 2];
-        state.counters["p99_us"] = times[times.size() * 99 / 100];
-    }
+    measure(state, loop, ndde, tcp);
 }
-BENCHMARK(BM_NetDdeStationRoundTrip)->UseRealTime();
 
-// A burst of pen moves one way: every packet a poke and its acknowledgement.
-void BM_NetDdePacketsPerSecond(benchmark::State& state) {
-    LinkedStations s;
-    const auto packet = PenMovePacket();
-    int received = 0;
-    s.b.handlers.during["ApplyDocumentPacket"] = [&](CTalk*) {
-        ++received;
-        s.b.handlers.calls.clear();
-    };
-    constexpr int Burst = 100;
-    for (auto _ : state) {
-        received = 0;
-        for (int i = 0; i < Burst; ++i)
-            s.talkA->SendData(packet.data(), static_cast<UINT>(packet.size()));
-        Pump(s.queue, [&] { return false; });
-        if (received != Burst) {
-            state.SkipWithError("packets were lost");
-            break;
+void BM_OneWayPacket(benchmark::State& state) {
+    Compare(state, [](benchmark::State& s, Loopback& loop, Pair& ndde, Pair& tcp) {
+        const auto packet = InkPacket();
+        std::vector<double> nddeTimes;
+        std::vector<double> tcpTimes;
+        for (auto _ : s) {
+            const double a = SendAndWait(loop, ndde, packet, 1);
+            const double b = SendAndWait(loop, tcp, packet, 1);
+            if (a < 0 || b < 0) {
+                s.SkipWithError("a packet did not arrive");
+                return;
+            }
+            nddeTimes.push_back(a * 1e6);
+            tcpTimes.push_back(b * 1e6);
         }
-    }
-    state.SetItemsProcessed(state.iterations() * Burst);
+        const double nddeP50 = Percentile(nddeTimes, 0.5);
+        const double tcpP50 = Percentile(tcpTimes, 0.5);
+        s.counters["ndde_p50_us"] = nddeP50;
+        s.counters["ndde_p99_us"] = Percentile(nddeTimes, 0.99);
+        s.counters["tcp_p50_us"] = tcpP50;
+        s.counters["tcp_p99_us"] = Percentile(tcpTimes, 0.99);
+        s.counters["ratio_p50"] = tcpP50 > 0 ? nddeP50 / tcpP50 : 0;
+    });
 }
-BENCHMARK(BM_NetDdePacketsPerSecond)->UseRealTime();
+BENCHMARK(BM_OneWayPacket)->UseRealTime();
+
+void BM_PacketsPerSecond(benchmark::State& state) {
+    Compare(state, [](benchmark::State& s, Loopback& loop, Pair& ndde, Pair& tcp) {
+        const auto packet = InkPacket();
+        double nddeSeconds = 0;
+        double tcpSeconds = 0;
+        for (auto _ : s) {
+            const double a = SendAndWait(loop, ndde, packet, Burst);
+            const double b = SendAndWait(loop, tcp, packet, Burst);
+            if (a < 0 || b < 0) {
+                s.SkipWithError("packets did not arrive");
+                return;
+            }
+            nddeSeconds += a;
+            tcpSeconds += b;
+        }
+        const double packets = static_cast<double>(s.iterations()) * Burst;
+        const double nddeRate = nddeSeconds > 0 ? packets / nddeSeconds : 0;
+        const double tcpRate = tcpSeconds > 0 ? packets / tcpSeconds : 0;
+        s.counters["ndde_packets_per_s"] = nddeRate;
+        s.counters["tcp_packets_per_s"] = tcpRate;
+        s.counters["ratio"] = tcpRate > 0 ? nddeRate / tcpRate : 0;
+    });
+}
+BENCHMARK(BM_PacketsPerSecond)->UseRealTime();
 
 } // namespace

@@ -80,6 +80,9 @@ void BM_StationRoundTrip(benchmark::State& state) {
         };
         pump([&] { return b.NewestIncoming() != nullptr; });
         CTalkTCP* talkB = b.NewestIncoming();
+        // A link a peer opened waits in the handshake's first step, where the monitor takes
+        // no document packet: this one is past the join.
+        talkB->SetJoinStep(JoinStep::none);
         talkB->SetDocument(documentB);
         talkB->SetReady(TRUE);
         talkB->SetParent(TRUE);

@@ -2,9 +2,12 @@
 
 #include "platform/Clipboard.h"
 #include "platform/Diagnostics.h"
+#include "platform/Messages.h"
+#include "platform/WindowTimers.h"
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <random>
 
@@ -13,9 +16,21 @@ namespace {
 constexpr const char* NetDdeSuffix = "\\ndde$";
 
 std::string Folded(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
+    return FoldDdeName(std::move(text));
+}
+
+// The agent's timer that collects the resolver's answers, and how often it looks.
+constexpr UINT ResolverTimer = 1;
+constexpr UINT ResolverPollMs = 10;
+constexpr std::size_t ReadPiece = 16 * 1024;
+
+constexpr LONG LinkEvents = winsock::FD_READ | winsock::FD_WRITE | winsock::FD_CLOSE;
+
+void SetNoDelay(winsock::SOCKET socket) {
+    // Every frame is a packet or its acknowledgement: no waiting to fill segments.
+    const std::int16_t on = 1;
+    winsock::setsockopt(socket, winsock::IPPROTO_TCP, winsock::TCP_NODELAY,
+                        reinterpret_cast<const char*>(&on), sizeof on);
 }
 
 bool IsFrameText(const std::string& text) {
@@ -47,66 +62,86 @@ std::uint64_t DrawIdentity() {
 
 } // namespace
 
-// --- The network -------------------------------------------------------------------------------
-
-void CDdeNetwork::AddName(const std::string& name, const Endpoint& endpoint) {
-    m_names[Folded(name)] = endpoint;
-}
-
-std::optional<CDdeNetwork::Endpoint> CDdeNetwork::Resolve(const std::string& name) const {
-    const auto found = m_names.find(Folded(name));
-    if (found == m_names.end())
-        return std::nullopt;
-    return found->second;
-}
-
-CDdeAgent* CDdeNetwork::Find(const std::string& address, WORD port) const {
-    const auto found = m_listening.find({address, port});
-    return found == m_listening.end() ? nullptr : found->second;
-}
-
-bool CDdeNetwork::Listen(CDdeAgent& agent, const std::string& address, WORD port) {
-    return m_listening.emplace(std::pair{address, port}, &agent).second;
-}
-
-void CDdeNetwork::Stop(CDdeAgent& agent) {
-    std::erase_if(m_listening, [&](const auto& entry) { return entry.second == &agent; });
-}
-
 // --- The agent ---------------------------------------------------------------------------------
 
-CDdeAgent::CDdeAgent(CDdeNetwork& network, std::string computerName, std::string address, WORD port)
-    : m_network(network), m_computerName(std::move(computerName)), m_address(std::move(address)),
-      m_port(port), m_identity(DrawIdentity()), m_window(std::make_unique<Window>(*this)) {
-    m_listening = port != 0 && m_network.Listen(*this, m_address, m_port);
-    if (!m_listening)
-        TRACE("DdeAgent : cannot listen on %s port %u : the port is taken\n", m_address.c_str(),
-              static_cast<unsigned>(m_port));
+CDdeAgent::CDdeAgent(std::string computerName, WORD port, CDdeResolver& resolver)
+    : m_computerName(std::move(computerName)), m_port(port), m_resolver(resolver),
+      m_identity(DrawIdentity()), m_window(std::make_unique<Window>(*this)) {
+    winsock::WSADATA data;
+    m_started = winsock::WSAStartup(0x0101, &data) == 0;
+    const char* failed = m_started ? Listen() : "WSAStartup()";
+    m_listening = failed == nullptr;
+    if (failed) {
+        TRACE("DdeAgent : cannot listen on port %u : %s failed, error %d\n",
+              static_cast<unsigned>(port), failed, winsock::WSAGetLastError());
+        if (m_listener != winsock::INVALID_SOCKET)
+            winsock::closesocket(m_listener);
+        m_listener = winsock::INVALID_SOCKET;
+    }
+}
+
+const char* CDdeAgent::Listen() {
+    m_listener = winsock::socket(winsock::AF_INET, winsock::SOCK_STREAM, 0);
+    if (m_listener == winsock::INVALID_SOCKET)
+        return "socket()";
+    winsock::sockaddr_in any;
+    any.sin_family = winsock::AF_INET;
+    any.sin_port = winsock::htons(m_port);
+    any.sin_addr.s_addr = winsock::INADDR_ANY;
+    const winsock::sockaddr name = winsock::AsSockaddr(any);
+    if (winsock::bind(m_listener, &name, sizeof name) != 0)
+        return "bind()";
+    if (winsock::listen(m_listener, 8) != 0)
+        return "listen()";
+    if (winsock::WSAAsyncSelect(m_listener, m_window->GetSafeHwnd(), WM_DDE_AGENT_SOCKET,
+                                winsock::FD_ACCEPT) != 0)
+        return "WSAAsyncSelect()";
+    winsock::sockaddr own;
+    int length = sizeof own;
+    if (winsock::getsockname(m_listener, &own, &length) == 0)
+        m_port = winsock::htons(winsock::AsSockaddrIn(own).sin_port);
+    return nullptr;
 }
 
 CDdeAgent::~CDdeAgent() {
-    std::vector<HCONV> handles;
-    for (const auto& entry : m_conversations)
-        handles.push_back(entry.first);
-    for (const HCONV handle : handles) {
-        Conversation* conversation = FindConversation(handle);
-        if (!conversation || !conversation->peer)
+    // Every peer learns of the end; what the sockets have not taken by now is lost.
+    for (auto& [handle, conversation] : m_conversations) {
+        if (conversation.socket == winsock::INVALID_SOCKET)
             continue;
-        // The peer stops sending here at once and learns of the end from its loop.
-        CDdeAgent* peer = conversation->peer;
-        const HCONV target = conversation->peerConversation;
-        Send(*conversation, MakeDdeFrame(DdeFrameType::end));
-        if (Conversation* other = peer->FindConversation(target))
-            other->peer = nullptr;
+        if (conversation.state == LinkState::opening || conversation.state == LinkState::up) {
+            const auto bytes = EncodeDdeFrame(MakeDdeFrame(DdeFrameType::end));
+            conversation.out.bytes.insert(conversation.out.bytes.end(), bytes.begin(), bytes.end());
+            Flush(conversation.socket, conversation.out);
+        }
+        winsock::closesocket(conversation.socket);
     }
-    m_network.Stop(*this);
+    for (const auto& [socket, out] : m_closing)
+        winsock::closesocket(socket);
+    if (m_listener != winsock::INVALID_SOCKET)
+        winsock::closesocket(m_listener);
+    if (m_polling)
+        WindowTimers().KillTimer(m_window->GetSafeHwnd(), ResolverTimer);
+    if (m_started)
+        winsock::WSACleanup();
 }
 
 LRESULT CDdeAgent::Window::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != WM_DDE_AGENT)
+    switch (message) {
+    case WM_DDE_AGENT:
+        m_agent.RunPosted();
+        return 0;
+    case WM_DDE_AGENT_SOCKET:
+        m_agent.OnSocket(static_cast<winsock::SOCKET>(wParam),
+                         winsock::WSAGETSELECTEVENT(static_cast<LONG>(lParam)),
+                         winsock::WSAGETSELECTERROR(static_cast<LONG>(lParam)));
+        return 0;
+    case WM_TIMER:
+        if (wParam == ResolverTimer)
+            m_agent.CollectAnswers();
+        return 0;
+    default:
         return CMessageWindow::WindowProc(message, wParam, lParam);
-    m_agent.RunPosted();
-    return 0;
+    }
 }
 
 void CDdeAgent::Post(std::function<void()> work) {
@@ -172,8 +207,8 @@ BOOL CDdeAgent::DdeUninitialize(DWORD instance) {
             handles.push_back(handle);
     for (const HCONV handle : handles)
         if (Conversation* conversation = FindConversation(handle)) {
-            Send(*conversation, MakeDdeFrame(DdeFrameType::end));
-            m_conversations.erase(handle);
+            Send(handle, *conversation, MakeDdeFrame(DdeFrameType::end));
+            Forget(handle);
         }
     ReleaseInstanceHandles(instance);
     m_instances.erase(instance);
@@ -257,73 +292,239 @@ HCONV CDdeAgent::StartConversation(DWORD instance, HSZ service, HSZ topic,
     conversation.topic = *topicText;
     SetError(instance, DMLERR_NO_ERROR);
     if (partner) {
-        const CDdeNetwork::Endpoint endpoint{partner->address, partner->port};
+        const DdeEndpoint endpoint{partner->address, partner->port};
         Post([this, handle, endpoint] { OpenLink(handle, endpoint); });
     } else {
-        // The name is looked up from the loop, as a resolver answer would come.
-        Post([this, handle, name = *computer] { OpenLink(handle, m_network.Resolve(name)); });
+        m_resolving.insert(handle);
+        m_resolver.Start(handle, *computer);
+        Post([this] { CollectAnswers(); });
     }
     return handle;
 }
 
-void CDdeAgent::OpenLink(HCONV handle, const std::optional<CDdeNetwork::Endpoint>& endpoint) {
+void CDdeAgent::CollectAnswers() {
+    while (const std::optional<CDdeResolver::Answer> answer = m_resolver.TakeAnswer()) {
+        if (m_resolving.erase(answer->ticket) != 0)
+            OpenLink(answer->ticket, answer->endpoint);
+    }
+    // Conversations ended meanwhile wait for nothing.
+    std::erase_if(m_resolving, [this](HCONV handle) { return !FindConversation(handle); });
+    const bool poll = !m_resolving.empty() && m_resolver.AnswersLater();
+    const HWND window = m_window->GetSafeHwnd();
+    if (poll && !m_polling) {
+        m_polling = WindowTimers().SetTimer(window, ResolverTimer, ResolverPollMs) != FALSE;
+        if (!m_polling)
+            TRACE("DdeAgent : no timer to collect the names looked up\n");
+    } else if (!poll && m_polling) {
+        WindowTimers().KillTimer(window, ResolverTimer);
+        m_polling = false;
+    }
+}
+
+void CDdeAgent::OpenLink(HCONV handle, const std::optional<DdeEndpoint>& endpoint) {
     Conversation* conversation = FindConversation(handle);
     if (!conversation || conversation->state != LinkState::resolving)
         return;
-    CDdeAgent* peer = endpoint ? m_network.Find(endpoint->address, endpoint->port) : nullptr;
-    if (!peer) {
-        EndConversation(handle, false, endpoint ? "connection refused" : "no such computer");
-        return;
-    }
+    if (!endpoint)
+        return EndConversation(handle, false, "no such computer");
+    const winsock::u_long address = winsock::inet_addr(endpoint->address.c_str());
+    const winsock::SOCKET socket = address == winsock::INADDR_NONE
+                                       ? winsock::INVALID_SOCKET
+                                       : winsock::socket(winsock::AF_INET, winsock::SOCK_STREAM, 0);
+    if (socket == winsock::INVALID_SOCKET)
+        return EndConversation(handle, false, "no socket for the link");
+    conversation->socket = socket;
+    m_bySocket[socket] = handle;
     conversation->partner.address = endpoint->address;
     conversation->partner.port = endpoint->port;
-    conversation->peer = peer;
-    conversation->peerConversation = peer->AcceptLink(*this, handle, m_address);
-    conversation->state = LinkState::opening;
-    Send(*conversation,
-         MakeOpenFrame(m_identity, m_port, conversation->service, conversation->topic));
+    conversation->state = LinkState::connecting;
+    SetNoDelay(socket);
+    winsock::sockaddr_in target;
+    target.sin_family = winsock::AF_INET;
+    target.sin_port = winsock::htons(endpoint->port);
+    target.sin_addr.s_addr = address;
+    const winsock::sockaddr name = winsock::AsSockaddr(target);
+    if (winsock::WSAAsyncSelect(socket, m_window->GetSafeHwnd(), WM_DDE_AGENT_SOCKET,
+                                winsock::FD_CONNECT | LinkEvents) != 0 ||
+        (winsock::connect(socket, &name, sizeof name) != 0 &&
+         winsock::WSAGetLastError() != winsock::WSAEWOULDBLOCK))
+        return EndConversation(handle, false, "the link cannot be made");
 }
 
-HCONV CDdeAgent::AcceptLink(CDdeAgent& peer, HCONV peerConversation, const std::string& address) {
-    const HCONV handle = m_nextConversation++;
-    Conversation& conversation = m_conversations[handle];
-    conversation.client = false;
-    conversation.state = LinkState::opening;
-    conversation.peer = &peer;
-    conversation.peerConversation = peerConversation;
-    conversation.partner.address = address;
-    m_newestServing = handle;
-    return handle;
+void CDdeAgent::OnSocket(winsock::SOCKET socket, WORD event, WORD error) {
+    if (socket == m_listener) {
+        if (event == winsock::FD_ACCEPT)
+            AcceptLinks();
+        return;
+    }
+    if (const auto closing = m_closing.find(socket); closing != m_closing.end()) {
+        // A forgotten conversation's link: only what was still to go out matters.
+        if (event == winsock::FD_WRITE && Flush(socket, closing->second) &&
+            !closing->second.Empty())
+            return;
+        if (event == winsock::FD_READ) {
+            char discard[512];
+            winsock::recv(socket, discard, sizeof discard, 0);
+            return;
+        }
+        CloseSocket(socket);
+        return;
+    }
+    const auto found = m_bySocket.find(socket);
+    if (found == m_bySocket.end())
+        return;
+    const HCONV handle = found->second;
+    Conversation* conversation = FindConversation(handle);
+    if (!conversation)
+        return;
+    switch (event) {
+    case winsock::FD_CONNECT:
+        if (conversation->state != LinkState::connecting)
+            return;
+        if (error != 0) {
+            TRACE("DdeAgent : conversation %lu : connect to %s port %u failed, error %u\n",
+                  static_cast<unsigned long>(handle), conversation->partner.address.c_str(),
+                  static_cast<unsigned>(conversation->partner.port), static_cast<unsigned>(error));
+            return EndConversation(handle, false, "connection refused");
+        }
+        conversation->state = LinkState::opening;
+        return Send(handle, *conversation,
+                    MakeOpenFrame(m_identity, m_port, conversation->service, conversation->topic));
+    case winsock::FD_WRITE:
+        if (!Flush(socket, conversation->out))
+            EndConversation(handle, false, "the link broke");
+        return;
+    case winsock::FD_READ:
+        return ReadLink(handle);
+    case winsock::FD_CLOSE:
+        ReadLink(handle);
+        return EndConversation(handle, false,
+                               error != 0 ? "the link was reset" : "the link was closed");
+    default:
+        return;
+    }
+}
+
+void CDdeAgent::AcceptLinks() {
+    for (;;) {
+        winsock::sockaddr from;
+        int length = sizeof from;
+        const winsock::SOCKET socket = winsock::accept(m_listener, &from, &length);
+        if (socket == winsock::INVALID_SOCKET)
+            return;
+        const HCONV handle = m_nextConversation++;
+        Conversation& conversation = m_conversations[handle];
+        conversation.client = false;
+        conversation.state = LinkState::opening;
+        conversation.socket = socket;
+        conversation.partner.address = winsock::inet_ntoa(winsock::AsSockaddrIn(from).sin_addr);
+        m_bySocket[socket] = handle;
+        m_newestServing = handle;
+        SetNoDelay(socket);
+        if (winsock::WSAAsyncSelect(socket, m_window->GetSafeHwnd(), WM_DDE_AGENT_SOCKET,
+                                    LinkEvents) != 0) {
+            TRACE("DdeAgent : a link from %s cannot be watched\n",
+                  conversation.partner.address.c_str());
+            Forget(handle);
+        }
+    }
 }
 
 HCONV CDdeAgent::NewestServingConversation() const {
     return m_newestServing;
 }
 
-void CDdeAgent::Send(Conversation& conversation, const DdeFrame& frame) {
-    if (!conversation.peer || conversation.state == LinkState::ended)
+winsock::SOCKET CDdeAgent::SocketOf(HCONV handle) const {
+    const auto found = m_conversations.find(handle);
+    return found == m_conversations.end() ? winsock::INVALID_SOCKET : found->second.socket;
+}
+
+void CDdeAgent::Send(HCONV handle, Conversation& conversation, const DdeFrame& frame) {
+    // Nothing goes before the link stands (the open frame is the first), nor after the end.
+    if (conversation.socket == winsock::INVALID_SOCKET || conversation.state == LinkState::ended ||
+        conversation.state == LinkState::resolving || conversation.state == LinkState::connecting)
         return;
-    CDdeAgent* peer = conversation.peer;
-    if (frame.type == DdeFrameType::end) {
+    if (frame.type == DdeFrameType::end)
         conversation.state = LinkState::ended;
-        conversation.peer = nullptr;
+    const auto bytes = EncodeDdeFrame(frame);
+    Outbox& out = conversation.out;
+    if (out.Empty()) {
+        out.bytes.clear();
+        out.start = 0;
     }
-    // The peer's agent reads the bytes from its own loop (the work is its own: it goes with it).
-    const HCONV target = conversation.peerConversation;
-    peer->Post([peer, target, bytes = EncodeDdeFrame(frame)]() mutable {
-        peer->Receive(target, std::move(bytes));
-    });
+    out.bytes.insert(out.bytes.end(), bytes.begin(), bytes.end());
+    // A broken link ends from the loop, never inside the call that wrote to it.
+    if (!Flush(conversation.socket, out) && frame.type != DdeFrameType::end)
+        Post([this, handle] { EndConversation(handle, false, "the link broke"); });
 }
 
-void CDdeAgent::InjectBytes(HCONV conversation, const std::vector<std::uint8_t>& bytes) {
-    Post([this, conversation, bytes] { Receive(conversation, bytes); });
+bool CDdeAgent::Flush(winsock::SOCKET socket, Outbox& out) {
+    while (!out.Empty()) {
+        const std::size_t left = out.bytes.size() - out.start;
+        const int sent =
+            winsock::send(socket, reinterpret_cast<const char*>(out.bytes.data() + out.start),
+                          static_cast<int>(std::min<std::size_t>(left, INT_MAX)), 0);
+        if (sent > 0) {
+            out.start += static_cast<std::size_t>(sent);
+            continue;
+        }
+        // Would block: FD_WRITE comes when the socket takes data again.
+        return sent == winsock::SOCKET_ERROR &&
+               winsock::WSAGetLastError() == winsock::WSAEWOULDBLOCK;
+    }
+    out.bytes.clear();
+    out.start = 0;
+    return true;
 }
 
-void CDdeAgent::Receive(HCONV handle, std::vector<std::uint8_t> bytes) {
+void CDdeAgent::ReadLink(HCONV handle) {
+    std::uint8_t piece[ReadPiece];
+    for (;;) {
+        const Conversation* conversation = FindConversation(handle);
+        if (!conversation || conversation->socket == winsock::INVALID_SOCKET ||
+            conversation->state == LinkState::ended)
+            return;
+        const int got =
+            winsock::recv(conversation->socket, reinterpret_cast<char*>(piece), sizeof piece, 0);
+        if (got > 0) {
+            Receive(handle, piece, static_cast<std::size_t>(got));
+            if (static_cast<std::size_t>(got) < sizeof piece)
+                return; // the next FD_READ tells of more
+            continue;
+        }
+        if (got == 0)
+            return EndConversation(handle, false, "the link was closed");
+        if (winsock::WSAGetLastError() != winsock::WSAEWOULDBLOCK)
+            return EndConversation(handle, false, "the link was reset");
+        return;
+    }
+}
+
+void CDdeAgent::Forget(HCONV handle, bool drain) {
+    const auto found = m_conversations.find(handle);
+    if (found == m_conversations.end())
+        return;
+    const winsock::SOCKET socket = found->second.socket;
+    if (socket != winsock::INVALID_SOCKET) {
+        m_bySocket.erase(socket);
+        if (!drain || found->second.out.Empty())
+            CloseSocket(socket);
+        else
+            m_closing[socket] = std::move(found->second.out);
+    }
+    m_conversations.erase(found);
+}
+
+void CDdeAgent::CloseSocket(winsock::SOCKET socket) {
+    m_closing.erase(socket);
+    winsock::closesocket(socket);
+}
+
+void CDdeAgent::Receive(HCONV handle, const std::uint8_t* bytes, std::size_t size) {
     Conversation* conversation = FindConversation(handle);
     if (!conversation || conversation->state == LinkState::ended)
         return;
-    conversation->reader.Feed(bytes.data(), bytes.size());
+    conversation->reader.Feed(bytes, size);
     DdeFrame frame;
     while ((conversation = FindConversation(handle)) && conversation->state != LinkState::ended &&
            conversation->reader.Next(frame))
@@ -356,13 +557,8 @@ void CDdeAgent::OnFrame(HCONV handle, Conversation& conversation, const DdeFrame
             conversation.partner.identity = frame.identity;
             auto waiting = std::move(conversation.waiting);
             conversation.waiting.clear();
-            for (auto& bytes : waiting) {
-                DdeFrameReader reader;
-                DdeFrame held;
-                reader.Feed(bytes.data(), bytes.size());
-                if (reader.Next(held))
-                    Send(conversation, held);
-            }
+            for (const DdeFrame& held : waiting)
+                Send(handle, conversation, held);
             return;
         }
         if (frame.type == DdeFrameType::refuse)
@@ -408,9 +604,8 @@ void CDdeAgent::OnOpen(HCONV handle, Conversation& conversation, const DdeFrame&
     if (instance == 0) {
         TRACE("DdeAgent : conversation on \"%s\" refused : no such share or service\n",
               frame.topic.c_str());
-        Send(conversation, MakeDdeFrame(DdeFrameType::refuse));
-        conversation.state = LinkState::ended;
-        m_conversations.erase(handle);
+        Send(handle, conversation, MakeDdeFrame(DdeFrameType::refuse));
+        Forget(handle);
         return;
     }
     conversation.instance = instance;
@@ -419,8 +614,8 @@ void CDdeAgent::OnOpen(HCONV handle, Conversation& conversation, const DdeFrame&
     conversation.permissions = share->second.dwPermissions1 | share->second.dwPermissions2;
     if (!Call(instance, XTYP_CONNECT, 0, 0, 0, 0, 0, 0, 0)) {
         if (Conversation* refused = FindConversation(handle)) {
-            Send(*refused, MakeDdeFrame(DdeFrameType::refuse));
-            m_conversations.erase(handle);
+            Send(handle, *refused, MakeDdeFrame(DdeFrameType::refuse));
+            Forget(handle);
         }
         return;
     }
@@ -428,7 +623,7 @@ void CDdeAgent::OnOpen(HCONV handle, Conversation& conversation, const DdeFrame&
     if (!accepted)
         return;
     accepted->state = LinkState::up;
-    Send(*accepted, MakeAcceptFrame(m_identity));
+    Send(handle, *accepted, MakeAcceptFrame(m_identity));
     Call(instance, XTYP_CONNECT_CONFIRM, 0, handle, 0, 0, 0, 0, 0);
 }
 
@@ -449,7 +644,7 @@ void CDdeAgent::OnTransaction(HCONV handle, Conversation& conversation, const Dd
               static_cast<unsigned long>(handle));
     }
     if (Conversation* still = FindConversation(handle))
-        Send(*still, MakeAckFrame(frame.transaction, (answer & DDE_FACK) != 0));
+        Send(handle, *still, MakeAckFrame(frame.transaction, (answer & DDE_FACK) != 0));
 }
 
 void CDdeAgent::FailOutstanding(HCONV handle, Conversation& conversation) {
@@ -469,9 +664,8 @@ void CDdeAgent::EndConversation(HCONV handle, bool tellPeer, const char* why) {
         return;
     TRACE("DdeAgent : conversation %lu ends : %s\n", static_cast<unsigned long>(handle), why);
     if (tellPeer)
-        Send(*conversation, MakeDdeFrame(DdeFrameType::end));
+        Send(handle, *conversation, MakeDdeFrame(DdeFrameType::end));
     conversation->state = LinkState::ended;
-    conversation->peer = nullptr;
     const DWORD instance = conversation->instance;
     if (conversation->client)
         FailOutstanding(handle, *conversation);
@@ -479,15 +673,16 @@ void CDdeAgent::EndConversation(HCONV handle, bool tellPeer, const char* why) {
         return;
     // Known to the instance only once confirmed (serving) or handed out (opening).
     Call(instance, XTYP_DISCONNECT, 0, handle, 0, 0, 0, 0, 0);
-    m_conversations.erase(handle);
+    // What is still to go matters only where this side ends it.
+    Forget(handle, tellPeer);
 }
 
 BOOL CDdeAgent::DdeDisconnect(HCONV handle) {
     Conversation* conversation = FindConversation(handle);
     if (!conversation)
         return FALSE;
-    Send(*conversation, MakeDdeFrame(DdeFrameType::end));
-    m_conversations.erase(handle);
+    Send(handle, *conversation, MakeDdeFrame(DdeFrameType::end));
+    Forget(handle);
     return TRUE;
 }
 
@@ -531,9 +726,9 @@ HDDEDATA CDdeAgent::DdeClientTransaction(const BYTE* data, DWORD length, HCONV h
                                : MakeExecuteFrame(id, std::move(bytes));
     conversation->outstanding[id] = type;
     if (conversation->state == LinkState::up)
-        Send(*conversation, frame);
+        Send(handle, *conversation, frame);
     else
-        conversation->waiting.push_back(EncodeDdeFrame(frame));
+        conversation->waiting.push_back(frame);
     SetError(instance, DMLERR_NO_ERROR);
     if (transaction)
         *transaction = id;

@@ -8,13 +8,18 @@
 // never inside the call that caused it. Conversation, string and data handles are serials
 // that are never reused.
 //
-// The links between agents are in-process: CDdeNetwork holds the agents of one test or
-// program by address and port and names computers (its resolver).
+// The links between agents are TCP connections through the sockets library (WinSock.h), one
+// per conversation, their readiness messages going to the agent's window so that they never
+// meet the TCP transport's. The agent takes a part of the library's start-up of its own, so a
+// transport's clean-up never closes its sockets. Computer names are looked up through a
+// resolver (DdeResolver.h) without holding the loop up.
 #pragma once
 
 #include "platform/DdeFrame.h"
+#include "platform/DdeResolver.h"
 #include "platform/Ddeml.h"
 #include "platform/MessageWindow.h"
+#include "platform/WinSock.h"
 
 #include <deque>
 #include <functional>
@@ -25,43 +30,20 @@
 #include <string>
 #include <vector>
 
-class CDdeAgent;
-
-// The agents that can reach each other, and the names of their computers.
-class CDdeNetwork {
-public:
-    struct Endpoint {
-        std::string address;
-        WORD port = 0;
-    };
-
-    // A computer name (compared without case) and where its agent listens.
-    void AddName(const std::string& name, const Endpoint& endpoint);
-    std::optional<Endpoint> Resolve(const std::string& name) const;
-    CDdeAgent* Find(const std::string& address, WORD port) const;
-
-private:
-    friend class CDdeAgent;
-    // False when the port is taken already.
-    bool Listen(CDdeAgent& agent, const std::string& address, WORD port);
-    void Stop(CDdeAgent& agent);
-
-    std::map<std::string, Endpoint> m_names;
-    std::map<std::pair<std::string, WORD>, CDdeAgent*> m_listening;
-};
-
 class CDdeAgent : public CDdeml {
 public:
-    // Starts listening on the network at address and port; IsListening() tells whether it
-    // could. computerName is what NDdeGetNodeName answers.
-    CDdeAgent(CDdeNetwork& network, std::string computerName, std::string address, WORD port);
+    // Starts listening on the port on every address (0: a port of the system's choice);
+    // IsListening() tells whether it could, and the trace why not. computerName is what
+    // NDdeGetNodeName answers; the resolver names the other computers. The sockets library
+    // must be loaded.
+    CDdeAgent(std::string computerName, WORD port, CDdeResolver& resolver);
     ~CDdeAgent() override;
     CDdeAgent(const CDdeAgent&) = delete;
     CDdeAgent& operator=(const CDdeAgent&) = delete;
 
     bool IsListening() const { return m_listening; }
     std::uint64_t Identity() const { return m_identity; }
-    const std::string& Address() const { return m_address; }
+    // The port it listens on.
     WORD Port() const { return m_port; }
 
     // --- CDdeml ------------------------------------------------------------------------------
@@ -96,10 +78,10 @@ public:
     std::size_t ConversationCount() const { return m_conversations.size(); }
     // The frames that ended conversations, as their reader refused them.
     const std::vector<std::string>& BadFrames() const { return m_badFrames; }
-    // Tests: bytes that arrive on the serving end of the conversation, as from the network.
-    void InjectBytes(HCONV conversation, const std::vector<std::uint8_t>& bytes);
     // Tests: the serving conversation of the newest link (0 when none).
     HCONV NewestServingConversation() const;
+    // Tests: the socket of a conversation's link (INVALID_SOCKET when none).
+    winsock::SOCKET SocketOf(HCONV conversation) const;
 
 private:
     struct Instance {
@@ -112,12 +94,18 @@ private:
         DWORD instance;
         std::string text;
     };
+    // Bytes written but not yet taken by the socket.
+    struct Outbox {
+        std::vector<std::uint8_t> bytes;
+        std::size_t start = 0;
+        bool Empty() const { return start == bytes.size(); }
+    };
     struct DataHandle {
         std::vector<BYTE> bytes;
         UINT format = 0;
         int accessed = 0;
     };
-    enum class LinkState { resolving, opening, up, ended };
+    enum class LinkState { resolving, connecting, opening, up, ended };
     struct Conversation {
         DWORD instance = 0;
         bool client = true;
@@ -125,13 +113,13 @@ private:
         DdePartner partner;
         std::string service; // client: what was asked; serving: the share's target service
         std::string topic;
-        DWORD permissions = 0;     // serving: what the share permits
-        CDdeAgent* peer = nullptr; // the other end's agent while the link stands
-        HCONV peerConversation = 0;
+        DWORD permissions = 0; // serving: what the share permits
+        winsock::SOCKET socket = winsock::INVALID_SOCKET;
+        Outbox out;
         DdeFrameReader reader;
         // client: transactions started, not yet acknowledged, and those waiting for the link
         std::map<DWORD, UINT> outstanding; // id -> type
-        std::vector<std::vector<std::uint8_t>> waiting;
+        std::vector<DdeFrame> waiting;
         DWORD lastIncoming = 0; // serving: the newest transaction id received
     };
 
@@ -144,6 +132,8 @@ private:
         CDdeAgent& m_agent;
     };
 
+    // Listens on m_port; answers the step that failed, or null.
+    const char* Listen();
     // Runs work later, from the message loop.
     void Post(std::function<void()> work);
     void RunPosted();
@@ -153,13 +143,23 @@ private:
     void SetError(DWORD instance, UINT error);
     HCONV StartConversation(DWORD instance, HSZ service, HSZ topic,
                             const std::optional<DdePartner>& partner);
+    // Answers of the resolver that have come in, and the poll for those still out.
+    void CollectAnswers();
     // client: the link to the partner's agent
-    void OpenLink(HCONV conversation, const std::optional<CDdeNetwork::Endpoint>& endpoint);
-    // Frames to the other end of the conversation, which reads them from its loop.
-    void Send(Conversation& conversation, const DdeFrame& frame);
-    void Receive(HCONV conversation, std::vector<std::uint8_t> bytes);
-    // The link of a serving conversation opened by a peer's agent; answers its handle.
-    HCONV AcceptLink(CDdeAgent& peer, HCONV peerConversation, const std::string& address);
+    void OpenLink(HCONV conversation, const std::optional<DdeEndpoint>& endpoint);
+    void OnSocket(winsock::SOCKET socket, WORD event, WORD error);
+    // The serving conversation of a link a peer's agent opened.
+    void AcceptLinks();
+    // Frames to the other end of the conversation.
+    void Send(HCONV handle, Conversation& conversation, const DdeFrame& frame);
+    // Writes what the socket takes; false when the link broke.
+    static bool Flush(winsock::SOCKET socket, Outbox& out);
+    void ReadLink(HCONV handle);
+    void Receive(HCONV conversation, const std::uint8_t* bytes, std::size_t size);
+    // Forgets a conversation; its link closes at once or, drained, once what was written to
+    // it has gone.
+    void Forget(HCONV handle, bool drain = true);
+    void CloseSocket(winsock::SOCKET socket);
     void OnFrame(HCONV handle, Conversation& conversation, const DdeFrame& frame);
     void OnOpen(HCONV handle, Conversation& conversation, const DdeFrame& frame);
     void OnTransaction(HCONV handle, Conversation& conversation, const DdeFrame& frame);
@@ -171,11 +171,16 @@ private:
                   HDDEDATA data, DWORD data1, DWORD data2);
     void ReleaseInstanceHandles(DWORD instance);
 
-    CDdeNetwork& m_network;
     std::string m_computerName;
-    std::string m_address;
     WORD m_port;
+    CDdeResolver& m_resolver;
+    bool m_started = false; // its part of the sockets library's start-up
     bool m_listening = false;
+    winsock::SOCKET m_listener = winsock::INVALID_SOCKET;
+    std::map<winsock::SOCKET, HCONV> m_bySocket;
+    std::map<winsock::SOCKET, Outbox> m_closing; // links of forgotten conversations
+    std::set<HCONV> m_resolving;
+    bool m_polling = false;
     std::uint64_t m_identity;
     std::unique_ptr<Window> m_window;
     std::deque<std::function<void()>> m_posted;
@@ -193,5 +198,6 @@ private:
     HCONV m_newestServing = 0;
 };
 
-// The message of the agent's own window.
+// The messages of the agent's own window: its posted work and its sockets' readiness.
 inline constexpr UINT WM_DDE_AGENT = 0x0402;
+inline constexpr UINT WM_DDE_AGENT_SOCKET = 0x0403;

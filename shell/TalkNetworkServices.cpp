@@ -99,8 +99,9 @@ void CTalkNetworkServices::StopTransports() {
 }
 
 void CTalkNetworkServices::FreeLibraries() {
-    FreeWinSock();
+    // The DDE agent's links are sockets of the sockets library: they go first.
     FreeNDdeApi();
+    FreeWinSock();
     if (m_installedSockets)
         SetWinSockLibrary(nullptr);
     m_installedSockets = false;

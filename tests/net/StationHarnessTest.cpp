@@ -132,4 +132,90 @@ TEST(StationHarnessTest, AChildWhoseLinkDropsBecomesALoneCopyWithItsSubtree) {
     }
 }
 
+// The same join and the same writing over the test links and over network DDE (CTalkNDDE
+// talks through the stations' DDE agents): every station ends with the owner's document, and
+// both carriers end with the same bytes.
+TEST(StationHarnessTest, OverNetworkDdeAJoinAndWritingEndAsOverTheOtherLinks) {
+    const std::vector<int> tree{-1, 0, 0, 1};
+    std::vector<std::vector<std::uint8_t>> ends;
+    for (const bool overNetDde : {false, true}) {
+        SCOPED_TRACE(overNetDde ? "network DDE" : "test links");
+        CDiagnosticCapture capture;
+        CRecordingMessageBox boxes;
+        auto harness =
+            overNetDde
+                ? std::make_unique<StationHarness>(StationHarness::OverNetDde{}, tree, 8u, true)
+                : std::make_unique<StationHarness>(tree, 8u, std::vector<StationHarness::JoinWay>{},
+                                                   true);
+        for (std::size_t i = 1; i < harness->Count(); ++i) {
+            CVornDoc* copy = harness->At(i).document;
+            ASSERT_NE(copy, nullptr) << i;
+            ASSERT_TRUE(copy->HasParentTalk()) << i;
+            EXPECT_EQ(copy->GetNetDoc().GetParentTalk()->GetKind(),
+                      overNetDde ? TalkKindNetDde : TalkKindTcp);
+        }
+        ExpectAgree(*harness, {0, 1, 2, 3}, 8, false);
+        // Document packets from a leaf and from the owner, relayed through the tree.
+        for (const auto& [at, colour, width] :
+             {std::tuple{3u, 0x204080u, 7}, std::tuple{0u, 0x00FF00u, 3}}) {
+            CVornDoc& document = *harness->At(at).document;
+            ScopedCurrentDocument current(&document);
+            document.SendPenPacket(colour, static_cast<std::int16_t>(width));
+            document.ApplyPenSetting(colour, static_cast<std::int16_t>(width));
+            document.SendWordGuidesPacket(1200 + width, 90, 30);
+            document.ApplyWordGuides(1200 + width, 90, 30);
+            EXPECT_GT(harness->RunUntilQuiet(), 0);
+        }
+        // File forms: a filled copy sets its working state up anew when it loads.
+        ExpectAgree(*harness, {0, 1, 2, 3}, 8, false);
+        EXPECT_TRUE(boxes.Boxes().empty());
+        EXPECT_EQ(capture.AssertionCount(), 0u) << DescribeAssertions(capture);
+        EXPECT_TRUE(std::filesystem::is_empty(harness->TransferDirectory()));
+        ends.push_back(harness->DocumentBytes(3, false));
+    }
+    EXPECT_EQ(Digest(ends[1]), Digest(ends[0]));
+}
+
+// Two stations on real loopback TCP: the copy receives the filled document through the
+// transfer's chunks and follows the owner's writing.
+TEST(StationHarnessTest, OverLoopbackTcpACopyGetsTheFilledDocumentAndItsWriting) {
+    CDiagnosticCapture capture;
+    CRecordingMessageBox boxes;
+    StationHarness harness(StationHarness::OverLoopbackTcp{}, 4);
+    harness.FillDocument(0);
+    harness.Invite(0, 1);
+    harness.RunUntilQuiet();
+    CVornDoc* copy = harness.At(1).document;
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(copy->HasParentTalk());
+    EXPECT_EQ(copy->GetNetDoc().GetParentTalk()->GetKind(), TalkKindTcp);
+    CVornDoc& owner = *harness.At(0).document;
+    {
+        ScopedCurrentDocument current(&owner);
+        owner.SendPenPacket(0x123456, 9);
+        owner.ApplyPenSetting(0x123456, 9);
+    }
+    harness.RunUntilQuiet();
+    ExpectAgree(harness, {0, 1}, 4, false);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(harness.TransferDirectory()));
+}
+
+// With a delay on every delivery, the virtual clock counts what the links take at once.
+TEST(StationHarnessTest, ADeliveryDelayRunsTheLinksSideBySideOnAVirtualClock) {
+    StationHarness harness({-1, 0, 0}, 6);
+    harness.SetDeliveryDelay(1000);
+    const std::uint64_t start = harness.VirtualTime();
+    // One pen packet from the owner reaches both copies one delay later, not two.
+    CVornDoc& owner = *harness.At(0).document;
+    {
+        ScopedCurrentDocument current(&owner);
+        owner.SendPenPacket(0x654321, 4);
+        owner.ApplyPenSetting(0x654321, 4);
+    }
+    EXPECT_EQ(harness.RunUntilQuiet(), 2);
+    EXPECT_EQ(harness.VirtualTime() - start, 1000u);
+    ExpectAgree(harness, {0, 1, 2}, 6);
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/Diagnostics.h"
 #include "platform/MessageBox.h"
 #include "platform/RecordingMessageQueue.h"
+#include "tests/support/FakeSocketsLoaded.h"
 #include "tests/support/NetStationHarness.h"
 
 #include <functional>
@@ -95,9 +96,9 @@ Bytes AnsConnect(DWORD linkId) {
 class TalkNDDETest : public ::testing::Test {
 protected:
     TalkNDDETest() {
-        network.AddName("alpha", {"10.0.0.1", 1879});
-        network.AddName("beta", {"10.0.0.2", 1879});
-        network.AddName("mallory", {"10.0.0.3", 1879});
+        resolver.AddName("alpha", {"127.0.0.1", 1879});
+        resolver.AddName("beta", {"127.0.0.1", 1880});
+        resolver.AddName("mallory", {"127.0.0.1", 1881});
         a.station.Ndde().SetLibrary(&agentA);
         b.station.Ndde().SetLibrary(&agentB);
     }
@@ -147,9 +148,10 @@ protected:
     CRecordingMessageBox boxes;
     CRecordingMessageQueue queue;
     NetTestWorld world;
-    CDdeNetwork network;
-    FailingAgent agentA{network, "alpha", "10.0.0.1", 1879};
-    FailingAgent agentB{network, "beta", "10.0.0.2", 1879};
+    FakeSocketsLoaded sockets;
+    CTableDdeResolver resolver;
+    FailingAgent agentA{"alpha", 1879, resolver};
+    FailingAgent agentB{"beta", 1880, resolver};
     TestStation a;
     TestStation b;
     CTalkNDDE* accepted = nullptr;
@@ -342,7 +344,7 @@ TEST_F(TalkNDDETest, PokesThatAreNoWholePacketAreRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         a.handlers.calls.clear();
-        CDdeAgent peer(network, "mallory", "10.0.0.3", 1879);
+        CDdeAgent peer("mallory", 1881, resolver);
         DWORD instance = 0;
         peer.DdeInitialize(
             &instance,
@@ -385,14 +387,15 @@ TEST_F(TalkNDDETest, APeerChoosesNeitherWhereTheAnswerGoesNorWhichTalkItTakes) {
     CONVINFO info;
     ASSERT_TRUE(agentA.DdeQueryConvInfo(opened[0], 0, &info));
     EXPECT_EQ(info.partner.identity, agentB.Identity());
-    EXPECT_EQ(info.partner.address, "10.0.0.2");
+    EXPECT_EQ(info.partner.address, "127.0.0.1");
+    EXPECT_EQ(info.partner.port, 1880);
     EXPECT_EQ(opened[1], 0u);
     a.handlers.during.clear();
 
     // Another agent answers for B's pending talk by naming its link: refused, B's talk stays
     // and the arriving one goes once.
     auto* pending = static_cast<CTalkNDDE*>(b.app.GetPendingTalks().GetHead());
-    CDdeAgent mallory(network, "mallory", "10.0.0.3", 1879);
+    CDdeAgent mallory("mallory", 1881, resolver);
     DWORD instance = 0;
     mallory.DdeInitialize(
         &instance, [](UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, DWORD, DWORD) { return HDDEDATA{0}; },

@@ -5,10 +5,14 @@
 #include "platform/Clipboard.h"
 #include "platform/DdeFrame.h"
 #include "platform/Diagnostics.h"
+#include "platform/ManualTimerClock.h"
 #include "platform/RecordingMessageQueue.h"
+#include "tests/support/FakeSocketsLoaded.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -70,9 +74,10 @@ TEST(DdeFrameTest, FramesHaveTheirBytesAndReadBack) {
 
 // A station's agent with one instance whose callback records what reaches it.
 struct AgentStation {
-    AgentStation(CDdeNetwork& network, const std::string& name, const std::string& address)
-        : agent(network, name, address, 1879) {
-        network.AddName(name, {address, 1879});
+    AgentStation(CTableDdeResolver& resolver, const std::string& name, WORD port)
+        : agent(name, port, resolver) {
+        EXPECT_TRUE(agent.IsListening());
+        resolver.AddName(name, {"127.0.0.1", port});
         EXPECT_EQ(agent.DdeInitialize(
                       &instance,
                       [this](UINT type, UINT, HCONV conversation, HSZ, HSZ, HDDEDATA data, DWORD,
@@ -139,9 +144,11 @@ protected:
 
     CDiagnosticCapture diagnostics;
     CRecordingMessageQueue queue;
-    CDdeNetwork network;
-    AgentStation a{network, "alpha", "10.0.0.1"};
-    AgentStation b{network, "beta", "10.0.0.2"};
+    FakeSocketsLoaded sockets;
+    CFakeWinSock& fake = sockets.fake;
+    CTableDdeResolver resolver;
+    AgentStation a{resolver, "alpha", 1879};
+    AgentStation b{resolver, "beta", 1880};
 };
 
 TEST_F(DdeAgentTest, CallbacksRunFromTheLoopAndPokesArriveInOrder) {
@@ -163,17 +170,69 @@ TEST_F(DdeAgentTest, CallbacksRunFromTheLoopAndPokesArriveInOrder) {
     CONVINFO info;
     ASSERT_TRUE(a.agent.DdeQueryConvInfo(conversation, 0, &info));
     EXPECT_EQ(info.partner.identity, b.agent.Identity());
-    EXPECT_EQ(info.partner.address, "10.0.0.2");
-    // The serving side sees the opener's agent.
+    EXPECT_EQ(info.partner.address, "127.0.0.1");
+    EXPECT_EQ(info.partner.port, 1880);
+    // The serving side sees the opener's agent: where its link came from, the port it named.
     ASSERT_TRUE(b.agent.DdeQueryConvInfo(b.agent.NewestServingConversation(), 0, &info));
     EXPECT_EQ(info.partner.identity, a.agent.Identity());
-    EXPECT_EQ(info.partner.address, "10.0.0.1");
+    EXPECT_EQ(info.partner.address, "127.0.0.1");
     EXPECT_EQ(info.partner.port, 1879);
+    // Each conversation is a link of its own between the two agents.
+    const winsock::SOCKET link = a.agent.SocketOf(conversation);
+    EXPECT_EQ(fake.PeerOf(link), b.agent.SocketOf(b.agent.NewestServingConversation()));
     // A disconnect reaches the other side's callback once.
     EXPECT_TRUE(a.agent.DdeDisconnect(conversation));
     queue.DeliverAll();
     EXPECT_EQ(b.Count(XTYP_DISCONNECT), 1);
     EXPECT_EQ(a.Count(XTYP_DISCONNECT), 0);
+    EXPECT_FALSE(fake.IsOpen(link));
+    EXPECT_EQ(fake.OpenCount(), 2); // the two listeners
+}
+
+TEST_F(DdeAgentTest, ALinkThatCannotBeMadeOrBreaksFailsItsTransactionsAndEnds) {
+    b.Serve();
+    // Refused: nobody listens where the name leads.
+    resolver.AddName("gone", {"127.0.0.1", 1999});
+    const HCONV refused = a.ConnectTo("gone");
+    Poke(refused, {1});
+    queue.DeliverAll();
+    ASSERT_EQ(a.calls.size(), 2u);
+    EXPECT_EQ(a.calls[0].type, XTYP_XACT_COMPLETE);
+    EXPECT_EQ(a.calls[0].status, 0u);
+    EXPECT_EQ(a.calls[1].type, XTYP_DISCONNECT);
+    EXPECT_EQ(a.calls[1].conversation, refused);
+    // Reset under a standing conversation: both ends learn of it once.
+    a.calls.clear();
+    const HCONV conversation = a.ConnectTo("beta");
+    queue.DeliverAll();
+    ASSERT_EQ(b.Count(XTYP_CONNECT_CONFIRM), 1);
+    fake.SetSendLimit(a.agent.SocketOf(conversation), 0);
+    Poke(conversation, {2}); // held: the socket takes nothing
+    fake.Reset(b.agent.SocketOf(b.agent.NewestServingConversation()));
+    queue.DeliverAll();
+    EXPECT_EQ(a.Count(XTYP_XACT_COMPLETE), 1);
+    EXPECT_EQ(a.calls.back().type, XTYP_DISCONNECT);
+    EXPECT_TRUE(b.received.empty());
+    EXPECT_EQ(fake.OpenCount(), 2);
+}
+
+TEST_F(DdeAgentTest, FramesHeldBySocketThatWouldBlockGoWhenItTakesDataAgain) {
+    b.Serve();
+    const HCONV conversation = a.ConnectTo("beta");
+    queue.DeliverAll();
+    const winsock::SOCKET link = a.agent.SocketOf(conversation);
+    fake.SetSendLimit(link, 0);
+    for (BYTE i = 0; i < 3; ++i)
+        Poke(conversation, {i});
+    queue.DeliverAll();
+    EXPECT_TRUE(b.received.empty());
+    // A few bytes at a time from now on, the reader takes the frames whole.
+    fake.MakeWritable(link, 5);
+    queue.DeliverAll();
+    fake.MakeWritable(link, -1);
+    queue.DeliverAll();
+    EXPECT_EQ(b.received, (std::vector<Bytes>{{0}, {1}, {2}}));
+    EXPECT_EQ(a.Count(XTYP_XACT_COMPLETE), 3);
 }
 
 TEST_F(DdeAgentTest, ConversationsWithoutShareServiceOrComputerAreRefused) {
@@ -248,9 +307,9 @@ TEST_F(DdeAgentTest, ABadFrameEndsItsConversationWithNothingDelivered) {
         queue.DeliverAll();
         ASSERT_EQ(b.received.size(), 1u);
         b.received.clear();
-        const HCONV serving = b.agent.NewestServingConversation();
         const std::size_t bad = b.agent.BadFrames().size();
-        b.agent.InjectBytes(serving, c.bytes);
+        // On the wire, as from the opener's agent.
+        fake.Write(a.agent.SocketOf(conversation), c.bytes);
         queue.DeliverAll();
         EXPECT_EQ(b.agent.BadFrames().size(), bad + 1);
         EXPECT_TRUE(b.received.size() <= 1u); // only the whole good poke before the bad bytes
@@ -258,6 +317,7 @@ TEST_F(DdeAgentTest, ABadFrameEndsItsConversationWithNothingDelivered) {
         // The opener learns of the end too; its conversation is gone.
         CONVINFO info;
         EXPECT_FALSE(a.agent.DdeQueryConvInfo(conversation, 0, &info));
+        EXPECT_EQ(fake.OpenCount(), 2);
     }
 }
 
@@ -285,13 +345,102 @@ TEST_F(DdeAgentTest, HandlesAreSerialsAndCountedOnce) {
 }
 
 TEST_F(DdeAgentTest, TheNodeNameIsTheFirstLabelOfAtMostFifteen) {
-    CDdeAgent agent(network, "averyveryverylongname.example.org", "10.0.0.9", 1879);
+    CDdeAgent agent("averyveryverylongname.example.org", 1890, resolver);
     char name[NDdeNodeNameSize] = {};
     ASSERT_EQ(agent.NDdeGetNodeName(name, sizeof name), NDDE_NO_ERROR);
     EXPECT_STREQ(name, "averyveryverylo");
-    CDdeAgent taken(network, "other", "10.0.0.9", 1879);
+    CDdeAgent taken("other", 1890, resolver);
     EXPECT_FALSE(taken.IsListening());
     EXPECT_TRUE(agent.IsListening());
+}
+
+// A resolver whose answers come only when the test releases them, as a name service's do.
+class LateResolver final : public CDdeResolver {
+public:
+    void Start(unsigned ticket, const std::string&) override { started.push_back(ticket); }
+    std::optional<Answer> TakeAnswer() override {
+        ++asked;
+        if (released.empty())
+            return std::nullopt;
+        Answer answer = released.front();
+        released.erase(released.begin());
+        return answer;
+    }
+    bool AnswersLater() const override { return true; }
+    std::vector<unsigned> started;
+    std::vector<Answer> released;
+    int asked = 0;
+};
+
+TEST_F(DdeAgentTest, ANameThatTakesTimeIsCollectedOnTheAgentsTimerThenTheTimerStops) {
+    CManualTimerClock clock;
+    b.Serve();
+    LateResolver late;
+    // The station's agent asks the late resolver instead.
+    CDdeAgent agent("slow2", 1886, late);
+    DWORD instance = 0;
+    int disconnects = 0;
+    agent.DdeInitialize(
+        &instance,
+        [&](UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA, DWORD, DWORD) -> HDDEDATA {
+            disconnects += type == XTYP_DISCONNECT ? 1 : 0;
+            return 0;
+        },
+        DdeTransportFlags, 0);
+    const HCONV found =
+        agent.DdeConnect(instance, agent.DdeCreateStringHandle(instance, "beta\\NDDE$", CP_WINANSI),
+                         agent.DdeCreateStringHandle(instance, "TANDRIL$", CP_WINANSI), nullptr);
+    const HCONV missing = agent.DdeConnect(
+        instance, agent.DdeCreateStringHandle(instance, "nowhere\\NDDE$", CP_WINANSI),
+        agent.DdeCreateStringHandle(instance, "TANDRIL$", CP_WINANSI), nullptr);
+    ASSERT_EQ(late.started, (std::vector<unsigned>{found, missing}));
+    queue.DeliverAll();
+    EXPECT_EQ(b.Count(XTYP_CONNECT), 0);
+    clock.Advance(50);
+    queue.DeliverAll();
+    const int polls = late.asked;
+    EXPECT_GT(polls, 1); // the timer looked again
+    late.released.push_back({found, DdeEndpoint{"127.0.0.1", 1880}});
+    late.released.push_back({missing, std::nullopt});
+    clock.Advance(20);
+    queue.DeliverAll();
+    EXPECT_EQ(b.Count(XTYP_CONNECT_CONFIRM), 1);
+    EXPECT_EQ(disconnects, 1); // the name no computer has
+    // Nothing is waited for any more: the timer stopped.
+    const int after = late.asked;
+    clock.Advance(100);
+    EXPECT_EQ(late.asked, after);
+}
+
+TEST(DdeResolverTest, NamesAreFoundWithoutCaseAndTheSystemsOwnNamesAnswerAtOnce) {
+    CTableDdeResolver table;
+    table.AddName("Alpha", {"10.0.0.1", 1879});
+    table.Start(1, "ALPHA");
+    table.Start(2, "beta");
+    EXPECT_EQ(table.TakeAnswer()->endpoint, (DdeEndpoint{"10.0.0.1", 1879}));
+    EXPECT_EQ(table.TakeAnswer()->endpoint, std::nullopt);
+    EXPECT_FALSE(table.TakeAnswer());
+
+    CSystemDdeResolver system("Station.example.org", 20701);
+    for (const char* own : {"station.example.org", "STATION", "localhost"})
+        system.Start(7, own);
+    for (int i = 0; i < 3; ++i) {
+        const auto answer = system.TakeAnswer();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->ticket, 7u);
+        EXPECT_EQ(answer->endpoint, (DdeEndpoint{"127.0.0.1", 20701}));
+    }
+    // Any other name goes to the worker; its answer comes later.
+    system.Start(8, "127.0.0.2");
+    std::optional<CDdeResolver::Answer> answer;
+    for (int i = 0; i < 500 && !answer; ++i) {
+        answer = system.TakeAnswer();
+        if (!answer)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->ticket, 8u);
+    EXPECT_EQ(answer->endpoint, (DdeEndpoint{"127.0.0.2", 20701}));
 }
 
 } // namespace

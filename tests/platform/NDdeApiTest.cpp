@@ -3,6 +3,8 @@
 
 #include "platform/Ddeml.h"
 #include "platform/Diagnostics.h"
+#include "platform/PosixWinSock.h"
+#include "platform/SocketReadiness.h"
 
 #include <arpa/inet.h>
 #include <cstring>
@@ -39,6 +41,10 @@ struct TakenPort {
 
 TEST(NDdeApiTest, LoadsWhereItsAgentCanListenAndOnce) {
     CDiagnosticCapture diagnostics;
+    CPollSocketReadiness readiness;
+    CPosixWinSock sockets(readiness);
+    CWinSockLibrary* previous = SetWinSockLibrary(&sockets);
+    ASSERT_TRUE(LoadWinSock());
     TakenPort taken;
     SetNDdeApiPort(taken.port);
     EXPECT_FALSE(LoadNDdeApi());
@@ -55,9 +61,24 @@ TEST(NDdeApiTest, LoadsWhereItsAgentCanListenAndOnce) {
     char name[NDdeNodeNameSize] = {};
     EXPECT_EQ(library->NDdeGetNodeName(name, sizeof name), NDDE_NO_ERROR);
     EXPECT_GT(std::strlen(name), 0u);
+    // The agent listens through the sockets library, on every address.
+    EXPECT_EQ(sockets.SocketCount(), 1u);
     FreeNDdeApi();
     EXPECT_FALSE(IsNDdeApiLoaded());
+    EXPECT_EQ(sockets.SocketCount(), 0u);
     SetNDdeApiPort(NDdeDefaultPort);
+    FreeWinSock();
+    SetWinSockLibrary(previous);
+}
+
+TEST(NDdeApiTest, ThePeerPortComesFromItsVariableWhenThatNamesAPort) {
+    const struct {
+        const char* text;
+        WORD port;
+    } cases[] = {{nullptr, 1879}, {"", 1879},    {"20701", 20701}, {"0", 1879},
+                 {"65536", 1879}, {"12x", 1879}, {"-5", 1879},     {"65535", 65535}};
+    for (const auto& c : cases)
+        EXPECT_EQ(NDdePeerPort(c.text, 1879), c.port) << (c.text ? c.text : "(unset)");
 }
 
 } // namespace

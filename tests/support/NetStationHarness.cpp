@@ -4,6 +4,7 @@
 #include "model/FontTable.h"
 #include "net/NetPacket.h"
 #include "net/TalkMonitor.h"
+#include "net/TransportStartup.h"
 
 NetTestWorld::NetTestWorld()
     : m_appScope(m_app), m_brushScope(m_brushes), m_wheelScope(wheel),
@@ -59,6 +60,16 @@ std::vector<std::uint8_t> ByteAndText(BYTE value, std::string_view text) {
 }
 
 TestStation::TestStation() = default;
+
+void TestStation::StopTransports() {
+    CObList& pending = app.GetPendingTalks();
+    while (!pending.IsEmpty()) {
+        auto* talk = static_cast<CTalk*>(pending.RemoveHead());
+        talk->Disconnect();
+        delete talk;
+    }
+    ExitTalkTransports(station);
+}
 
 TestStation::~TestStation() {
     // Talks first (as a document's close disconnects and deletes them), then the documents.

@@ -91,6 +91,9 @@ public:
 
     // Whether the talk is still on a list of this station.
     bool Has(const CTalk* talk);
+    // The talks of the pending list go first, with their links, as the documents' close
+    // would; then the station's transports stop.
+    void StopTransports();
 
     CRecordingNetAppServices app;
     CRecordingTalkHandlers handlers;

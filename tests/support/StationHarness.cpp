@@ -8,8 +8,18 @@
 #include "model/Diagram.h"
 #include "model/FontTable.h"
 #include "model/UndoJournal.h"
+#include "net/NddeTransport.h"
 #include "net/TalkMonitor.h"
+#include "net/TalkNDDE.h"
+#include "net/TalkTCP.h"
+#include "net/TransportStartup.h"
+#include "platform/DdeAgent.h"
+#include "platform/PosixWinSock.h"
+#include "platform/RecordingMessageQueue.h"
+#include "platform/SocketReadiness.h"
 #include "tests/support/ArchiveFuzzInput.h"
+#include "tests/support/FakeSocketsLoaded.h"
+#include "tests/support/TcpTestStation.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -48,6 +58,57 @@ public:
 private:
     StationHarness& m_harness;
 };
+
+struct StationHarness::Carrier {
+    explicit Carrier(bool overTcp) : tcp(overTcp) {
+        if (tcp) {
+            posix = std::make_unique<CPosixWinSock>(readiness);
+            previous = SetWinSockLibrary(posix.get());
+            LoadWinSock();
+        } else {
+            fake = std::make_unique<FakeSocketsLoaded>();
+        }
+    }
+    ~Carrier() {
+        agents.clear();
+        windows.clear();
+        if (tcp) {
+            FreeWinSock();
+            SetWinSockLibrary(previous);
+        }
+    }
+    Carrier(const Carrier&) = delete;
+    Carrier& operator=(const Carrier&) = delete;
+
+    bool tcp;
+    CRecordingMessageQueue queue;
+    CPollSocketReadiness readiness;
+    std::unique_ptr<CPosixWinSock> posix;
+    CWinSockLibrary* previous = nullptr;
+    std::unique_ptr<FakeSocketsLoaded> fake;
+    CTableDdeResolver resolver;
+    std::vector<std::unique_ptr<CDdeAgent>> agents;
+    std::vector<std::unique_ptr<CSocketWindow>> windows;
+};
+
+namespace {
+
+CTalk* NewCarrierTalk(const StationHarness::Carrier& carrier, CNetStation& station) {
+    if (carrier.tcp)
+        return new CTalkTCP(station);
+    return new CTalkNDDE(station);
+}
+
+int CarrierTransport(const StationHarness::Carrier& carrier) {
+    return carrier.tcp ? TransportTcp : TransportNetDde;
+}
+
+// Where a station is reached: its computer over network DDE, the other station over TCP.
+std::string CarrierAddress(const StationHarness::Carrier& carrier, const std::string& name) {
+    return carrier.tcp ? "127.0.0.1" : "\\\\" + name;
+}
+
+} // namespace
 
 StationHarness::Station::Station(std::size_t index) : name("station " + std::to_string(index)) {}
 
@@ -121,7 +182,9 @@ CVornDoc* StationHarness::MakeDocument(std::size_t i) {
     return raw;
 }
 
-CTestTalk* StationHarness::MakeTalk(std::size_t i) {
+CTalk* StationHarness::MakeTalk(std::size_t i) {
+    if (m_carrier)
+        return NewCarrierTalk(*m_carrier, m_stations[i]->station);
     auto* talk = new CTestTalk(m_stations[i]->station);
     talk->localName = m_stations[i]->name.c_str();
     talk->handle = talk->outgoingHandle = m_nextHandle++;
@@ -166,7 +229,11 @@ void StationHarness::Join(std::size_t i, std::size_t parent, JoinWay way) {
 StationHarness::~StationHarness() {
     m_links.clear();
     m_dials.clear();
+    if (m_carrier)
+        for (auto& station : m_stations)
+            ExitTalkTransports(station->station);
     m_stations.clear();
+    m_carrier.reset();
     m_dialogScope.reset();
     m_world.reset();
     if (m_oldTmpDir)
@@ -190,12 +257,20 @@ void StationHarness::Invite(std::size_t at, std::size_t with) {
     GiveFontsWidthTables();
     CVornDoc& document = *m_stations[at]->document;
     ScopedCurrentDocument current(&document);
-    document.ShareWith(TransportTcp, m_stations[with]->name.c_str());
+    if (m_carrier)
+        document.ShareWith(CarrierTransport(*m_carrier),
+                           CarrierAddress(*m_carrier, m_stations[with]->name).c_str());
+    else
+        document.ShareWith(TransportTcp, m_stations[with]->name.c_str());
 }
 
 void StationHarness::Open(std::size_t at, std::size_t host) {
     GiveFontsWidthTables();
-    m_stations[at]->app.Connect(TalkKindTcp, m_stations[host]->name.c_str());
+    if (m_carrier)
+        m_stations[at]->app.Connect(static_cast<WORD>(CarrierTransport(*m_carrier)),
+                                    CarrierAddress(*m_carrier, m_stations[host]->name).c_str());
+    else
+        m_stations[at]->app.Connect(TalkKindTcp, m_stations[host]->name.c_str());
 }
 
 void StationHarness::FillDocument(std::size_t i) {
@@ -262,6 +337,7 @@ bool StationHarness::OpenDials() {
                 if (onSent)
                     onSent(raw->station[side], raw->station[1 - side], copy);
                 raw->queue[side].push_back(std::move(copy));
+                raw->due[side].push_back(m_now + m_delay);
             };
         }
         m_links.push_back(std::move(link));
@@ -301,6 +377,10 @@ bool StationHarness::DeliverOne(Link& link, int side) {
         return false;
     const std::vector<std::uint8_t> packet = std::move(link.queue[side].front());
     link.queue[side].pop_front();
+    if (!link.due[side].empty()) {
+        m_now = std::max(m_now, link.due[side].front());
+        link.due[side].pop_front();
+    }
     auto* to = static_cast<CTestTalk*>(link.end[1 - side]->Get());
     if (!to)
         return true;
@@ -318,6 +398,8 @@ bool StationHarness::DeliverOne(Link& link, int side) {
 }
 
 int StationHarness::RunUntilQuiet() {
+    if (m_carrier)
+        return RunCarrierUntilQuiet();
     int delivered = 0;
     for (;;) {
         bool progress = OpenDials();
@@ -327,15 +409,16 @@ int StationHarness::RunUntilQuiet() {
                 if (link->up && !link->queue[side].empty() && link->end[1 - side]->IsAlive())
                     waiting.emplace_back(link.get(), side);
         if (!waiting.empty()) {
-            const auto& [link, side] = waiting[std::uniform_int_distribution<std::size_t>(
-                0, waiting.size() - 1)(m_random)];
+            const auto [link, side] = PickWaiting(waiting);
             delivered += DeliverOne(*link, side) ? 1 : 0;
             continue;
         }
         for (auto& link : m_links)
             for (int side = 0; side < 2; ++side)
-                if (link->up && !link->end[1 - side]->IsAlive())
+                if (link->up && !link->end[1 - side]->IsAlive()) {
                     link->queue[side].clear();
+                    link->due[side].clear();
+                }
         progress = CloseHalfLinks() || progress;
         if (progress)
             continue;
@@ -432,5 +515,84 @@ void StationHarness::DropLinkToParent(std::size_t i) {
             station.handlers.DisconnectHandler(station.station, TalkKindTcp, at[side]->GetHandle());
         }
         return;
+    }
+}
+
+std::pair<StationHarness::Link*, int>
+StationHarness::PickWaiting(const std::vector<std::pair<Link*, int>>& waiting) {
+    if (m_delay == 0)
+        return waiting[std::uniform_int_distribution<std::size_t>(0, waiting.size() - 1)(m_random)];
+    // The earliest due; links due together in the order found.
+    return *std::min_element(waiting.begin(), waiting.end(), [](const auto& a, const auto& b) {
+        return a.first->due[a.second].front() < b.first->due[b.second].front();
+    });
+}
+
+// --- Over network DDE and over loopback TCP ----------------------------------------------------
+
+bool StationHarness::IsOverNetDde() const {
+    return m_carrier && !m_carrier->tcp;
+}
+
+StationHarness::StationHarness(OverNetDde, const std::vector<int>& parents, std::uint32_t seed,
+                               bool filled)
+    : m_world(std::make_unique<World>()), m_carrier(std::make_unique<Carrier>(false)),
+      m_random(seed) {
+    MakeStations(parents.size());
+    StartCarrier();
+    if (filled)
+        FillDocument(0);
+    for (std::size_t i = 0; i < parents.size(); ++i)
+        if (parents[i] >= 0)
+            Join(i, static_cast<std::size_t>(parents[i]), JoinWay::invite);
+}
+
+StationHarness::StationHarness(OverLoopbackTcp, std::uint32_t seed)
+    : m_world(std::make_unique<World>()), m_carrier(std::make_unique<Carrier>(true)),
+      m_random(seed) {
+    MakeStations(2);
+    StartCarrier();
+}
+
+void StationHarness::StartCarrier() {
+    const WORD ports[2] = {FreeLoopbackPort(), FreeLoopbackPort()};
+    for (std::size_t i = 0; i < m_stations.size(); ++i) {
+        Station& station = *m_stations[i];
+        if (m_carrier->tcp) {
+            m_carrier->windows.push_back(std::make_unique<CSocketWindow>(station.station));
+            station.station.Tcp().SetPorts(ports[i], ports[1 - i]);
+            InitTalkTransports(station.station, m_carrier->windows.back()->GetSafeHwnd());
+            // Links to the station's own address: no Nagle delay, as the program has it.
+            station.app.SetHostStrings(station.name.c_str(), "127.0.0.1");
+            continue;
+        }
+        const auto port = static_cast<WORD>(1879 + i);
+        m_carrier->agents.push_back(
+            std::make_unique<CDdeAgent>(station.name, port, m_carrier->resolver));
+        m_carrier->resolver.AddName(station.name, {"127.0.0.1", port});
+        station.station.Ndde().SetLibrary(m_carrier->agents.back().get());
+        InitTalkTransports(station.station, nullptr);
+    }
+}
+
+int StationHarness::RunUntil(const std::function<bool()>& done) {
+    return m_carrier ? RunCarrierUntilQuiet(done) : RunUntilQuiet();
+}
+
+int StationHarness::RunCarrierUntilQuiet(const std::function<bool()>& done) {
+    int delivered = 0;
+    for (;;) {
+        while (m_carrier->queue.DeliverNext()) {
+            ++delivered;
+            m_carrier->queue.ClearRecords();
+            if (done && done())
+                return delivered;
+        }
+        if (m_carrier->tcp && m_carrier->readiness.Pump(20) > 0)
+            continue;
+        // Nothing in flight: let the timers that are due run, then look again.
+        m_world->Ticks(1);
+        if (m_carrier->queue.PendingCount() == 0)
+            return delivered;
     }
 }

@@ -75,6 +75,30 @@ public:
                    const std::vector<JoinWay>& ways = {}, bool filled = false);
     // count stations, the owner's document open, nobody joined: a test drives the joins.
     StationHarness(std::size_t count, std::uint32_t seed);
+
+    // --- Over network DDE and over loopback TCP ---
+    // As the first form, but the stations reach each other as computers do over network DDE:
+    // CTalkNDDE talks, a DDE agent per station named as the station ("station N") on the
+    // in-memory sockets library, the transport started on it; links are opened over the
+    // Workgroups transport. The pump delivers the posted messages (the agents' work and their
+    // sockets' notifications) in the order they were posted: the seed plays no part in it.
+    struct OverNetDde {};
+    StationHarness(OverNetDde, const std::vector<int>& parents, std::uint32_t seed,
+                   bool filled = false);
+    // Two stations over CTalkNDDE's sibling, CTalkTCP, on real loopback sockets (each station
+    // listens on a free port and dials the other's); nobody joined: a test drives the join.
+    // The pump runs until no message waits and no socket has anything for 20 ms.
+    struct OverLoopbackTcp {};
+    struct Carrier; // the sockets and transports of these forms
+    StationHarness(OverLoopbackTcp, std::uint32_t seed);
+    bool IsOverNetDde() const;
+
+    // --- Delivery with a delay ---
+    // The test links deliver each packet delay microseconds of a virtual clock after it was
+    // sent, all links at once, in the order they fall due (0: the seed's order, no clock).
+    void SetDeliveryDelay(std::uint64_t delay) { m_delay = delay; }
+    // The virtual clock: the time the last packet delivered fell due.
+    std::uint64_t VirtualTime() const { return m_now; }
     ~StationHarness();
     StationHarness(const StationHarness&) = delete;
     StationHarness& operator=(const StationHarness&) = delete;
@@ -98,6 +122,8 @@ public:
     // Delivers, link by link in an order drawn from the seed (each link in its own order),
     // until no packet waits and no timer is due. Answers the packets delivered.
     int RunUntilQuiet();
+    // As RunUntilQuiet, but over network DDE or loopback TCP it stops as soon as done holds.
+    int RunUntil(const std::function<bool()>& done);
     // Lets ms pass on the timer wheel, delivering as it goes.
     void RunFor(int ms);
     // A burst of random input at station i, as its user would make it; written to the log.
@@ -123,6 +149,7 @@ private:
         std::shared_ptr<TalkGuard> end[2];
         std::size_t station[2];
         std::deque<std::vector<std::uint8_t>> queue[2]; // sent by end i, waiting
+        std::deque<std::uint64_t> due[2];               // when each falls due (with a delay)
         bool up = true;
     };
     struct Dial {
@@ -133,7 +160,7 @@ private:
 
     void MakeStations(std::size_t count);
     CVornDoc* MakeDocument(std::size_t i);
-    CTestTalk* MakeTalk(std::size_t i);
+    CTalk* MakeTalk(std::size_t i);
     std::size_t StationOf(const CString& address) const;
     // Links waiting dials; true when one was handled.
     bool OpenDials();
@@ -143,9 +170,16 @@ private:
     void Join(std::size_t i, std::size_t parent, JoinWay way);
 
     class World;
+    // Over network DDE or loopback TCP: the transports, then the posted messages (and
+    // sockets) until none is left.
+    void StartCarrier();
+    int RunCarrierUntilQuiet(const std::function<bool()>& done = nullptr);
+    // The link side whose packet falls due first (with a delay), else one drawn from the seed.
+    std::pair<Link*, int> PickWaiting(const std::vector<std::pair<Link*, int>>& waiting);
     TempDir m_tempDir;
     std::optional<std::string> m_oldTmpDir;
     std::unique_ptr<World> m_world;
+    std::unique_ptr<Carrier> m_carrier;
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<ScopedNetDialogs> m_dialogScope;
     std::vector<std::unique_ptr<Station>> m_stations;
@@ -155,4 +189,6 @@ private:
     DWORD m_nextHandle = 100;
     std::mt19937 m_random;
     std::string m_log;
+    std::uint64_t m_delay = 0;
+    std::uint64_t m_now = 0;
 };

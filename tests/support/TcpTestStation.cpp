@@ -32,14 +32,7 @@ void TcpTestStation::Stop() {
     if (!m_started)
         return;
     m_started = false;
-    // The talks of the lists go first, with their links, as the documents' close would.
-    CObList& pending = app.GetPendingTalks();
-    while (!pending.IsEmpty()) {
-        auto* talk = static_cast<CTalk*>(pending.RemoveHead());
-        talk->Disconnect();
-        delete talk;
-    }
-    ExitTalkTransports(station);
+    StopTransports();
 }
 
 CTalkTCP* TcpTestStation::NewestIncoming() {
