@@ -85,8 +85,6 @@ public:
         enum class Kind { None, Caps, Shift, Ctrl, Alt, Character };
         Kind kind = Kind::None;
         UINT character = 0; // for Kind::Character: what goes out as WM_CHAR
-        // Caps and Shift change what every character key shows.
-        bool RedrawsCharacterKeys() const { return kind == Kind::Caps || kind == Kind::Shift; }
     };
     // The button goes down at point. Caps toggles Caps Lock; a Shift, Ctrl or Alt key latches,
     // moves the latch to itself from the other key, or releases it when it holds it already;

@@ -102,18 +102,18 @@ protected:
         if (m_moving && (event->buttons() & Qt::LeftButton))
             move(event->globalPosition().toPoint() - m_moveOffset);
     }
-    // A window system that activates the window all the same: the main frame gets it back.
-    void changeEvent(QEvent* event) override {
-        QWidget::changeEvent(event);
-        if (m_owner && event->type() == QEvent::ActivationChange && isActiveWindow())
-            m_owner->OnActivate();
-    }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton)
             return;
         m_moving = false;
         if (m_owner)
             m_owner->OnLButtonUp();
+    }
+    // A window system that activates the window all the same: the main frame gets it back.
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (m_owner && event->type() == QEvent::ActivationChange && isActiveWindow())
+            m_owner->OnActivate();
     }
 
 private:
