@@ -101,8 +101,13 @@ protected:
     }
 
     RecordingTarget target;
-    // The keyboard holds neither the focus nor the activation; the main window keeps both.
+    // The keyboard holds neither the focus nor the activation; the main window keeps both. An
+    // X11 server hands the activation over some time after it is asked.
     void ExpectFocusInTheMainFrame(QWidget* keyboard) const {
+        RunUntil([this] {
+            return QApplication::activeWindow() == Frame().GetMainWindow() &&
+                   QApplication::focusWidget() == LocalViewWidget();
+        });
         EXPECT_FALSE(keyboard->isActiveWindow());
         EXPECT_NE(QGuiApplication::focusWindow(), keyboard->windowHandle());
         EXPECT_EQ(QApplication::activeWindow(), Frame().GetMainWindow());
