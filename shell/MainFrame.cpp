@@ -80,6 +80,9 @@ ON_UPDATE_COMMAND_UI(ID_OPEN_IMAGE, OnUpdateOpenImage)
 ON_COMMAND(ID_MAIL, OnMail)
 ON_UPDATE_COMMAND_UI(ID_MAIL, OnUpdateAlwaysEnabled)
 ON_MESSAGE(WM_MAIL_SENT, OnMailSent)
+// The on-screen keyboard.
+ON_COMMAND(ID_KEYBOARD, OnKeyboard)
+ON_UPDATE_COMMAND_UI(ID_KEYBOARD, OnUpdateKeyboard)
 END_MESSAGE_MAP()
 
 namespace {

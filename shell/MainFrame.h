@@ -10,6 +10,7 @@
 #include "platform/qt/XdgMailLibrary.h"
 #include "shell/GrabDlg.h"
 #include "shell/ImageDlg.h"
+#include "shell/KeyboardDlg.h"
 #include "shell/MDIFrameWnd.h"
 #include "shell/SideBar.h"
 #include "shell/StatusBar.h"
@@ -257,4 +258,16 @@ private:
     std::vector<std::string> m_mailCopies;
     CXdgMailLibrary m_mailLibrary;
     bool m_installedMailLibrary = false;
+
+    // --- The on-screen keyboard (MainFrameKeyboard.cpp) --------------------------------------
+public:
+    // Around a change of the active document: closes the keyboard when it is open, else opens
+    // it at its default place.
+    void OnKeyboard();
+    // Checked while the keyboard is open.
+    void OnUpdateKeyboard(CCmdUI* ui);
+    CKeyboardDlg& GetKeyboard() { return m_keyboard; }
+
+private:
+    CKeyboardDlg m_keyboard;
 };

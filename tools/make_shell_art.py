@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the shell's pictures as XPM text images into resources/shell/: the tool-bar strip
 (29 images of 16 x 15), the style-bar strip (9 images), the 14 tool cursors (32 x 32, hot spot
-in the header), the program's icon and the ring of the preview's binding strip; and the page buttons' glyphs as a monochrome BMP file.
+in the header), the program's icon and the ring of the preview's binding strip, the on-screen keyboard's backspace arrow; and the page buttons' glyphs as a monochrome BMP file.
 Run from anywhere; it rewrites the files."""
 
 import os
@@ -365,6 +365,19 @@ def wide_strip(images):
     return whole
 
 
+# The on-screen keyboard's backspace key: an arrow pointing left with its stem (17 x 9), black
+# on transparent, so the key's face shows through.
+BACKSPACE = ["    #            ", "   ##            ", "  ###            ", " ################",
+             "#################", " ################", "  ###            ", "   ##            ",
+             "    #            "]
+
+
+def backspace_arrow():
+    c = Canvas(len(BACKSPACE[0]), len(BACKSPACE), " ")
+    c.glyph(0, 0, BACKSPACE, "#")
+    return c
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_xpm(os.path.join(OUT, "toolbar.xpm"), "toolbar", strip([tool_image(i) for i in range(29)]))
@@ -387,6 +400,7 @@ def main():
     write_mono_bmp(os.path.join(OUT, "browserpage.bmp"), arrow_glyphs(PAGE_LEFT))
     write_xpm(os.path.join(OUT, "remotebar.xpm"), "remotebar", wide_strip([remote_bar_image(i) for i in range(7)]))
     write_xpm(os.path.join(OUT, "boxbar.xpm"), "boxbar", wide_strip([box_bar_image(i) for i in range(4)]))
+    write_xpm(os.path.join(OUT, "backspace.xpm"), "backspace", backspace_arrow())
 
 
 if __name__ == "__main__":
