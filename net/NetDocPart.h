@@ -239,6 +239,10 @@ private:
     std::unique_ptr<CPenRequest> m_penRequest; // null when it could not be made
 };
 
+// The text of NET_GIVE_PEN: a user name, a form feed and a station name, each as peers send
+// names (no control characters).
+bool IsPenHolderText(std::string_view text);
+
 // Takes a talk out of wherever it belongs, the talk's document current for the time: off the
 // application's pending list (answers 1), else off its document's talk list (0 when it is not
 // there); a talk of neither (an incoming link its transport holds) answers 1. A lost parent ends

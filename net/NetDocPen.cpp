@@ -24,6 +24,12 @@ CString HolderNames(const CString& user, const CString& station) {
 
 } // namespace
 
+bool IsPenHolderText(std::string_view text) {
+    const std::size_t feed = text.find('\f');
+    return feed != std::string_view::npos && IsPeerName(text.substr(0, feed)) &&
+           IsPeerName(text.substr(feed + 1));
+}
+
 BOOL CNetDocPart::RequestPen(CTalk* talk, BYTE id) {
     if (m_parentTalk) {
         if (m_penState == PenStateHolding)
@@ -147,19 +153,13 @@ void CNetDocPart::PassPenOn(BYTE releasing, bool timedOut) {
 }
 
 void CNetDocPart::SetPenHolder(const CString& names) {
+    if (!IsPenHolderText(names.View())) {
+        TRACE("Pen holder refused : not a user and a station name after a form feed\n");
+        return;
+    }
     const int feed = names.Find('\f');
-    if (feed < 0) {
-        TRACE("Pen holder refused : no form feed\n");
-        return;
-    }
-    const CString user = names.Left(feed);
-    const CString station = names.Mid(feed + 1);
-    if (!IsPeerName(user.View()) || !IsPeerName(station.View())) {
-        TRACE("Pen holder refused : not a name\n");
-        return;
-    }
-    m_holderUser = user;
-    m_holderStation = station;
+    m_holderUser = names.Left(feed);
+    m_holderStation = names.Mid(feed + 1);
     CString text;
     GetPenHolderText(text);
     SetStatusText(text.Std());

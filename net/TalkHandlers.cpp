@@ -22,8 +22,8 @@ void CTalkHandlers::OnPenRelease(CTalk* talk, BYTE cnid) {
 }
 
 void CTalkHandlers::OnPenGranted(CTalk* talk, const NetPacketReader& packet) {
-    if (packet.Text().find('\f') == std::string_view::npos) {
-        TRACE("NET_GIVE_PEN refused : no form feed\n");
+    if (!IsPenHolderText(packet.Text())) {
+        TRACE("NET_GIVE_PEN refused : not a user and a station name after a form feed\n");
         return;
     }
     CVornDoc* document = talk->GetDocument();

@@ -47,7 +47,7 @@ public:
     virtual void OnPenRequest(CTalk* talk, BYTE cnid);
     virtual void OnPenRelease(CTalk* talk, BYTE cnid);
     // At the addressed station: NET_GIVE_PEN. Forwards to the network part's TakePen; a grant
-    // without a form feed is refused.
+    // whose text is not a user and a station name after a form feed is refused.
     virtual void OnPenGranted(CTalk* talk, const NetPacketReader& packet);
 
     // --- Transfer (17 to 23) and exchange (24 to 26); the talk has a document -----------------
