@@ -128,6 +128,12 @@ int CNetDocPart::RemTalkFromDocList(CTalk* talk) {
     m_talks.RemoveAt(position);
     EndTransfer(talk);
     OnExchangeTalkGone(talk);
+    // A copy's child went, and with it the stations admitted through it: the owner is told
+    // of those (the child's own id follows from the leave or the loss).
+    if (m_parentTalk && talk != m_parentTalk && m_document.AcceptsPackets())
+        for (BYTE id = FirstJoinCnid; id <= LastJoinCnid; ++id)
+            if (id != talk->GetCnid() && talk->IsCnidBehind(id))
+                SendDelCnidFor(id, m_station.App().GetUserName(), m_parentTalk);
     if (!m_parentTalk && m_connectionCount > 0)
         --m_connectionCount;
     else

@@ -205,6 +205,8 @@ private:
     BOOL ReleasePenBy(BYTE id, bool timedOut);
     // At the owner with no connection left: the shared state ends.
     void EndSharingWhenAlone();
+    // RemoveRoutedThrough for a talk that may be off the list already; cnid is its own id.
+    void RemoveRoutedThrough(const CTalk* talk, BYTE cnid);
     Transfer* FindTransfer(CTalk* talk) const;
     // Closes and deletes talk's transfer file and forgets the transfer.
     void EndTransfer(CTalk* talk);

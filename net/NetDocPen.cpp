@@ -224,8 +224,18 @@ void CNetDocPart::StopPenCountdown() {
 
 void CNetDocPart::RemoveParticipant(BYTE cnid) {
     TRACE("Participant %d left\n", cnid);
-    if (m_parentTalk)
-        return; // only the owner keeps the table
+    if (m_parentTalk) {
+        // Only the owner keeps the table: it learns that the station behind this copy is gone.
+        if (IsJoinCnid(cnid) && m_document.AcceptsPackets())
+            SendDelCnidFor(cnid, m_station.App().GetUserName(), m_parentTalk);
+        return;
+    }
+    // A child that leaves takes the stations behind it along.
+    if (CTalk* route = m_nodes.GetRoute(cnid);
+        route && (m_talks.IsEmpty() || !m_talks.Find(route))) {
+        RemoveRoutedThrough(route, cnid);
+        return;
+    }
     if (cnid != NodeTable::kOwnerId && m_nodes.GetHolder().id == cnid)
         PassPenOn(cnid);
     m_nodes.Remove(cnid);
@@ -235,14 +245,19 @@ void CNetDocPart::RemoveParticipant(BYTE cnid) {
 }
 
 void CNetDocPart::RemoveRoutedThrough(CTalk* talk) {
-    if (m_parentTalk || !talk)
+    if (talk)
+        RemoveRoutedThrough(talk, talk->GetCnid());
+}
+
+void CNetDocPart::RemoveRoutedThrough(const CTalk* talk, BYTE cnid) {
+    if (m_parentTalk)
         return;
     // The talk's own station is reached through it, whatever the table recorded.
-    if (m_nodes.IsValid(talk->GetCnid()) && !m_nodes.GetRoute(talk->GetCnid()))
-        m_nodes.SetRoute(talk->GetCnid(), talk);
+    if (m_nodes.IsValid(cnid) && !m_nodes.GetRoute(cnid))
+        m_nodes.SetRoute(cnid, const_cast<CTalk*>(talk));
     const NodeTable::Entry holder = m_nodes.GetHolder();
     const bool held = m_nodes.IsValid(holder.id) && m_nodes.GetRoute(holder.id) == talk;
-    TRACE("Participants behind %d left : %d\n", talk->GetCnid(), m_nodes.RemoveRoutedThrough(talk));
+    TRACE("Participants behind %d left : %d\n", cnid, m_nodes.RemoveRoutedThrough(talk));
     if (held)
         PassPenOn(holder.id);
     EndSharingWhenAlone();
