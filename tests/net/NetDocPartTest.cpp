@@ -61,6 +61,15 @@ protected:
         Net().AddConnection();
         return talk;
     }
+    // Ann (2) holds the pen that the owner gave back, Bo (3) waits for it.
+    std::pair<CTestTalk*, CTestTalk*> AnnHoldsBoWaits() {
+        CTestTalk* a = Admit("alpha", "Ann");
+        CTestTalk* b = Admit("beta", "Bo");
+        Net().OnGetPen();
+        handlers.OnPenRequest(a, 2);
+        handlers.OnPenRequest(b, 3);
+        return {a, b};
+    }
     // The pen-token button states shown since the last call, in order.
     std::vector<int> TakeButtons() {
         std::vector<int> states;
@@ -402,15 +411,11 @@ TEST_F(CNetDocTest, TwoRequestsWhileAThirdHoldsAreGrantedInSlotOrder) {
 }
 
 TEST_F(CNetDocTest, AReleaseWithNobodyWaitingGoesToTheEarlierReleaserWhileItIsAParticipant) {
-    CTestTalk* a = Admit("alpha", "Ann");
-    CTestTalk* b = Admit("beta", "Bo");
+    const auto [a, b] = AnnHoldsBoWaits();
     CTestTalk* c = Admit("gamma", "Cy");
-    Net().OnGetPen();
-    handlers.OnPenRequest(a, 2);
-    handlers.OnPenRequest(b, 3);
     handlers.OnPenRelease(a, 2); // to the waiting B
     handlers.OnPenRelease(b, 3); // nobody waits: back to A, who gave it back before
-    EXPECT_EQ(Grants(c), (std::vector<int>{2, 3, 2}));
+    EXPECT_EQ(Grants(a), (std::vector<int>{2, 3, 2}));
     EXPECT_EQ(Net().Nodes().GetHolder().id, 2);
 
     // Once the earlier releaser has gone, a release leaves the pen free; the next request is
@@ -427,11 +432,7 @@ TEST_F(CNetDocTest, AReleaseWithNobodyWaitingGoesToTheEarlierReleaserWhileItIsAP
 }
 
 TEST_F(CNetDocTest, AHolderThatLeavesPassesThePenOnBeforeItsSlotIsCleared) {
-    CTestTalk* a = Admit("alpha", "Ann");
-    CTestTalk* b = Admit("beta", "Bo");
-    Net().OnGetPen();
-    handlers.OnPenRequest(a, 2);
-    handlers.OnPenRequest(b, 3);
+    const auto [a, b] = AnnHoldsBoWaits();
     handlers.CloseTalk(a, a->handle, "left");
     EXPECT_EQ(Grants(b), (std::vector<int>{2, 3}));
     EXPECT_FALSE(Net().Nodes().IsValid(2));
@@ -707,11 +708,7 @@ TEST_F(CNetDocTest, TheTableNamesWhoReallyHoldsThePen) {
 }
 
 TEST_F(CNetDocTest, IdleStationsDoNotPassThePenBackAndForth) {
-    CTestTalk* a = Admit("alpha", "Ann");
-    CTestTalk* b = Admit("beta", "Bo");
-    Net().OnGetPen();
-    handlers.OnPenRequest(a, 2);
-    handlers.OnPenRequest(b, 3);
+    const auto [a, b] = AnnHoldsBoWaits();
     handlers.OnPenRelease(a, 2); // to b, who asked
     handlers.OnPenRelease(b, 3); // nobody waits: to a, who gave it back before
     // a did not ask: its time-out leaves the pen free instead of handing it back to b.
