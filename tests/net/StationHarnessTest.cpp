@@ -214,6 +214,29 @@ TEST(StationHarnessTest, AnIntermediateCopyLostWhileItsChildWaitsLeavesNoGhost) 
     EXPECT_EQ(capture.AssertionCount(), 0u) << DescribeAssertions(capture);
 }
 
+// Station 3 sits between station 1 and station 4, which holds the pen. When 3 leaves, or the
+// link between 1 and 3 is lost, the owner hears of 3 and of 4 behind it: the pen is free for
+// the others again.
+TEST(StationHarnessTest, AStationCutOffDeepInTheTreeDoesNotKeepThePen) {
+    for (const bool leave : {true, false}) {
+        SCOPED_TRACE(leave ? "3 leaves" : "the link from 1 to 3 is lost");
+        CDiagnosticCapture capture;
+        CRecordingMessageBox boxes;
+        StationHarness harness(kTree, 23);
+        ASSERT_TRUE(harness.PassPenTo(4));
+        if (leave)
+            harness.Leave(3);
+        else
+            harness.DropLinkToParent(3);
+        harness.RunUntilQuiet();
+        CNetDocPart& owner = harness.At(0).Net();
+        EXPECT_EQ(owner.Nodes().Count(), 2) << harness.Log();
+        EXPECT_NE(owner.GetPenState(), PenStateOther);
+        EXPECT_TRUE(harness.PassPenTo(2)) << harness.Log();
+        EXPECT_EQ(capture.AssertionCount(), 0u) << DescribeAssertions(capture);
+    }
+}
+
 TEST(StationHarnessTest, RandomPenActionsKeepOneWriterAndServeEveryAsker) {
     for (std::uint32_t seed : {4u, 19u, 256u, 4711u, 65521u}) {
         SCOPED_TRACE(seed);
