@@ -600,9 +600,40 @@ TEST_F(CNetDocTest, AGrantWithoutAFormFeedLeavesTheHolderAndThePen) {
         EXPECT_FALSE(Net().HasPen());
         EXPECT_NE(capture.TraceText().find("refused"), std::string::npos);
     }
+    // A text without its NUL is refused by the packet reader.
+    std::vector<std::uint8_t> unterminated = MakePacket(NET_GIVE_PEN, 3, TextBody("Cy\fgamma"));
+    unterminated.pop_back();
+    LittleEndianWriter(unterminated)
+        .PutU16At(PacketLengthOffset, static_cast<WORD>(unterminated.size()));
+    LittleEndianWriter(unterminated)
+        .PutU16At(PacketSequenceOffset, static_cast<WORD>(parent->GetInputSequence() + 1));
+    TalkRef ref;
+    ref.talk = parent;
+    EXPECT_EQ(TalkMonitor(ref, unterminated.data(), unterminated.size()), 1);
+    EXPECT_FALSE(Net().HasPen());
+    EXPECT_EQ(HolderText(Net()), CString("Ann at host-a"));
+
     EXPECT_EQ(feed(3, "Bo\fbeta"), 1);
     EXPECT_EQ(HolderText(Net()), CString("Bo at beta"));
     EXPECT_TRUE(Net().HasPen());
+}
+
+TEST_F(CNetDocTest, WithoutItsCountdownTheHolderKeepsThePenUntilItGivesItBack) {
+    std::unique_ptr<CNetDocPart> part;
+    {
+        ScopedCreateFailure failure;
+        part = std::make_unique<CNetDocPart>(*document, station);
+    }
+    CRecordingDocFrame frame;
+    CRecordingDocView view(document.get(), &frame);
+    part->AddConnection();
+    part->OnPenRequestTick();
+    EXPECT_TRUE(part->HasPen());
+    EXPECT_EQ(part->GetPenTickCount(), 0);
+    const std::vector<LPARAM> hints = view.Hints();
+    EXPECT_EQ(std::count(hints.begin(), hints.end(), HintStartPenHold), 0);
+    part->OnGetPen();
+    EXPECT_EQ(part->GetPenState(), PenStateFree);
 }
 
 TEST_F(CNetDocTest, TakingThePenAfterATransferKeepsOneWriter) {
