@@ -94,16 +94,20 @@ public:
     virtual BOOL IsActive() const = 0;
     // The pen state is PenStateHolding.
     virtual BOOL HasPen() const = 0;
-    virtual void RequestPen(const CString& text, BYTE value) = 0;
+    // A request for the pen by the station of id: the own user's (talk null) or, at the owner,
+    // a peer's that came by talk. TRUE when this station now holds the pen.
+    virtual BOOL RequestPen(CTalk* talk, BYTE id) = 0;
     virtual void TakePen() = 0;
-    virtual void ReleasePen(BYTE value) = 0;
+    // The station of id gives the pen back; FALSE when it is refused (not the holder).
+    virtual BOOL ReleasePen(BYTE id) = 0;
     virtual void SetPenFree() = 0;
-    // User and host names separated by a form feed.
+    // User and host names separated by a form feed; without one nothing changes.
     virtual void SetPenHolder(const CString& names) = 0;
     // In pen-token mode releases the pen when held, else requests it; nothing otherwise.
     virtual void OnGetPen() = 0;
+    // One second of the holder's idle countdown.
     virtual void OnPenRequestTick() = 0;
-    virtual void CancelPenRequest() = 0;
+    // The holder's input: the countdown starts again.
     virtual void ClearPenRequest() = 0;
     // The countdown's tick period in milliseconds (1000).
     virtual UINT GetPenRequestPeriod() const = 0;

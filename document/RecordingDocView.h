@@ -48,7 +48,10 @@ public:
         if (const auto* arg = dynamic_cast<const ViewHintArg*>(hintObject))
             if (const HintValue* value = arg->Get<HintValue>())
                 hintValues.push_back(value->value);
+        if (onUpdate)
+            onUpdate(hint, hintObject);
     }
+    std::function<void(LPARAM, CObject*)> onUpdate; // called after the update is recorded
     BOOL IsRemoteView() const override { return m_remote; }
     void RunPendingAction() override { ++pendingActionsRun; }
     void UpdateScrollRanges(BOOL flag) override { scrollRangeUpdates.push_back(flag); }

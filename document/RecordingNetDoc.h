@@ -123,9 +123,15 @@ public:
     }
     BOOL IsActive() const override { return active; }
     BOOL HasPen() const override { return hasPen; }
-    void RequestPen(const CString&, BYTE) override { Log("RequestPen"); }
+    BOOL RequestPen(CTalk*, BYTE) override {
+        Log("RequestPen");
+        return hasPen;
+    }
     void TakePen() override { Log("TakePen"); }
-    void ReleasePen(BYTE) override { Log("ReleasePen"); }
+    BOOL ReleasePen(BYTE) override {
+        Log("ReleasePen");
+        return TRUE;
+    }
     void SetPenFree() override { Log("SetPenFree"); }
     void SetPenHolder(const CString& names) override {
         Log("SetPenHolder");
@@ -133,7 +139,6 @@ public:
     }
     void OnGetPen() override { Log("OnGetPen"); }
     void OnPenRequestTick() override { Log("OnPenRequestTick"); }
-    void CancelPenRequest() override { Log("CancelPenRequest"); }
     void ClearPenRequest() override { Log("ClearPenRequest"); }
     UINT GetPenRequestPeriod() const override { return 1000; }
 

@@ -1002,16 +1002,15 @@ public:
     void SetConnectionId(int id) { m_netDoc->SetCnid(static_cast<BYTE>(id & 0xFF)); }
     // A packet of at least a header's size whose type is 28 to 54.
     static BOOL IsDocumentPacket(const void* packet, DWORD length);
-    // The pen token, each one call of the network part. OnPenTimer ticks for kind 15 only,
-    // OnPenRequestEnd cancels the request for kind 14 only. SetSessionNames takes the user
-    // and the host name separated by a form feed.
-    void RequestPen(const CString& text, BYTE value) { m_netDoc->RequestPen(text, value); }
+    // The pen token, each one call of the network part. RequestPen: the request of the station
+    // cnid, by talk (null: this station's user). OnPenTimer ticks for kind 15 only.
+    // SetSessionNames takes the user and the host name separated by a form feed.
+    BOOL RequestPen(CTalk* talk, BYTE cnid) { return m_netDoc->RequestPen(talk, cnid); }
     void OnPenGranted() { m_netDoc->TakePen(); }
-    void ReleasePen(BYTE value) { m_netDoc->ReleasePen(value); }
+    BOOL ReleasePen(BYTE cnid) { return m_netDoc->ReleasePen(cnid); }
     void SetPenFree() { m_netDoc->SetPenFree(); }
     void SetSessionNames(const CString& names) { m_netDoc->SetPenHolder(names); }
     void OnPenTimer(UINT kind);
-    void OnPenRequestEnd(UINT kind);
 
     // The builders: each fills a zeroed packet with the document's connection id and hands it
     // to the network part with no source talk. A packet that would be longer than a transport

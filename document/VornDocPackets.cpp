@@ -73,11 +73,6 @@ void CVornDoc::OnPenTimer(UINT kind) {
         m_netDoc->OnPenRequestTick();
 }
 
-void CVornDoc::OnPenRequestEnd(UINT kind) {
-    if (kind == 14)
-        m_netDoc->CancelPenRequest();
-}
-
 // --- Builders -------------------------------------------------------------------------------
 
 std::vector<BYTE> CVornDoc::NewPacket(WORD type, std::size_t length) const {

@@ -1,6 +1,6 @@
 // The network part's side of joining and admission: the reactions to a talk that opened, timed
-// out or was answered, the start of the transfer, the end of a copy's join, and the minimal
-// participant table that hands out the connection ids.
+// out or was answered, the start of the transfer, the end of a copy's join, and the ids that
+// the participant table hands out.
 #include "document/VornDoc.h"
 #include "net/Joining.h"
 #include "net/NetAppServices.h"
@@ -55,52 +55,16 @@ BYTE CNetDocPart::AddNode(const CString& name) {
         SendNodeRequest(text.c_str(), m_parentTalk);
         return JoinPending;
     }
-    for (std::size_t slot = 0; slot < m_participants.size(); ++slot) {
-        Participant& participant = m_participants[slot];
-        if (participant.used)
-            continue;
-        participant = Participant{};
-        participant.used = true;
-        participant.stationName = name;
-        return static_cast<BYTE>(FirstJoinCnid + slot);
-    }
-    return 0;
-}
-
-const CNetDocPart::Participant* CNetDocPart::FindParticipant(BYTE cnid) const {
-    if (!IsJoinCnid(cnid))
-        return nullptr;
-    const Participant& participant = m_participants[cnid - FirstJoinCnid];
-    return participant.used ? &participant : nullptr;
-}
-
-int CNetDocPart::ParticipantCount() const {
-    int count = 0;
-    for (const Participant& participant : m_participants)
-        count += participant.used ? 1 : 0;
-    return count;
+    return m_nodes.Allocate(name);
 }
 
 void CNetDocPart::AddParticipant(BYTE cnid, const CString& userName) {
-    if (IsJoinCnid(cnid) && m_participants[cnid - FirstJoinCnid].used)
-        m_participants[cnid - FirstJoinCnid].userName = userName;
+    if (!m_nodes.SetUserName(cnid, userName))
+        TRACE("NET_USER_NAME : connection id %d unknown\n", cnid);
 }
 
 void CNetDocPart::SetParticipantRoute(BYTE cnid, CTalk* talk) {
-    if (IsJoinCnid(cnid) && m_participants[cnid - FirstJoinCnid].used)
-        m_participants[cnid - FirstJoinCnid].route = talk;
-}
-
-void CNetDocPart::RemoveParticipant(BYTE cnid) {
-    // The participants part hands the pen on and ends the shared state with the last one.
-    TRACE("Participant %d left\n", cnid);
-    if (!m_parentTalk) {
-        ReleaseJoinId(cnid);
-        for (CObject* talk : m_talks)
-            static_cast<CTalk*>(talk)->RemoveCnidBehind(cnid);
-    }
-    if (!m_parentTalk && m_connectionCount == 0 && m_active)
-        SetActive(FALSE, 0);
+    m_nodes.SetRoute(cnid, talk);
 }
 
 void CNetDocPart::ReleaseJoinId(BYTE cnid) {
@@ -111,5 +75,5 @@ void CNetDocPart::ReleaseJoinId(BYTE cnid) {
         SendDelCnidFor(cnid, m_station.App().GetUserName(), m_parentTalk);
         return;
     }
-    m_participants[cnid - FirstJoinCnid] = Participant{};
+    m_nodes.Remove(cnid);
 }

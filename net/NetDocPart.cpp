@@ -62,7 +62,14 @@ private:
 } // namespace
 
 CNetDocPart::CNetDocPart(CVornDoc& document, CNetStation& station)
-    : m_document(document), m_station(station), m_makeTalk(MakeTransportTalk) {}
+    : m_document(document), m_station(station), m_makeTalk(MakeTransportTalk),
+      m_penRequest(static_cast<CPenRequest*>(RUNTIME_CLASS(CPenRequest)->CreateObject())) {
+    if (m_penRequest)
+        m_penRequest->m_document = &document;
+    else
+        TRACE("No pen countdown : out of memory\n"); // the holder keeps the pen until it gives it
+                                                     // back
+}
 
 CNetDocPart::~CNetDocPart() {
     while (!m_transfers.empty())
@@ -121,6 +128,12 @@ int CNetDocPart::RemTalkFromDocList(CTalk* talk) {
     m_talks.RemoveAt(position);
     EndTransfer(talk);
     OnExchangeTalkGone(talk);
+    // A copy's child went, and with it the stations admitted through it: the owner is told
+    // of those (the child's own id follows from the leave or the loss).
+    if (m_parentTalk && talk != m_parentTalk && m_document.AcceptsPackets())
+        for (BYTE id = FirstJoinCnid; id <= LastJoinCnid; ++id)
+            if (id != talk->GetCnid() && talk->IsCnidBehind(id))
+                SendDelCnidFor(id, m_station.App().GetUserName(), m_parentTalk);
     if (!m_parentTalk && m_connectionCount > 0)
         --m_connectionCount;
     else
@@ -200,6 +213,8 @@ void CNetDocPart::SetActive(BOOL on, int) {
         m_active = 1;
         app.ShowPenButton(TRUE);
         if (m_penState == PenStateHolding) {
+            if (!m_parentTalk)
+                m_nodes.SetHolder(NodeTable::kOwnerId, nullptr);
             m_document.SetPenButtonState(0);
             StartPenCountdown();
         } else {
@@ -212,6 +227,8 @@ void CNetDocPart::SetActive(BOOL on, int) {
     m_active = 0;
     StopPenCountdown();
     m_penState = PenStateHolding;
+    m_nodes.SetHolder(0, nullptr);
+    m_nodes.CancelOwnerRequest();
 }
 
 void CNetDocPart::ResetSession(BYTE) {
@@ -258,22 +275,6 @@ void CNetDocPart::ShowNetError(std::string_view text) {
     m_station.App().MessageBox(message, MB_OK);
 }
 
-void CNetDocPart::GetPenHolderText(CString& out) const {
-    out = m_holderUser;
-    out += " at ";
-    out += m_holderStation;
-}
-
-void CNetDocPart::SetPenHolder(const CString& names) {
-    const int feed = names.Find('\f');
-    m_holderUser = feed >= 0 ? names.Left(feed) : names;
-    m_holderStation = feed >= 0 ? names.Mid(feed + 1) : CString();
-}
-
-void CNetDocPart::OnGetPen() {
-    // The pen token passes the pen; a lone document keeps it.
-}
-
 UINT CNetDocPart::SetWheelTimer(UINT id, UINT periodMs, CView* view) {
     return CTimerWheel::Current().SetTimer(this, id, static_cast<int>(periodMs), view) ? id : 0;
 }
@@ -316,8 +317,11 @@ int DetachTalk(CTalk* talk) {
             net.SetParentTalkOnly(nullptr); // never left pointing at a deleted talk
         return 1;
     }
+    auto* part = dynamic_cast<CNetDocPart*>(&net);
     if (parent)
         net.ResetSession(talk->GetCnid());
+    else if (part && !part->HasParent())
+        part->RemoveRoutedThrough(talk); // the stations behind the child went with it
     else
         net.RemoveParticipant(talk->GetCnid());
     return 1;

@@ -2,14 +2,12 @@
 // its own connection id, the pen-token state, the broadcast of its packets and the software
 // timers of its views. Every document owns one (made by the network parts factory below); the
 // document reaches it through CNetDoc, and the talk layer through the talk's document.
-//
-// The pen token and participants, the whole-document transfer, the acknowledged chunk
-// exchange and joining answer as a lone document does until those parts of the network fill
-// them in.
 #pragma once
 
 #include "document/DocParts.h"
 #include "document/NetDoc.h"
+#include "net/NodeTable.h"
+#include "net/PenRequest.h"
 #include "net/TimerClient.h"
 #include "platform/ObList.h"
 #include "platform/PosixFile.h"
@@ -98,41 +96,52 @@ public:
     // Counts the connection and starts the transfer; FALSE when it could not start.
     BOOL AttachTalk(CTalk* talk) override;
     BOOL OnDocumentLoaded() override;
-    // The participant table until the participants part replaces it: 20 slots for the ids 2 to
-    // 21, handed out in slot order and freed again, with each station's user name and route.
-    // At the owner AddNode answers a free id (0 when none is free); at a copy it asks the owner
-    // and answers 0xFF.
+    // At the owner AddNode hands out the next free id of the participant table (0 when none
+    // is free); at a copy it asks the owner and answers 0xFF.
     BYTE AddNode(const CString& name) override;
     void AddParticipant(BYTE cnid, const CString& userName) override;
+    // At the owner: the pen passed on first when cnid holds it, then its slot goes; the last
+    // connection gone ends the shared state.
     void RemoveParticipant(BYTE cnid) override;
     void ReleaseJoinId(BYTE cnid) override;
     void SetParticipantRoute(BYTE cnid, CTalk* talk) override;
-    // The slot of an id in use, or null.
-    struct Participant {
-        bool used = false;
-        CString stationName;
-        CString userName;
-        CTalk* route = nullptr; // not owned; cleared when its talk goes
-    };
-    const Participant* FindParticipant(BYTE cnid) const;
-    // How many ids are in use.
-    int ParticipantCount() const;
+    // At the owner, a child talk went: every participant reached through it goes (the pen
+    // passed on when one of them held it), and the table forgets the talk.
+    void RemoveRoutedThrough(CTalk* talk);
+    // The owner's participant table (empty at a copy).
+    const NodeTable& Nodes() const { return m_nodes; }
 
     void SetNetDocName(const CString& name) override { m_netDocName = name; }
     const CString& GetNetDocName() const { return m_netDocName; }
     void GetPenHolderText(CString& out) const override;
 
+    // --- Pen token (NetDocPen.cpp) ------------------------------------------------------------
     BOOL HasPen() const override { return m_penState == PenStateHolding; }
-    void RequestPen(const CString&, BYTE) override {}
-    void TakePen() override {}
-    void ReleasePen(BYTE) override {}
-    void SetPenFree() override {}
+    BOOL RequestPen(CTalk* talk, BYTE id) override;
+    // This station holds the pen; the owner announces itself as holder to every station.
+    void TakePen() override;
+    // At the owner only the holder's release is taken (FALSE, traced, for any other).
+    BOOL ReleasePen(BYTE id) override;
+    // The owner hands on the pen that releasing gave back (timedOut: its idle countdown ran
+    // out, which leaves the pen free when nobody waits).
+    void PassPenOn(BYTE releasing, bool timedOut = false);
+    // NET_GIVE_PEN for id with "user\fstation" to every talk.
+    void BroadcastPenGrant(BYTE id, const CString& station, const CString& user);
+    void SetPenFree() override { m_penState = PenStateFree; }
     void SetPenHolder(const CString& names) override;
     void OnGetPen() override;
-    void OnPenRequestTick() override {}
-    void CancelPenRequest() override {}
-    void ClearPenRequest() override {}
+    void OnPenRequestTick() override;
+    void ClearPenRequest() override;
     UINT GetPenRequestPeriod() const override { return kPenTickMs; }
+    // Hint 15 (with the tick period) to the views while shared, the count at 0; hint 14.
+    void StartPenCountdown();
+    void StopPenCountdown();
+    // A copy this station sent the document to has loaded it. The owner takes the pen when it
+    // is free or its own, and otherwise announces the holder again, so that the new copy shows
+    // who writes; a copy that sent it leaves the pen where it is.
+    void TakePenAfterTransfer();
+    // The countdown's seconds so far (0 without a countdown object).
+    int GetPenTickCount() const { return m_penRequest ? m_penRequest->m_tickCount : 0; }
 
     // --- Whole-document transfer (NetDocTransfer.cpp) -------------------------------------------
     // A talk's transfer: its temporary file (made exclusively, "vrn" in the temporary
@@ -192,9 +201,12 @@ private:
         CPosixFile file;
         std::string name; // empty once the file is deleted
     };
-    // The pen holder's countdown: the pen-token part runs it.
-    void StartPenCountdown() {}
-    void StopPenCountdown() {}
+    // The release of id, once refused or accepted; see ReleasePen.
+    BOOL ReleasePenBy(BYTE id, bool timedOut);
+    // At the owner with no connection left: the shared state ends.
+    void EndSharingWhenAlone();
+    // RemoveRoutedThrough for a talk that may be off the list already; cnid is its own id.
+    void RemoveRoutedThrough(const CTalk* talk, BYTE cnid);
     Transfer* FindTransfer(CTalk* talk) const;
     // Closes and deletes talk's transfer file and forgets the transfer.
     void EndTransfer(CTalk* talk);
@@ -225,8 +237,13 @@ private:
     CNetStation& m_station;
     TalkMaker m_makeTalk;
     CString m_netDocName; // kept; nothing reads it
-    std::array<Participant, 20> m_participants;
+    NodeTable m_nodes;
+    std::unique_ptr<CPenRequest> m_penRequest; // null when it could not be made
 };
+
+// The text of NET_GIVE_PEN: a user name, a form feed and a station name, each as peers send
+// names (no control characters).
+bool IsPenHolderText(std::string_view text);
 
 // Takes a talk out of wherever it belongs, the talk's document current for the time: off the
 // application's pending list (answers 1), else off its document's talk list (0 when it is not

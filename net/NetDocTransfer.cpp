@@ -101,6 +101,9 @@ int CNetDocPart::SaveTransferFile(CTalk* talk) {
 }
 
 BOOL CNetDocPart::AttachTalk(CTalk* talk) {
+    // A station the owner invited is reached through the talk made for its id.
+    if (!m_parentTalk && !m_nodes.GetRoute(talk->GetCnid()))
+        m_nodes.SetRoute(talk->GetCnid(), talk);
     AddConnection();
     if (!SaveTransferFile(talk)) {
         ShowNetError(kCantUpdate);
@@ -166,7 +169,7 @@ int CNetDocPart::OnParentNetFileCloseOk(CTalk* talk) {
     EndTransfer(talk);
     TRACE("NetFile : OnParentNetFileCloseOk\n");
     ScopedCurrentDocument current(&m_document);
-    TakePen();
+    TakePenAfterTransfer();
     return 1;
 }
 

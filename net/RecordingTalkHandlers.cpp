@@ -61,7 +61,7 @@ void CRecordingTalkHandlers::OnPenRelease(CTalk* talk, BYTE cnid) {
     Record("OnPenRelease", talk, NET_FREE_PEN, cnid);
 }
 
-void CRecordingTalkHandlers::OnPenGranted(CTalk* talk) {
+void CRecordingTalkHandlers::OnPenGranted(CTalk* talk, const NetPacketReader&) {
     Record("OnPenGranted", talk, NET_GIVE_PEN, 0);
 }
 

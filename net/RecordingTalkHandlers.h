@@ -32,7 +32,7 @@ public:
     void OnAddressedAnswer(CTalk* talk, const NetPacketReader& packet) override;
     void OnPenRequest(CTalk* talk, BYTE cnid) override;
     void OnPenRelease(CTalk* talk, BYTE cnid) override;
-    void OnPenGranted(CTalk* talk) override;
+    void OnPenGranted(CTalk* talk, const NetPacketReader& packet) override;
     int OnTransferPacket(CTalk* talk, const NetPacketReader& packet) override;
     int OnExchangePacket(CTalk* talk, const NetPacketReader& packet) override;
     void ApplyDocumentPacket(CVornDoc& document, const NetPacketReader& packet,

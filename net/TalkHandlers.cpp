@@ -1,5 +1,6 @@
 #include "net/TalkHandlers.h"
 
+#include "document/ScopedCurrentDocument.h"
 #include "document/VornDoc.h"
 #include "net/NetAppServices.h"
 #include "net/NetDocPart.h"
@@ -8,16 +9,26 @@
 #include "net/Talk.h"
 #include "platform/Diagnostics.h"
 
-void CTalkHandlers::OnPenRequest(CTalk*, BYTE cnid) {
-    TRACE("NET_REQ_PEN from %d : not handled yet\n", cnid);
+void CTalkHandlers::OnPenRequest(CTalk* talk, BYTE cnid) {
+    CVornDoc* document = talk->GetDocument();
+    ScopedCurrentDocument current(document);
+    document->RequestPen(talk, cnid);
 }
 
 void CTalkHandlers::OnPenRelease(CTalk* talk, BYTE cnid) {
-    talk->GetDocument()->GetNetDoc().ReleasePen(cnid);
+    CVornDoc* document = talk->GetDocument();
+    ScopedCurrentDocument current(document);
+    document->ReleasePen(cnid);
 }
 
-void CTalkHandlers::OnPenGranted(CTalk* talk) {
-    talk->GetDocument()->GetNetDoc().TakePen();
+void CTalkHandlers::OnPenGranted(CTalk* talk, const NetPacketReader& packet) {
+    if (!IsPenHolderText(packet.Text())) {
+        TRACE("NET_GIVE_PEN refused : not a user and a station name after a form feed\n");
+        return;
+    }
+    CVornDoc* document = talk->GetDocument();
+    ScopedCurrentDocument current(document);
+    document->OnPenGranted();
 }
 
 int CTalkHandlers::OnTransferPacket(CTalk* talk, const NetPacketReader& packet) {

@@ -41,12 +41,14 @@ public:
     virtual void OnAddressedAnswer(CTalk* talk, const NetPacketReader& packet);
 
     // --- Pen token (the talk has a document) ----------------------------------------------------
-    // At the owner: NET_REQ_PEN and NET_FREE_PEN of cnid.
+    // At the owner: NET_REQ_PEN and NET_FREE_PEN of cnid, forwarded to the network part's
+    // RequestPen (talk, cnid) and ReleasePen (cnid), which refuse an id that is no
+    // participant and a release from any station but the holder.
     virtual void OnPenRequest(CTalk* talk, BYTE cnid);
-    // Forwards to the network part's ReleasePen (cnid).
     virtual void OnPenRelease(CTalk* talk, BYTE cnid);
-    // At the addressed station: NET_GIVE_PEN. Forwards to the network part's TakePen.
-    virtual void OnPenGranted(CTalk* talk);
+    // At the addressed station: NET_GIVE_PEN. Forwards to the network part's TakePen; a grant
+    // whose text is not a user and a station name after a form feed is refused.
+    virtual void OnPenGranted(CTalk* talk, const NetPacketReader& packet);
 
     // --- Transfer (17 to 23) and exchange (24 to 26); the talk has a document -----------------
     // Forward to the network part's transfer and exchange operations; 0 drops the talk. A copy

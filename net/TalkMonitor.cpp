@@ -215,7 +215,7 @@ int Dispatch::Answer() {
     if (m_packet.Type() == NET_ANS_NODE)
         m_handlers.OnAddressedAnswer(m_talk, m_packet);
     else if (m_packet.Type() == NET_GIVE_PEN)
-        m_handlers.OnPenGranted(m_talk);
+        m_handlers.OnPenGranted(m_talk, m_packet);
     return Kept(1);
 }
 

@@ -228,18 +228,17 @@ TEST_F(DocumentPacketTest, CommandRunsThePendingPenInputFirst) {
 
 TEST_F(DocumentPacketTest, ForwardsReachTheNetworkPart) {
     log.clear();
-    Doc().RequestPen("me", 1);
+    Doc().RequestPen(nullptr, 1);
     Doc().OnPenGranted();
     Doc().ReleasePen(0);
     Doc().SetPenFree();
     Doc().SetSessionNames("anna\fhost");
     Doc().OnPenTimer(15);
     Doc().OnPenTimer(14);
-    Doc().OnPenRequestEnd(14);
-    Doc().OnPenRequestEnd(15);
-    const std::vector<std::string> expected = {
-        "RequestPen",   "TakePen",          "ReleasePen",      "SetPenFree",
-        "SetPenHolder", "OnPenRequestTick", "CancelPenRequest"};
+    Doc().CancelPenRequest();
+    const std::vector<std::string> expected = {"RequestPen",     "TakePen",      "ReleasePen",
+                                               "SetPenFree",     "SetPenHolder", "OnPenRequestTick",
+                                               "ClearPenRequest"};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(m_net->penHolders, std::vector<std::string>{"anna\fhost"});
     EXPECT_EQ(Doc().GetConnectionId(), 7);

@@ -232,7 +232,7 @@ TEST(JoiningTest, EachWayInWithItsAnswers) {
         for (std::size_t i = 0; i < harness.Count(); ++i)
             EXPECT_EQ(PendingTalks(harness.At(i)), 0) << "station " << i;
         CNetDocPart& owner = harness.At(0).Net();
-        EXPECT_EQ(owner.ParticipantCount(), scenario.ownerIds);
+        EXPECT_EQ(owner.Nodes().Count(), scenario.ownerIds);
         const int joined = scenario.joins ? 1 : 0;
         const int before = scenario.newStation == 2 ? 1 : 0; // station 1 joined first
         EXPECT_EQ(owner.GetConnectionCount(), before + (scenario.newStation == 1 ? joined : 0));
@@ -240,8 +240,8 @@ TEST(JoiningTest, EachWayInWithItsAnswers) {
         if (scenario.joins) {
             // The copy's user name reached the owner's table.
             const BYTE id = added.Net().GetCnid();
-            ASSERT_NE(owner.FindParticipant(id), nullptr);
-            EXPECT_EQ(owner.FindParticipant(id)->userName,
+            ASSERT_TRUE(owner.Nodes().IsValid(id));
+            EXPECT_EQ(owner.Nodes().GetUserName(id),
                       CString(("user " + std::to_string(scenario.newStation + 1)).c_str()));
             EXPECT_TRUE(added.Net().IsActive());
         }
@@ -274,7 +274,7 @@ TEST(JoiningTest, TimeOutsFreeTheTalkAndTheId) {
         EXPECT_TRUE(
             HasStatus(at, "Connect : Can't connect to station " + std::to_string(host + 1)));
         EXPECT_EQ(at.TalkCount(), 0);
-        EXPECT_EQ(harness.At(0).Net().ParticipantCount(), 0);
+        EXPECT_EQ(harness.At(0).Net().Nodes().Count(), 0);
         EXPECT_EQ(harness.At(0).Net().GetConnectionCount(), 0);
         EXPECT_FALSE(harness.At(0).Net().IsActive()); // a failed invite leaves the document lone
     }
@@ -291,7 +291,7 @@ TEST(JoiningTest, TwentyFailedAdmissionsLeaveEveryIdFree) {
         harness.Open(1, 0);
         harness.RunUntilQuiet();
     }
-    EXPECT_EQ(harness.At(0).Net().ParticipantCount(), 0);
+    EXPECT_EQ(harness.At(0).Net().Nodes().Count(), 0);
     EXPECT_EQ(harness.At(0).document->RequestJoin("another"), FirstJoinCnid);
 }
 
@@ -336,9 +336,8 @@ TEST(JoiningTest, ACopyThatInvitesWaitsForTheOwnersAnswer) {
     EXPECT_TRUE(harness.At(2).document->HasParentTalk());
     EXPECT_EQ(harness.At(2).Net().GetCnid(), 3);
     // The owner routes 3 through its child talk to station 2.
-    const CNetDocPart::Participant* entry = harness.At(0).Net().FindParticipant(3);
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->route, harness.At(0).Net().GetTalkList().GetHead());
+    ASSERT_TRUE(harness.At(0).Net().Nodes().IsValid(3));
+    EXPECT_EQ(harness.At(0).Net().Nodes().GetRoute(3), harness.At(0).Net().GetTalkList().GetHead());
     EXPECT_TRUE(static_cast<CTalk*>(harness.At(0).Net().GetTalkList().GetHead())->IsCnidBehind(3));
 }
 

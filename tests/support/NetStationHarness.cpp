@@ -165,3 +165,20 @@ bool TestStation::Has(const CTalk* talk) {
             return true;
     return false;
 }
+
+void RunPenHoldTimer(CRecordingDocView& view, CVornDoc& document) {
+    constexpr WORD kPenHoldTimer = 16;
+    view.onUpdate = [&view, &document](LPARAM hint, CObject* object) {
+        if (hint == HintCancelPenHold) {
+            document.KillWheelTimer(kPenHoldTimer, &view);
+            return;
+        }
+        const auto* arg = dynamic_cast<const ViewHintArg*>(object);
+        if (hint == HintStartPenHold && arg && arg->Get<HintTimer>())
+            document.SetWheelTimer(kPenHoldTimer, arg->Get<HintTimer>()->periodMs, &view);
+    };
+    view.onWheelTimer = [&document](UINT id) {
+        if (id == kPenHoldTimer)
+            document.OnPenTimer(15);
+    };
+}

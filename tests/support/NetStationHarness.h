@@ -8,6 +8,7 @@
 #include "document/AppServices.h"
 #include "document/DocParts.h"
 #include "document/RecordingAppServices.h"
+#include "document/RecordingDocView.h"
 #include "document/RecordingNetDoc.h"
 #include "document/VornDoc.h"
 #include "model/DocFontHandler.h"
@@ -65,6 +66,11 @@ std::vector<std::uint8_t> ByteAndText(BYTE value, std::string_view text);
 std::vector<std::uint8_t> PenMovePacket();
 // A NUL-terminated text.
 std::vector<std::uint8_t> TextBody(std::string_view text);
+
+// The writing view's side of the pen holder's countdown, for a recording view of document:
+// hint 15 starts its pen-hold timer on the document's wheel, hint 14 stops it, and each expiry
+// is a tick of the countdown.
+void RunPenHoldTimer(CRecordingDocView& view, CVornDoc& document);
 
 class TestStation {
 public:

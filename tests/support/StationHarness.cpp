@@ -139,6 +139,7 @@ void StationHarness::MakeStations(std::size_t count) {
     m_world->docApp.logging = false;
     m_dialogs = std::make_unique<Dialogs>(*this);
     m_dialogScope = std::make_unique<ScopedNetDialogs>(*m_dialogs);
+    m_parents.resize(count, -1);
     for (std::size_t i = 0; i < count; ++i) {
         auto station = std::make_unique<Station>(i + 1);
         Station& made = *station;
@@ -178,6 +179,7 @@ CVornDoc* StationHarness::MakeDocument(std::size_t i) {
     if (!station.document) {
         station.document = raw;
         station.view = std::make_unique<CRecordingDocView>(raw, &station.frame);
+        RunPenHoldTimer(*station.view, *raw);
     }
     return raw;
 }
@@ -201,13 +203,13 @@ std::size_t StationHarness::StationOf(const CString& address) const {
 }
 
 StationHarness::StationHarness(std::size_t count, std::uint32_t seed)
-    : m_world(std::make_unique<World>()), m_random(seed) {
+    : m_world(std::make_unique<World>()), m_parents(count, -1), m_random(seed) {
     MakeStations(count);
 }
 
 StationHarness::StationHarness(const std::vector<int>& parents, std::uint32_t seed,
                                const std::vector<JoinWay>& ways, bool filled)
-    : m_world(std::make_unique<World>()), m_random(seed) {
+    : m_world(std::make_unique<World>()), m_parents(parents), m_random(seed) {
     MakeStations(parents.size());
     if (filled)
         FillDocument(0);
@@ -255,6 +257,7 @@ void GiveFontsWidthTables() {
 
 void StationHarness::Invite(std::size_t at, std::size_t with) {
     GiveFontsWidthTables();
+    m_parents[with] = static_cast<int>(at);
     CVornDoc& document = *m_stations[at]->document;
     ScopedCurrentDocument current(&document);
     if (m_carrier)
@@ -266,6 +269,7 @@ void StationHarness::Invite(std::size_t at, std::size_t with) {
 
 void StationHarness::Open(std::size_t at, std::size_t host) {
     GiveFontsWidthTables();
+    m_parents[at] = static_cast<int>(host);
     if (m_carrier)
         m_stations[at]->app.Connect(static_cast<WORD>(CarrierTransport(*m_carrier)),
                                     CarrierAddress(*m_carrier, m_stations[host]->name).c_str());
@@ -397,30 +401,37 @@ bool StationHarness::DeliverOne(Link& link, int side) {
     return true;
 }
 
+bool StationHarness::Step(int& delivered) {
+    const bool dialled = OpenDials();
+    std::vector<std::pair<Link*, int>> waiting;
+    for (auto& link : m_links)
+        for (int side = 0; side < 2; ++side)
+            if (link->up && !link->queue[side].empty() && link->end[1 - side]->IsAlive())
+                waiting.emplace_back(link.get(), side);
+    if (!waiting.empty()) {
+        const auto [link, side] = PickWaiting(waiting);
+        if (DeliverOne(*link, side)) {
+            ++delivered;
+            if (onDelivered)
+                onDelivered();
+        }
+        return true;
+    }
+    for (auto& link : m_links)
+        for (int side = 0; side < 2; ++side)
+            if (link->up && !link->end[1 - side]->IsAlive()) {
+                link->queue[side].clear();
+                link->due[side].clear();
+            }
+    return CloseHalfLinks() || dialled;
+}
+
 int StationHarness::RunUntilQuiet() {
     if (m_carrier)
         return RunCarrierUntilQuiet();
     int delivered = 0;
     for (;;) {
-        bool progress = OpenDials();
-        std::vector<std::pair<Link*, int>> waiting;
-        for (auto& link : m_links)
-            for (int side = 0; side < 2; ++side)
-                if (link->up && !link->queue[side].empty() && link->end[1 - side]->IsAlive())
-                    waiting.emplace_back(link.get(), side);
-        if (!waiting.empty()) {
-            const auto [link, side] = PickWaiting(waiting);
-            delivered += DeliverOne(*link, side) ? 1 : 0;
-            continue;
-        }
-        for (auto& link : m_links)
-            for (int side = 0; side < 2; ++side)
-                if (link->up && !link->end[1 - side]->IsAlive()) {
-                    link->queue[side].clear();
-                    link->due[side].clear();
-                }
-        progress = CloseHalfLinks() || progress;
-        if (progress)
+        if (Step(delivered))
             continue;
         // Nothing in flight: let the timers that are due run, then look again.
         m_world->Ticks(1);
@@ -447,8 +458,13 @@ void StationHarness::PlayBurst(std::size_t i, int inputs) {
     CVornDoc& document = *m_stations[i]->document;
     CRecordingDocView& view = *m_stations[i]->view;
     m_log += "station " + std::to_string(i) + ":";
+    if (!HoldsPen(i)) {
+        m_log += " no pen\n";
+        return;
+    }
     for (int n = 0; n < inputs; ++n) {
         ScopedCurrentDocument current(&document);
+        document.CancelPenRequest(); // the holder's input starts its countdown again
         const int kind = std::uniform_int_distribution<int>(0, 2)(m_random);
         if (kind == 0) {
             const UINT id = kTools[std::uniform_int_distribution<std::size_t>(0, std::size(kTools) -
@@ -595,4 +611,68 @@ int StationHarness::RunCarrierUntilQuiet(const std::function<bool()>& done) {
         if (m_carrier->queue.PendingCount() == 0)
             return delivered;
     }
+}
+
+// --- Pen token -------------------------------------------------------------------------------
+
+bool StationHarness::HoldsPen(std::size_t i) {
+    const Station& station = *m_stations[i];
+    return station.document && !station.left && station.document->NetHasPen();
+}
+
+void StationHarness::AskForPen(std::size_t i) {
+    Station& station = *m_stations[i];
+    m_log += "ask " + std::to_string(i) + "\n";
+    if (!station.document || station.left || HoldsPen(i))
+        return;
+    ScopedCurrentDocument current(station.document);
+    station.view->OnCmdMsg(ID_NET_GET_PEN, 0, nullptr, false);
+}
+
+void StationHarness::GiveBackPen(std::size_t i) {
+    Station& station = *m_stations[i];
+    m_log += "give back " + std::to_string(i) + "\n";
+    if (!HoldsPen(i))
+        return;
+    ScopedCurrentDocument current(station.document);
+    station.view->OnCmdMsg(ID_NET_GET_PEN, 0, nullptr, false);
+}
+
+bool StationHarness::PassPenTo(std::size_t i) {
+    if (HoldsPen(i))
+        return true;
+    AskForPen(i);
+    RunUntilQuiet();
+    for (std::size_t holder = 0; holder < Count() && !HoldsPen(i); ++holder)
+        if (holder != i && RootOf(holder) == RootOf(i) && HoldsPen(holder)) {
+            GiveBackPen(holder);
+            RunUntilQuiet();
+        }
+    return HoldsPen(i);
+}
+
+void StationHarness::RunOutCountdown() {
+    m_log += "countdown\n";
+    RunFor(static_cast<int>(CNetDocPart::kPenHoldMs + CNetDocPart::kPenTickMs));
+}
+
+void StationHarness::Leave(std::size_t i) {
+    Station& station = *m_stations[i];
+    m_log += "leave " + std::to_string(i) + "\n";
+    if (!station.document || station.left)
+        return;
+    // The leave waits for the parent's answer: the world goes on meanwhile.
+    station.app.onPump = [this] {
+        int delivered = 0;
+        return Step(delivered) ? TRUE : FALSE;
+    };
+    station.document->OnCloseDocument();
+    station.app.onPump = nullptr;
+    station.left = true;
+}
+
+std::size_t StationHarness::RootOf(std::size_t i) {
+    while (m_parents[i] >= 0 && m_stations[i]->document && m_stations[i]->document->HasParentTalk())
+        i = static_cast<std::size_t>(m_parents[i]);
+    return i;
 }

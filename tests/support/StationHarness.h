@@ -62,6 +62,8 @@ public:
         bool silent = false;
         // What this station's "Create" box makes: a document, or none (nullptr answers).
         bool canCreateDocument = true;
+        // It closed its copy of the shared document (Leave).
+        bool left = false;
         CNetDocPart& Net() const { return static_cast<CNetDocPart&>(document->GetNetDoc()); }
         // Every talk of this station: pending, and of each document.
         int TalkCount();
@@ -136,6 +138,27 @@ public:
     // at both ends.
     void DropLinkToParent(std::size_t i);
 
+    // --- Pen token ----------------------------------------------------------------------------
+    // A station writes (PlayBurst) only while it holds the pen; the pen moves by the protocol.
+    // Each action is written to the log and does nothing where it does not apply.
+    //
+    // Station i may write: it holds the pen, or its copy is a lone one.
+    bool HoldsPen(std::size_t i);
+    // Command 32810 at a station that does not hold the pen (it asks), or that does (it gives
+    // it back).
+    void AskForPen(std::size_t i);
+    void GiveBackPen(std::size_t i);
+    // Station i asks, then whoever holds the pen gives it back; answers whether i holds it.
+    bool PassPenTo(std::size_t i);
+    // Lets the holder's idle countdown run out on the timer clock.
+    void RunOutCountdown();
+    // Station i closes its copy of the shared document.
+    void Leave(std::size_t i);
+    // The station at the root of i's group: the owner, or a copy cut off from it.
+    std::size_t RootOf(std::size_t i);
+    // Called after every packet delivered.
+    std::function<void()> onDelivered;
+
     // Called with every packet as a station sends it (its sequence word set), before it joins
     // its link: the sending station's index, the receiving one's and the bytes.
     std::function<void(std::size_t from, std::size_t to, const std::vector<std::uint8_t>& packet)>
@@ -167,6 +190,8 @@ private:
     // A link whose end went: the other end's station loses it.
     bool CloseHalfLinks();
     bool DeliverOne(Link& link, int side);
+    // One delivery, dial or link closing; false when nothing was waiting.
+    bool Step(int& delivered);
     void Join(std::size_t i, std::size_t parent, JoinWay way);
 
     class World;
