@@ -140,20 +140,28 @@ void CVornDoc::SplitTextBlock() {
             gestureOver(before);
         }
     }
-    // made is the first word taken out: the caret goes to the start of its block.
+    // made is the new block (or what the layout put it into): the caret goes to its start.
     CRectObList* madeBlock = nullptr;
     if (made)
         for (CObject* object : m_rootList)
-            if (CRectObList* root = CRectObList::AsList(object); root && root->Find(made)) {
+            if (CRectObList* root = CRectObList::AsList(object);
+                root && (root == made || root->Find(made))) {
                 madeBlock = root;
                 break;
             }
     if (madeBlock && m_caret.HasPosition()) {
+        CRectObList* first = madeBlock == made ? made->GetFirstItem() : made;
         CTextCaret copy(m_caret);
         copy.SetTextBlock(madeBlock);
-        copy.SetWord(made);
-        if (!copy.MoveToTextBlockStart())
+        copy.SetWord(first);
+        // A block of blanks alone has no text position: the caret still starts it, and does
+        // not move on into the next block.
+        if (!copy.MoveToTextBlockStart() || copy.GetTextBlock() != madeBlock ||
+            !madeBlock->Find(copy.GetWord())) {
+            copy.SetTextBlock(madeBlock);
+            copy.SetWord(first);
             copy.MoveToWordFirstPosition();
+        }
         m_caret.AssignFrom(copy);
     }
 }

@@ -167,6 +167,42 @@ TEST_F(ApplyGestureTest, TheTargetsAnswerDecidesBetweenLayoutDeletionAndNothing)
     }
 }
 
+// Gesture 8: what the block's operation selected starts a block of its own on the line
+// below, right after the target in the root list; the out value is that block.
+TEST_F(ApplyGestureTest, LineBreakMovesTheSelectedWordsIntoANewBlockBelow) {
+    CScriptedBlock* block = ScriptBlockA();
+    CLogos* ffff = W(6);
+    CLogos* eeee = W(5);
+    block->select = ffff;
+    block->answer = 1;
+    CRectObList& root = document->GetRootList();
+    const int count = root.GetCount();
+    const LRect rect = Inside(5);
+    CRectObList* made = nullptr;
+    EXPECT_EQ(document->ApplyGesture(8, &rect, &made, &CVornDoc::NoPoint), 1);
+    EXPECT_EQ(block->calls, std::vector<std::string>{"JoinWords"});
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(root.GetCount(), count + 1);
+    EXPECT_EQ(made->GetFirstItem(), ffff);
+    EXPECT_EQ(block->Find(ffff), nullptr);
+    POSITION after = root.Find(block);
+    root.GetNext(after);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(root.GetAt(after), made);
+    EXPECT_EQ(ffff->GetBoundsRect().left, eeee->GetBoundsRect().left);
+    EXPECT_EQ(ffff->GetFrameRect().bottom,
+              eeee->GetFrameRect().bottom + document->GetPageSetup().lineSpacing);
+
+    // Nothing selected: the block stays whole, no block is current, and nothing comes out.
+    block->select = nullptr;
+    block->answer = 0;
+    made = block;
+    EXPECT_EQ(document->ApplyGesture(8, &rect, &made, &CVornDoc::NoPoint), 1);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(root.GetCount(), count + 1);
+    EXPECT_EQ(block->Find(eeee), block->GetTailPosition());
+}
+
 TEST_F(ApplyGestureTest, CodeOneWithoutATargetLeavesTheStrokeAsInk) {
     const LRect nowhere{9000, 9000, 9100, 9100};
     EXPECT_EQ(Gesture(1, nowhere), 0);
