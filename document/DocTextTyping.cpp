@@ -540,6 +540,20 @@ std::int16_t CDocTextManager::BreakAtCaret(std::int16_t enter, CObList&, CCoordM
         DeleteWithUndo(split);
         return 0;
     }
+    // Enter at a word's end: the lone blank that carries the break goes right after the word
+    // in its own block. Placed by its position it could land in a neighbour that the word
+    // reaches into, and the break would split that one.
+    if (enter && index >= word->GetLastCharIndex() && block) {
+        if (const POSITION at = block->Find(word)) {
+            JournalInsertAfter(at, right, *block);
+            block->Reflow(word, nullptr, 1, 0, 0, 0);
+            caret.SetWord(word);
+            caret.SetTextBlock(block);
+            caret.SetCharIndex(index);
+            caret.StepRight();
+            return 1;
+        }
+    }
     const std::string text = right->Text().c_str();
     CRectObList* placed = document.InsertInkWord(*right, text.c_str(), nullptr, 0);
     if (!placed) {

@@ -62,6 +62,8 @@ BOOL CRecordingAppServices::LoadSettings(WORD type, WORD kind, void* out) {
         return Answer(viewFlags, out);
     case SettingsPaperPicture:
         return Answer(paperPicture, out);
+    case SettingKind::remoteView:
+        return Answer(remoteView, out);
     case SettingsPage: {
         if (!page)
             return FALSE;

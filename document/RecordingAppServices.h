@@ -111,6 +111,7 @@ public:
     std::optional<std::int16_t> viewFlags;
     std::optional<PageSettingsRead> page;
     std::optional<CString> paperPicture;
+    std::optional<RemoteViewSettings> remoteView;
     std::optional<CString> backgroundName;
     CImage* pickedImage = nullptr; // the test's
     CString pickedFile;

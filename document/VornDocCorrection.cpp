@@ -23,6 +23,25 @@
 
 namespace {
 
+// The nearest word with text before word in its block, else after it; null when none.
+CRectObList* TextNeighbourOf(CRectObList& root, CRectObList* word) {
+    CRectObList* block = root.FindParent(word);
+    POSITION at = block ? block->Find(word) : nullptr;
+    if (!at)
+        return nullptr;
+    for (const bool forward : {false, true}) {
+        POSITION walk = at;
+        forward ? block->GetNext(walk) : block->GetPrev(walk);
+        while (walk) {
+            CRectObList* other =
+                CRectObList::AsList(forward ? block->GetNext(walk) : block->GetPrev(walk));
+            if (other && other->IsWord() && !other->IsTextEmpty())
+                return other;
+        }
+    }
+    return nullptr;
+}
+
 constexpr UINT kImmediateRecognition = 32842;
 constexpr UINT kCorrectWord = 32849;
 
@@ -94,7 +113,6 @@ void CVornDoc::ApplyRecognizedText(std::string_view text) {
     UpdateSelection(HintObject);
     CViewServices* active = GetActiveViewServices();
     std::unique_ptr<CDC> dc = active ? active->CreateClientDC() : nullptr;
-    CRectObList* format = m_caret.FindFormatWord();
     std::size_t read = 0;
     bool met = false;
     for (CObject* object : m_selection) {
@@ -124,7 +142,9 @@ void CVornDoc::ApplyRecognizedText(std::string_view text) {
             word->SetLeadingSpace(logos->GetSpaceWidth());
         if (auto* stroke = word->GetCount() > 0 ? dynamic_cast<CStroke*>(word->GetHead()) : nullptr)
             word->SetStrokeColor(stroke->GetColor());
-        if (format && format != word)
+        // The font of a text word beside it in its block, which every station has: the
+        // caret, whose neighbourhood could give it too, is each station's own.
+        if (CRectObList* format = TextNeighbourOf(m_rootList, word))
             word->SetFontIndex(format->GetFontIndex());
         if (word->HasContent() && active && !active->IsRemoteView()) {
             active->HideTextCaret();

@@ -9,6 +9,7 @@
 #include "model/RectHint.h"
 #include "model/UndoJournal.h"
 
+#include <cstring>
 #include <typeinfo>
 #include <vector>
 
@@ -140,20 +141,28 @@ void CVornDoc::SplitTextBlock() {
             gestureOver(before);
         }
     }
-    // made is the first word taken out: the caret goes to the start of its block.
+    // made is the new block (or what the layout put it into): the caret goes to its start.
     CRectObList* madeBlock = nullptr;
     if (made)
         for (CObject* object : m_rootList)
-            if (CRectObList* root = CRectObList::AsList(object); root && root->Find(made)) {
+            if (CRectObList* root = CRectObList::AsList(object);
+                root && (root == made || root->Find(made))) {
                 madeBlock = root;
                 break;
             }
     if (madeBlock && m_caret.HasPosition()) {
+        CRectObList* first = madeBlock == made ? made->GetFirstItem() : made;
         CTextCaret copy(m_caret);
         copy.SetTextBlock(madeBlock);
-        copy.SetWord(made);
-        if (!copy.MoveToTextBlockStart())
+        copy.SetWord(first);
+        // A block of blanks alone has no text position: the caret still starts it, and does
+        // not move on into the next block.
+        if (!copy.MoveToTextBlockStart() || copy.GetTextBlock() != madeBlock ||
+            !madeBlock->Find(copy.GetWord())) {
+            copy.SetTextBlock(madeBlock);
+            copy.SetWord(first);
             copy.MoveToWordFirstPosition();
+        }
         m_caret.AssignFrom(copy);
     }
 }
@@ -191,28 +200,78 @@ void CVornDoc::BreakAt(const LPoint*) {
 }
 
 std::int16_t CVornDoc::JoinSelectedObjects() {
+    const auto takesPart = [](CRectObList& object) {
+        return object.IsSelected() || object.HasMarkedChild(0, 0);
+    };
+    bool any = !IsSelectionEmpty();
+    for (CObject* entry : m_rootList)
+        if (CRectObList* object = CRectObList::AsList(entry); object && !any)
+            any = takesPart(*object);
+    if (!any)
+        return 0;
+
+    // The selection is kept aside: a run's head selects its parts again when the run closes.
+    CRectObList saved;
+    while (!m_selection.IsEmpty())
+        JournalAddTail(JournalRemoveHead(m_selection), saved);
+
     std::vector<CRectObList*> grown;
-    CRectObList* run = nullptr;
+    CRectObList* head = nullptr;
+    bool merged = false;
+    const auto closeRun = [&] {
+        if (!head)
+            return;
+        // Selected as a whole, it stays so; else it selects its parts.
+        if (head->IsSelected())
+            JournalAddTail(head, m_selection);
+        else
+            head->SelectInto(&m_selection);
+        head = nullptr;
+    };
     for (POSITION position = m_rootList.GetHeadPosition(); position;) {
         CRectObList* object = CRectObList::AsList(m_rootList.GetNext(position));
-        if (!object || !object->IsSelected()) {
-            run = nullptr;
+        if (!object || !takesPart(*object)) {
+            closeRun();
             continue;
         }
-        if (!run || typeid(*run) != typeid(*object)) {
-            run = object;
+        if (!head || std::strcmp(head->GetRuntimeClass()->m_lpszClassName,
+                                 object->GetRuntimeClass()->m_lpszClassName) != 0) {
+            closeRun();
+            head = object;
             continue;
         }
-        // The object's children join the end of the run's first object.
+        // The object's children join the end of the run's head.
         ViewHintArg arg(object);
         UpdateAllViews(nullptr, HintObject, &arg);
         while (!object->IsEmpty())
-            JournalAddTail(JournalRemoveHead(*object), *run);
+            JournalAddTail(JournalRemoveHead(*object), *head);
         if (m_caret.CurBlock() == object)
-            m_caret.SetTextBlock(run);
+            m_caret.SetTextBlock(head);
+        object->SetSelected(FALSE);
+        if (POSITION held = saved.Find(object))
+            JournalRemoveAt(held, saved);
         DisposeRootObject(object);
-        if (grown.empty() || grown.back() != run)
-            grown.push_back(run);
+        if (grown.empty() || grown.back() != head)
+            grown.push_back(head);
+        merged = true;
+    }
+    if (merged)
+        closeRun();
+
+    if (!merged) {
+        ClearSelection(0);
+        while (!saved.IsEmpty()) {
+            auto* object = CRectObList::AsList(JournalRemoveHead(saved));
+            if (object)
+                AddToSelection(object, 1, 0);
+        }
+        return 0;
+    }
+    // What was selected and did not take part keeps its place in the selection.
+    while (!saved.IsEmpty()) {
+        auto* object = CRectObList::AsList(JournalRemoveHead(saved));
+        if (object && object->IsSelected() && !m_selection.Find(object))
+            JournalAddTail(object, m_selection);
     }
     CObList hints;
     for (CRectObList* object : grown) {
@@ -221,9 +280,8 @@ std::int16_t CVornDoc::JoinSelectedObjects() {
         UpdateAllViews(nullptr, HintObject, &arg);
     }
     UpdateViewsWithHints(hints);
-    if (!grown.empty())
-        SetModifiedFlag();
-    return grown.empty() ? 0 : 1;
+    SetModifiedFlag();
+    return 1;
 }
 
 void CVornDoc::JoinSelection() {

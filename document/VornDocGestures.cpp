@@ -12,7 +12,6 @@
 #include <memory>
 
 namespace {
-
 // The layout of what a gesture took out: in place, the page kept.
 constexpr LayoutFlags GestureLayout{1, 0, 0, 1, 1, 0, 0, 0, 1};
 
@@ -41,10 +40,6 @@ std::int16_t CVornDoc::ApplyGesture(std::int16_t code, const LRect* rectIn, CRec
         *out = nullptr;
     if (code < 1 || code > 14)
         code = 7; // an unknown gesture only selects at the hot spot
-    // Splitting a block at a word (8) waits for the layout of the split-off words into a block
-    // of their own: until then the block stays whole, as before.
-    if (code == 8)
-        return 0;
     CViewServices* local = nullptr;
     if (CFrameServices* frame = GetFrame())
         local = ViewServicesOf(frame->GetLocalView());
@@ -155,8 +150,13 @@ std::int16_t CVornDoc::ApplyGesture(std::int16_t code, const LRect* rectIn, CRec
         CRectObList* first = CRectObList::AsList(taken.GetHead());
         split = first;
         target->UpdateFrameRect(LRect(0, 0, 0, 1));
+        // The words taken out keep their places on the old line until they flow from the
+        // new block's own first-line start; only then is its first line where its offset
+        // to the target can be measured.
+        first->SetLeadingSpace(Unset16); // right below the target: no space before it
+        first->Reflow(first->GetFirstItem(), &hints, 1, 1, 0, 0);
         LPoint reference;
-        target->GetRelRefPoint(reference, first);
+        first->GetRelRefPoint(reference, target);
         if (rect.Width() == 0)
             reference.y = PageMetrics.lineSpacing;
         CRectObList tail;
@@ -164,7 +164,7 @@ std::int16_t CVornDoc::ApplyGesture(std::int16_t code, const LRect* rectIn, CRec
         while (!tail.IsEmpty())
             JournalAddTail(JournalRemoveHead(tail), m_detachedTail);
         LSize offset{reference.x, reference.y};
-        target->OffsetWithHints(offset, &hints, nullptr, 0, &m_rootList);
+        first->OffsetWithHints(offset, &hints, nullptr, 0, &m_rootList);
         break;
     }
     case 9: {

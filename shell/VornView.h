@@ -507,6 +507,8 @@ public:
     void LayoutCorrectionBoxes(CRectObList* word, WritingGuide& guide, LRect& rect) override;
     // The strip over the word under correction, while there is one.
     void DrawCorrectionBoxes(CDC& dc);
+    // The height of the font that the last layout fitted to a box; 0 when none fits.
+    std::int16_t GetCorrectionFontHeight() const { return m_correctionFontHeight; }
 
     // --- Remote view access ---
 protected:

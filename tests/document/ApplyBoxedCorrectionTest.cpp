@@ -99,8 +99,8 @@ protected:
     // Word k with strokes under its text: recognised ink, which can go back to its ink.
     CLogos* Recognised(int k) {
         const LRect bounds = W(k)->GetBoundsRect();
-        W(k)->AddStroke(MakeStroke({{bounds.left + 10, bounds.top + 10},
-                                    {bounds.right - 10, bounds.bottom - 10}}));
+        W(k)->AddStroke(MakeStroke(
+            {{bounds.left + 10, bounds.top + 10}, {bounds.right - 10, bounds.bottom - 10}}));
         return W(k);
     }
     // Word k as unrecognised ink.
@@ -136,6 +136,24 @@ TEST_F(RecognitionTest, AWordThatGotNothingStaysInkAndTheNextGetsItsOwnText) {
     document->OnRecognize();
     EXPECT_EQ(TextOf(first), "");
     EXPECT_EQ(TextOf(second), "two");
+}
+
+// The font comes from a text word beside the recognised one in its block, which every station
+// has, not from the caret's place, which is each station's own.
+TEST_F(RecognitionTest, ARecognisedWordTakesTheFontOfATextWordBesideIt) {
+    LOGFONT bold;
+    bold.lfHeight = -400;
+    bold.lfWeight = 700;
+    bold.SetFaceName("Arial");
+    W(7)->SetLogFont(bold); // gg, the text word before hh
+    Put(0, 1);              // the caret in block A, on another font
+    ASSERT_NE(W(7)->GetFontIndex(), W(0)->GetFontIndex());
+    CLogos* hh = InkWord(8);
+    document->AddToSelection(hh, 1, 0);
+    Recognizer().answers = {"hh"};
+    document->OnRecognize();
+    EXPECT_EQ(TextOf(hh), "hh");
+    EXPECT_EQ(hh->GetFontIndex(), W(7)->GetFontIndex());
 }
 
 TEST_F(RecognitionTest, PacketFortyFiveGoesOutEvenWhenEmpty) {

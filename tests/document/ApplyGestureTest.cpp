@@ -167,6 +167,42 @@ TEST_F(ApplyGestureTest, TheTargetsAnswerDecidesBetweenLayoutDeletionAndNothing)
     }
 }
 
+// Gesture 8: what the block's operation selected starts a block of its own on the line
+// below, right after the target in the root list; the out value is that block.
+TEST_F(ApplyGestureTest, LineBreakMovesTheSelectedWordsIntoANewBlockBelow) {
+    CScriptedBlock* block = ScriptBlockA();
+    CLogos* ffff = W(6);
+    CLogos* eeee = W(5);
+    block->select = ffff;
+    block->answer = 1;
+    CRectObList& root = document->GetRootList();
+    const int count = root.GetCount();
+    const LRect rect = Inside(5);
+    CRectObList* made = nullptr;
+    EXPECT_EQ(document->ApplyGesture(8, &rect, &made, &CVornDoc::NoPoint), 1);
+    EXPECT_EQ(block->calls, std::vector<std::string>{"JoinWords"});
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(root.GetCount(), count + 1);
+    EXPECT_EQ(made->GetFirstItem(), ffff);
+    EXPECT_EQ(block->Find(ffff), nullptr);
+    POSITION after = root.Find(block);
+    root.GetNext(after);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(root.GetAt(after), made);
+    EXPECT_EQ(ffff->GetBoundsRect().left, eeee->GetBoundsRect().left);
+    EXPECT_EQ(ffff->GetFrameRect().bottom,
+              eeee->GetFrameRect().bottom + document->GetPageSetup().lineSpacing);
+
+    // Nothing selected: the block stays whole, no block is current, and nothing comes out.
+    block->select = nullptr;
+    block->answer = 0;
+    made = block;
+    EXPECT_EQ(document->ApplyGesture(8, &rect, &made, &CVornDoc::NoPoint), 1);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(root.GetCount(), count + 1);
+    EXPECT_EQ(block->Find(eeee), block->GetTailPosition());
+}
+
 TEST_F(ApplyGestureTest, CodeOneWithoutATargetLeavesTheStrokeAsInk) {
     const LRect nowhere{9000, 9000, 9100, 9100};
     EXPECT_EQ(Gesture(1, nowhere), 0);
@@ -263,6 +299,73 @@ TEST_F(JoinSelectedObjectsTest, NothingToMergeLeavesTheSelection) {
     EXPECT_EQ(document->GetRootList().GetCount(), 4);
     EXPECT_TRUE(Contains(document->m_selection, blockB));
     EXPECT_TRUE(Contains(document->m_selection, drawing));
+}
+
+// Runs of objects that hold selected words merge into the run's head, which then selects its
+// words; a drawing between two blocks breaks the run; with nothing merged the selection is
+// restored.
+TEST_F(JoinSelectedObjectsTest, ObjectsWithSelectedChildrenMergeInRuns) {
+    struct Row {
+        const char* what;
+        std::vector<int> words; // selected words
+        bool selectDrawing;
+        std::int16_t answer;
+        int roots; // root objects after
+    };
+    const Row rows[] = {
+        {"a word of A and a word of B: B goes into A", {6, 7}, false, 1, 3},
+        {"the drawing between B and C breaks the run", {8, 9}, false, 0, 4},
+        {"another class closes the run and starts its own", {6, 7}, true, 1, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        view.reset();
+        BuildDocument();
+        AttachView();
+        std::vector<CRectObList*> selected;
+        for (int k : row.words)
+            selected.push_back(W(k));
+        if (row.selectDrawing)
+            selected.push_back(drawing);
+        for (CRectObList* object : selected)
+            document->AddToSelection(object, 1, 0);
+        const int wordsOfA = blockA->GetCount() + blockB->GetCount();
+        CRectObList* hh = W(8);
+        EXPECT_EQ(document->JoinSelectedObjects(), row.answer);
+        CRectObList& root = document->GetRootList();
+        EXPECT_EQ(root.GetCount(), row.roots);
+        if (row.answer == 1) {
+            EXPECT_EQ(blockA->GetCount(), wordsOfA);
+            EXPECT_EQ(root.FindParent(hh), blockA);
+            // The head's words are the selection now, marked.
+            for (CObject* object : *blockA) {
+                EXPECT_TRUE(Contains(document->m_selection, CRectObList::AsList(object)));
+                EXPECT_TRUE(CRectObList::AsList(object)->IsSelected());
+            }
+            EXPECT_EQ(Contains(document->m_selection, drawing), row.selectDrawing);
+            EXPECT_NE(root.Find(drawing), nullptr);
+        } else {
+            EXPECT_EQ(document->m_selection.GetCount(), static_cast<int>(selected.size()));
+            for (CRectObList* object : selected) {
+                EXPECT_TRUE(Contains(document->m_selection, object));
+                EXPECT_TRUE(object->IsSelected());
+            }
+        }
+    }
+}
+
+// Join with two selected words of one line regroups through gesture 12: the words between
+// them join the selection, and the block keeps its words.
+TEST_F(JoinSelectedObjectsTest, JoinOfTwoWordsOfOneLineSelectsTheWordsBetween) {
+    const std::string before = Tree();
+    document->SelectObject(W(0), nullptr, 0);
+    document->SelectObject(W(2), nullptr, 0);
+    document->OnCmdMsg(32829, CN_COMMAND, nullptr, false);
+    EXPECT_EQ(document->m_selection.GetCount(), 3);
+    for (int k : {0, 1, 2})
+        EXPECT_TRUE(Contains(document->m_selection, W(k))) << k;
+    EXPECT_EQ(document->GetRootList().GetCount(), 4);
+    EXPECT_EQ(blockA->GetCount(), 7);
 }
 
 } // namespace

@@ -323,7 +323,7 @@ TEST_F(DocTextTypingTest, KeySequencesChangeTheWordsAtTheCaret) {
          1,
          {Ch(' ')},
          a + b + rest + "ii:0"},
-        {"Enter at index 2",
+        {"Enter at index 2 splits the block: the rest starts a block of its own",
          fiveLetters,
          7,
          2,
@@ -331,8 +331,8 @@ TEST_F(DocTextTypingTest, KeySequencesChangeTheWordsAtTheCaret) {
          0,
          0,
          {Ch('\r')},
-         a + "{_gg _ggg _hh}" + rest + "ggg:0"},
-        {"Enter at a block's last word leaves no lone blank",
+         a + "{_gg} {_ggg _hh}" + rest + "ggg:0"},
+        {"Enter at a block's last word leaves no lone blank: the caret starts the next line",
          none,
          8,
          2,
@@ -340,7 +340,7 @@ TEST_F(DocTextTypingTest, KeySequencesChangeTheWordsAtTheCaret) {
          0,
          0,
          {Ch('\r')},
-         a + b + rest + "free 2500,3750"},
+         a + b + rest + "free 2000,4250"},
         {"Enter on a free caret goes down onto a word",
          none,
          Free,
@@ -377,7 +377,7 @@ TEST_F(DocTextTypingTest, KeySequencesChangeTheWordsAtTheCaret) {
          0,
          {Ch('\b')},
          "{_aaaa _bbbb __cc dddd eeee / ffff} " + b + rest + "dddd:0"},
-        {"Backspace at a block's start without leading space: the blocks' join is not built yet",
+        {"Backspace at a block's start without leading space joins the blocks and the words",
          [this] { blockB->SetLeadingSpace(0); },
          7,
          0,
@@ -385,7 +385,7 @@ TEST_F(DocTextTypingTest, KeySequencesChangeTheWordsAtTheCaret) {
          0,
          0,
          {Ch('\b')},
-         a + b + rest + "gg:0"},
+         "{_aaaa _bbbb __cc +100# _dddd / eeee _ffffgg _hh}" + rest + "ffffgg:4"},
         {"Left on a free caret is Backspace",
          none,
          Free,
@@ -650,3 +650,26 @@ TEST_F(DocTextTypingTest, HeldBlanksStopAtTheLeadingSpaceCap) {
 }
 
 } // namespace
+
+// Enter inside a block: the words after the caret start a block of their own on the next
+// line, at the block's left, and what follows keeps its distance below.
+TEST_F(DocTextTypingTest, EnterStartsABlockOnTheNextLineAndPushesWhatFollows) {
+    const LRect drawingBefore = drawing->GetBoundsRect();
+    const LRect blockCBefore = blockC->GetBoundsRect();
+    const std::int32_t gapBefore = blockB->GetBoundsRect().top - blockA->GetBoundsRect().bottom;
+    Put(4, 0);
+    Send({Ch('\r')});
+    EXPECT_EQ(Dump(), "{_aaaa _bbbb __cc +100#} {_dddd _eeee _ffff} {_gg _hh} [CDiagram] {_ii _jj} "
+                      "dddd:0");
+    CRectObList& root = document->GetRootList();
+    auto* made = CRectObList::AsList(root.GetAt(root.FindIndex(1)));
+    ASSERT_NE(made, nullptr);
+    const std::int32_t spacing = document->GetPageSetup().lineSpacing;
+    CRectObList* dddd = made->GetFirstItem();
+    EXPECT_EQ(dddd->GetBoundsRect().left, W(0)->GetBoundsRect().left);
+    EXPECT_EQ(dddd->GetFrameRect().bottom, W(0)->GetFrameRect().bottom + spacing);
+    // The split-off words now fill one line where they took the end of one and a second.
+    EXPECT_EQ(blockB->GetBoundsRect().top - made->GetBoundsRect().bottom, gapBefore);
+    EXPECT_EQ(drawing->GetBoundsRect(), drawingBefore);
+    EXPECT_EQ(blockC->GetBoundsRect(), blockCBefore);
+}

@@ -114,6 +114,55 @@ TEST_F(CVornDocEditTest, BreakAfterTheLastCharacterLeavesTheBlockWithoutANewOne)
     EXPECT_EQ(view->calls.back().args.front(), 13);
 }
 
+// The line break splits the block after a word: the words after it start a new block on
+// the next line, at the block's left, and the caret starts that block.
+TEST_F(CVornDocEditTest, BreakSplitsTheBlockAfterTheWordBeforeTheCaretOrTheSelection) {
+    struct Row {
+        const char* what;
+        int select; // a word to select, or -1
+        int caretWord;
+        std::int16_t index;
+        int firstMoved; // the word that starts the new block
+        int kept;       // the last word that stays
+    };
+    const Row rows[] = {
+        {"a selected word: the words after it", 1, -1, 0, 2, 1},
+        {"the caret inside a word that is not the block's first", -1, 8, 1, 8, 7},
+        {"the caret at the start of the block's first word", -1, 7, 0, 8, 7},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        view.reset();
+        BuildDocument();
+        AttachView();
+        Put(row.select >= 0 ? row.select : row.caretWord, row.index);
+        if (row.select >= 0)
+            document->SelectObject(W(row.select), nullptr, 0);
+        CRectObList* moved = W(row.firstMoved);
+        CRectObList* kept = W(row.kept);
+        CRectObList& root = document->GetRootList();
+        const int count = root.GetCount();
+        document->SplitTextBlock();
+        ASSERT_EQ(root.GetCount(), count + 1);
+        CRectObList* block = root.FindParent(moved);
+        ASSERT_NE(block, nullptr);
+        EXPECT_NE(block, root.FindParent(kept));
+        EXPECT_EQ(block->GetFirstItem(), moved);
+        CRectObList* old = root.FindParent(kept);
+        POSITION after = root.Find(old);
+        ASSERT_NE(after, nullptr);
+        root.GetNext(after);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(root.GetAt(after), block); // right after the block it came from
+        EXPECT_EQ(moved->GetBoundsRect().left, old->GetFirstItem()->GetBoundsRect().left);
+        EXPECT_EQ(moved->GetFrameRect().bottom,
+                  kept->GetFrameRect().bottom + document->GetPageSetup().lineSpacing);
+        EXPECT_EQ(caret().GetWord(), moved);
+        EXPECT_EQ(caret().GetTextBlock(), block);
+        EXPECT_EQ(caret().GetCharIndex(), 0);
+    }
+}
+
 TEST_F(CVornDocEditTest, DeleteFromTheMenuPressesTheDeleteKeyAndDeletesAcrossBlocks) {
     document->SelectObject(W(1), nullptr, 0);
     document->OnCmdMsg(32800, CN_COMMAND, nullptr, false);

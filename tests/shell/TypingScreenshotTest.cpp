@@ -53,7 +53,15 @@ class TypingScreenshotTest : public TypedTextViewFixture {};
 TEST_F(TypingScreenshotTest, TypedLinesShowOnTheRuledLinesAndSurviveASave) {
     document->GetCaret().Reset();
     Type("Hello wd\borld\rsecond\tline\b\bne");
-    EXPECT_EQ(Words(*document), "Hello world second line \n");
+    // Enter starts a block of its own on the next line, at the first one's left.
+    EXPECT_EQ(Words(*document), "Hello world \nsecond line \n");
+    ASSERT_EQ(document->GetRootList().GetCount(), 2);
+    CRectObList* hello = CRectObList::AsList(document->GetRootList().GetHead())->GetFirstItem();
+    CRectObList* second = CRectObList::AsList(document->GetRootList().GetTail())->GetFirstItem();
+    ASSERT_TRUE(hello && second);
+    EXPECT_EQ(second->GetBoundsRect().left, hello->GetBoundsRect().left);
+    EXPECT_EQ(second->GetFrameRect().bottom - hello->GetFrameRect().bottom,
+              document->GetPageSetup().lineSpacing);
     auto* last = dynamic_cast<CLogos*>(document->GetCaret().GetWord());
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(std::string(last->Text().c_str()), "line");
@@ -63,13 +71,15 @@ TEST_F(TypingScreenshotTest, TypedLinesShowOnTheRuledLinesAndSurviveASave) {
     CCoordMapper* mapper = view->GetFirstPageArea();
     ASSERT_NE(mapper, nullptr);
     // Every word shows dark pixels inside its bounds.
-    CRectObList* block = CRectObList::AsList(document->GetRootList().GetHead());
-    ASSERT_NE(block, nullptr);
-    for (CObject* child : *block) {
-        auto* word = dynamic_cast<CLogos*>(child);
-        ASSERT_NE(word, nullptr);
-        const RECT device = mapper->LogToDevRect(word->GetBoundsRect(), FALSE);
-        EXPECT_GT(DarkPixels(store, device), 3) << word->Text().c_str();
+    for (CObject* object : document->GetRootList()) {
+        CRectObList* block = CRectObList::AsList(object);
+        ASSERT_NE(block, nullptr);
+        for (CObject* child : *block) {
+            auto* word = dynamic_cast<CLogos*>(child);
+            ASSERT_NE(word, nullptr);
+            const RECT device = mapper->LogToDevRect(word->GetBoundsRect(), FALSE);
+            EXPECT_GT(DarkPixels(store, device), 3) << word->Text().c_str();
+        }
     }
 
     TempDir dir;
