@@ -21,6 +21,11 @@ public:
     // get packet 38.
     void SetFaceName(const LOGFONT& font) override;
     void SetFontSize(int points) override;
+    // The pen bar's choice: packet 52 to the peers, then the document's pen colour (width -1)
+    // or width, shown back in the pen bar.
+    void SendPenPacket(COLORREF color, int width) override;
+    void SetPenColor(COLORREF color) override;
+    void SetPenWidth(int width) override;
 
 private:
     CVornDoc& m_document;

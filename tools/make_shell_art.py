@@ -296,6 +296,44 @@ def arrow_glyphs(left):
     return c
 
 
+# The tool bar's Break and Join pictures (159, 160), 16 x 12: two pieces of a line of ink
+# pulled apart at a cut, and pushed together onto it.
+BREAK_PICTURE = [
+    "       ##       ",
+    "       ##       ",
+    "##             #",
+    "# #           ##",
+    "#  #  ##     # #",
+    "#   # ##    #  #",
+    "#     ##  #    #",
+    "#     ##   #   #",
+    "      ##    #   ",
+    "      ##     #  ",
+    "       ##       ",
+    "       ##       ",
+]
+JOIN_PICTURE = [
+    "       ##       ",
+    "   #   ##   #   ",
+    "   ##  ##  ##   ",
+    "   ###    ###   ",
+    "#  ####  ####  #",
+    "#######  #######",
+    "#  ####  ####  #",
+    "   ###    ###   ",
+    "   ##  ##  ##   ",
+    "   #   ##   #   ",
+    "       ##       ",
+    "       ##       ",
+]
+
+
+def ink_picture(rows):
+    c = Canvas(len(rows[0]), len(rows), ".")
+    c.glyph(0, 0, rows, "#")
+    return c
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_xpm(os.path.join(OUT, "toolbar.xpm"), "toolbar", strip([tool_image(i) for i in range(29)]))
@@ -316,6 +354,8 @@ def main():
     write_xpm(os.path.join(OUT, "binding.xpm"), "binding", binding_strip())
     write_mono_bmp(os.path.join(OUT, "browserstep.bmp"), arrow_glyphs(STEP_LEFT))
     write_mono_bmp(os.path.join(OUT, "browserpage.bmp"), arrow_glyphs(PAGE_LEFT))
+    write_mono_bmp(os.path.join(OUT, "break.bmp"), ink_picture(BREAK_PICTURE))
+    write_mono_bmp(os.path.join(OUT, "join.bmp"), ink_picture(JOIN_PICTURE))
 
 
 if __name__ == "__main__":
