@@ -263,6 +263,9 @@ public:
     bool IsPenButtonShown() const { return m_penButton.GetWidget() != nullptr; }
     // The side bar's pen bar; null before it is made.
     CPenBar* GetPenBarContent() const { return m_penBarContent; }
+    // The bars, then the update handlers of the two buttons' current commands, as the tool
+    // bar's own controls: the Break/Join picture follows the selection.
+    void OnIdleUpdateCmdUI() override;
 
 private:
     // The side bar on side with a pen bar showing width and color; FALSE when it cannot be

@@ -40,6 +40,15 @@ void CMainFrame::SetBreakJoinButton(UINT command, int state) {
         m_breakJoinButton.Repaint(); // the picture is the new command's
 }
 
+void CMainFrame::OnIdleUpdateCmdUI() {
+    CMDIFrameWnd::OnIdleUpdateCmdUI();
+    for (const CPenButton* button : {&m_breakJoinButton, &m_penButton})
+        if (button->GetWidget()) {
+            CCmdUI ui(button->GetId());
+            ui.DoUpdate(*this);
+        }
+}
+
 void CMainFrame::ShowToolInPenBar(int width, COLORREF color) {
     if (m_penBarContent)
         m_penBarContent->SetState(width, color);

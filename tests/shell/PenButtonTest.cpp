@@ -2,6 +2,8 @@
 // frame, face and picture pixels, the command a click sends, and the focus a click leaves.
 #include "shell/PenButton.h"
 
+#include "document/VornDoc.h"
+#include "model/Rectangle.h"
 #include "platform/Messages.h"
 #include "platform/qt/QtDC.h"
 #include "platform/qt/QtFontBackEnd.h"
@@ -17,7 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
 
 // The button drawn into an image of width x height, as its window paints it.
 QImage Drawn(const CPenButton& button, int width, int height, UINT state) {
@@ -122,7 +123,6 @@ TEST_F(CPenButtonTest, StateLivesWithTheWindowAndRepaintsOnlyOnAChange) {
     EXPECT_EQ(pen.SetState(0), 0);
     EXPECT_TRUE(pen.Destroy());
 }
-
 
 // A 24 x 22 button with state 1. The 16 x 12 pictures lie at (4, 5) raised and (6, 7) pressed.
 const ButtonPixel kPixels[] = {
@@ -242,6 +242,21 @@ TEST_F(CMainFramePenButtonsTest, FullToolBarHoldsTheButtonsAndAClickLeavesTheFoc
     EXPECT_EQ(Frame().GetBreakJoinState(), -1);
     Frame().ShowPenButton(TRUE); // reduced: nothing
     EXPECT_FALSE(Frame().IsPenButtonShown());
+}
+
+TEST_F(CMainFramePenButtonsTest, BreakJoinPictureFollowsTheDocumentInTheIdleUpdate) {
+    ASSERT_TRUE(Start(""));
+    auto* document = dynamic_cast<CVornDoc*>(Frame().GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    Frame().OnIdleUpdateCmdUI();
+    EXPECT_EQ(Frame().GetBreakJoinCommand(), static_cast<UINT>(ID_BREAK));
+    EXPECT_EQ(Frame().GetBreakJoinState(), 1); // nothing selected: Break can be given
+
+    CRectangle held; // stands for the word under correction
+    document->m_wordUnderCorrection = &held;
+    Frame().OnIdleUpdateCmdUI();
+    document->m_wordUnderCorrection = nullptr;
+    EXPECT_EQ(Frame().GetBreakJoinState(), 0);
 }
 
 } // namespace
