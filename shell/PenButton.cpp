@@ -3,9 +3,9 @@
 #include "platform/DC.h"
 #include "platform/Font.h"
 #include "platform/MessageWindow.h"
+#include "shell/FrameWnd.h"
 #include "platform/Messages.h"
 #include "shell/ButtonFace.h"
-#include "shell/MainFrame.h"
 #include "shell/ToolBar.h"
 #include "shell/ViewControlWidget.h"
 

@@ -16,6 +16,10 @@
 class CDC;
 class CToolBar;
 
+// The buttons' commands.
+inline constexpr UINT ID_BREAK = 32828;
+inline constexpr UINT ID_JOIN = 32829;
+inline constexpr UINT ID_GET_PEN = 32810;
 // The Break and Join pictures.
 inline constexpr WORD kBreakPictureId = 159;
 inline constexpr WORD kJoinPictureId = 160;

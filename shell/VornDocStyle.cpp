@@ -12,7 +12,7 @@ void CVornDocStyle::EndChange() {
 }
 
 BOOL CVornDocStyle::IsEditable() const {
-    return m_document.m_wordUnderCorrection ? FALSE : TRUE;
+    return m_document.CanEdit();
 }
 
 LOGFONT CVornDocStyle::GetCurrentLogFont() const {

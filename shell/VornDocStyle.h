@@ -14,7 +14,7 @@ public:
 
     void BeginChange() override;
     void EndChange() override;
-    // Not holding a word for correction.
+    // Not holding a word for correction, and this station holds the pen.
     BOOL IsEditable() const override;
     LOGFONT GetCurrentLogFont() const override;
     // The document's face box and size box workers: the target takes the font, the peers

@@ -4,10 +4,12 @@
 // recorded and its re-creation on the other side.
 #include "shell/PenBar.h"
 
+#include "document/RecordingNetDoc.h"
 #include "document/VornDoc.h"
 #include "model/Rectangle.h"
 #include "shell/MainFrame.h"
 #include "shell/VornApp.h"
+#include "shell/VornDocStyle.h"
 #include "tests/shell/ViewControlTestHost.h"
 #include "tests/shell/VornAppFixture.h"
 
@@ -151,6 +153,25 @@ TEST_F(CPenBarTest, PaintsSwatchesSamplesAndHighlights) {
     EXPECT_EQ(bar->GetPenColor(), kRed);
     const RECT area = bar->GetWidthArea();
     EXPECT_EQ(ToString(area), "(4, 130, 30, 228)");
+}
+
+TEST(CVornDocStyleTest, EditableWhileHoldingThePenAndNoWordForCorrection) {
+    EnsureQApplication();
+    CRectangle held; // stands for the word under correction
+    const struct {
+        BOOL hasPen;
+        bool correcting;
+        BOOL editable;
+    } cases[] = {{TRUE, false, TRUE}, {FALSE, false, FALSE}, {TRUE, true, FALSE}};
+    for (const auto& c : cases) {
+        CVornDoc document;
+        document.m_bAutoDelete = FALSE;
+        dynamic_cast<CRecordingNetDoc&>(document.GetNetDoc()).hasPen = c.hasPen;
+        document.m_wordUnderCorrection = c.correcting ? &held : nullptr;
+        EXPECT_EQ(CVornDocStyle(document).IsEditable(), c.editable)
+            << c.hasPen << " " << c.correcting;
+        document.m_wordUnderCorrection = nullptr;
+    }
 }
 
 // The bar on the program's own main frame.
