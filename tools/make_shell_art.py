@@ -269,33 +269,6 @@ def page_button_glyphs():
     return c
 
 
-def binding_strip():
-    """One ring of the spiral binding down a page's left edge (16 x 24): a punched hole and
-    the wire over it. White is the page: the preview leaves the paper showing there."""
-    c = Canvas(16, 24, "w")
-    c.rect(9, 9, 13, 14, "g", "#")
-    for x in range(0, 12):
-        c.dot(x, 10 - x // 3, "g")
-        c.dot(x, 11 - x // 3, "#")
-    return c
-
-
-# The picture browser's arrow glyphs, each bitmap with the left-pointing glyph in its left half
-# and the right-pointing one in its right half: 161 one step (a single arrow, 5 x 9), 170 a
-# page (a double arrow, 9 x 9).
-STEP_LEFT = ["    #", "   ##", "  ###", " ####", "#####", " ####", "  ###", "   ##", "    #"]
-PAGE_LEFT = ["   #   # ", "  ##  ## ", " ### ### ", "#### ####", "#### ####", "#### ####",
-             " ### ### ", "  ##  ## ", "   #   # "]
-
-
-def arrow_glyphs(left):
-    width = len(left[0])
-    c = Canvas(2 * width, len(left), ".")
-    c.glyph(0, 0, left, "#")
-    c.glyph(width, 0, [row[::-1] for row in left], "#")
-    return c
-
-
 # The tool bar's Break and Join pictures (159, 160), 16 x 12: two pieces of a line of ink
 # pulled apart at a cut, and pushed together onto it.
 BREAK_PICTURE = [
@@ -334,6 +307,33 @@ def ink_picture(rows):
     return c
 
 
+def binding_strip():
+    """One ring of the spiral binding down a page's left edge (16 x 24): a punched hole and
+    the wire over it. White is the page: the preview leaves the paper showing there."""
+    c = Canvas(16, 24, "w")
+    c.rect(9, 9, 13, 14, "g", "#")
+    for x in range(0, 12):
+        c.dot(x, 10 - x // 3, "g")
+        c.dot(x, 11 - x // 3, "#")
+    return c
+
+
+# The picture browser's arrow glyphs, each bitmap with the left-pointing glyph in its left half
+# and the right-pointing one in its right half: 161 one step (a single arrow, 5 x 9), 170 a
+# page (a double arrow, 9 x 9).
+STEP_LEFT = ["    #", "   ##", "  ###", " ####", "#####", " ####", "  ###", "   ##", "    #"]
+PAGE_LEFT = ["   #   # ", "  ##  ## ", " ### ### ", "#### ####", "#### ####", "#### ####",
+             " ### ### ", "  ##  ## ", "   #   # "]
+
+
+def arrow_glyphs(left):
+    width = len(left[0])
+    c = Canvas(2 * width, len(left), ".")
+    c.glyph(0, 0, left, "#")
+    c.glyph(width, 0, [row[::-1] for row in left], "#")
+    return c
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_xpm(os.path.join(OUT, "toolbar.xpm"), "toolbar", strip([tool_image(i) for i in range(29)]))
@@ -351,11 +351,11 @@ def main():
     icon.line(10, 25, 22, 13, "b")
     write_xpm(os.path.join(OUT, "icon.xpm"), "icon", icon)
     write_mono_bmp(os.path.join(OUT, "pagebuttons.bmp"), page_button_glyphs())
+    write_mono_bmp(os.path.join(OUT, "break.bmp"), ink_picture(BREAK_PICTURE))
+    write_mono_bmp(os.path.join(OUT, "join.bmp"), ink_picture(JOIN_PICTURE))
     write_xpm(os.path.join(OUT, "binding.xpm"), "binding", binding_strip())
     write_mono_bmp(os.path.join(OUT, "browserstep.bmp"), arrow_glyphs(STEP_LEFT))
     write_mono_bmp(os.path.join(OUT, "browserpage.bmp"), arrow_glyphs(PAGE_LEFT))
-    write_mono_bmp(os.path.join(OUT, "break.bmp"), ink_picture(BREAK_PICTURE))
-    write_mono_bmp(os.path.join(OUT, "join.bmp"), ink_picture(JOIN_PICTURE))
 
 
 if __name__ == "__main__":
