@@ -15,6 +15,10 @@ public:
     // Realises the LOGFONT through the installed back-end, replacing what the font held.
     // FALSE, leaving the font empty, when there is no back-end or it cannot make the font.
     BOOL CreateFontIndirect(const LOGFONT* logFont);
+    // A stock font: ANSI_FIXED_FONT is the back-end's fixed-pitch face in the ANSI character
+    // set, 12 pixels from the cell's top to its bottom. FALSE, leaving the font empty, for
+    // another index or when the font cannot be made.
+    BOOL CreateStockObject(int index);
     void DeleteObject() { m_realized.reset(); }
     bool IsCreated() const { return m_realized != nullptr; }
 

@@ -40,6 +40,8 @@ inline constexpr int HOLLOW_BRUSH = NULL_BRUSH;
 inline constexpr int WHITE_PEN = 6;
 inline constexpr int BLACK_PEN = 7;
 inline constexpr int NULL_PEN = 8;
+// The fonts among them are made by CFont::CreateStockObject.
+inline constexpr int ANSI_FIXED_FONT = 11;
 
 struct LOGPEN {
     int lopnStyle = PS_SOLID;

@@ -293,8 +293,7 @@ int CMainFrame::OnCreate() {
     std::int16_t left = kPenBarLeft;
     if (CVornApp* app = CVornApp::GetApp())
         app->LoadSettings(0, SettingKind::penBarSide, left);
-    m_penBar = std::make_unique<CSideBar>();
-    if (!m_penBar->Create(*this, IDD_PENBAR, left ? CSideBar::Side::Left : CSideBar::Side::Right)) {
+    if (!CreatePenBar(left ? CSideBar::Side::Left : CSideBar::Side::Right, 2, RGB(0, 0, 0))) {
         TRACE("Failed to create penbar\n");
         return -1;
     }
@@ -396,9 +395,7 @@ void CMainFrame::UpdateToolBar(BOOL full) {
     CVornApp* app = CVornApp::GetApp();
     if (full && m_reducedToolBar) {
         m_wndToolBar.SetButtons(kFullToolBar);
-        m_breakJoinExists = true;
-        m_breakJoinCommand = 0;
-        m_breakJoinState = -1;
+        m_breakJoinButton.Create(m_wndToolBar, ID_BREAK, m_wndToolBar.CommandToIndex(ID_BREAK));
         m_reducedToolBar = false;
         std::int16_t unused = 0;
         if (app && app->LoadSettings(0, SettingKind::fontBar, unused) && !IsStyleBarShown())
@@ -407,31 +404,15 @@ void CMainFrame::UpdateToolBar(BOOL full) {
     }
     if (!full && !m_reducedToolBar) {
         m_reducedToolBar = true;
+        m_penButton.Destroy();
+        m_breakJoinButton.Destroy();
         SetReducedButtons();
-        m_breakJoinExists = false;
-        m_penButtonShown = false;
         if (IsStyleBarShown()) {
             if (app)
                 app->SaveSettings(0, SettingKind::fontBar, std::int16_t{1});
             OnStyleBar();
         }
     }
-}
-
-void CMainFrame::ShowPenButton(BOOL show) {
-    if (!m_reducedToolBar)
-        m_penButtonShown = show != FALSE;
-}
-
-void CMainFrame::SetPenButtonState(int state) {
-    if (m_reducedToolBar)
-        return;
-    if (state == 2 && m_guidesDialog) {
-        // The pen went elsewhere: the guides can no longer be written.
-        m_guidesDialog->KillGuidesTimer();
-        m_guidesDialog->EndDialog(IDCANCEL);
-    }
-    m_penButtonState = state; // the button draws it with its issue
 }
 
 void CMainFrame::EditWordGuides(CVornDoc& document, CRectObList* word, BOOL mayWrite) {
@@ -455,25 +436,12 @@ void CMainFrame::EditWordGuides(CVornDoc& document, CRectObList* word, BOOL mayW
     m_guidesDialog = nullptr;
 }
 
-void CMainFrame::SetBreakJoinButton(UINT command, int state) {
-    if (m_reducedToolBar || !m_breakJoinExists)
-        return;
-    if (command == m_breakJoinCommand && state == m_breakJoinState)
-        return;
-    m_breakJoinCommand = command;
-    m_breakJoinState = state;
-}
-
 void CMainFrame::CheckToolBarControl(UINT id, int check) {
     const int index = m_wndToolBar.CommandToIndex(id);
     if (QAction* action = index >= 0 ? m_wndToolBar.GetAction(index) : nullptr) {
         action->setCheckable(true);
         action->setChecked(check != 0);
     }
-}
-
-void CMainFrame::ShowToolInPenBar(int, COLORREF) {
-    // The pen bar shows the tool with its issue.
 }
 
 void CMainFrame::SetStatusText(const char* text) {
@@ -709,13 +677,6 @@ void CMainFrame::ShowFontSize(int points) {
 void CMainFrame::OnUpdateStyleBar(CCmdUI* ui) {
     ui->Enable(!m_reducedToolBar);
     ui->SetCheck(IsStyleBarShown() ? 1 : 0);
-}
-
-void CMainFrame::OnTogglePenBar() {
-    if (!m_penBar)
-        return;
-    m_penBar->SetSide(m_penBar->GetSide() == CSideBar::Side::Left ? CSideBar::Side::Right
-                                                                  : CSideBar::Side::Left);
 }
 
 void CMainFrame::OnHelp() {

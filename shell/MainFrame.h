@@ -12,6 +12,8 @@
 #include "shell/ImageDlg.h"
 #include "shell/KeyboardDlg.h"
 #include "shell/MDIFrameWnd.h"
+#include "shell/PenBar.h"
+#include "shell/PenButton.h"
 #include "shell/SideBar.h"
 #include "shell/StatusBar.h"
 #include "shell/ToolBar.h"
@@ -42,9 +44,6 @@ inline constexpr UINT ID_OPEN_WORKGROUPS = 32884;
 inline constexpr UINT ID_OPEN_INTERNET_DOC = 32885;
 inline constexpr UINT ID_OPEN_WORKGROUPS_DOC = 32886;
 inline constexpr UINT ID_TOGGLE_PENBAR = 32859;
-inline constexpr UINT ID_BREAK = 32828;
-inline constexpr UINT ID_JOIN = 32829;
-inline constexpr UINT ID_GET_PEN = 32810;
 inline constexpr UINT ID_GRAB = 32861;
 inline constexpr UINT ID_OPEN_IMAGE = 32863;
 inline constexpr UINT ID_MAIL = 32854;
@@ -148,10 +147,6 @@ public:
     bool IsToolBarReduced() const { return m_reducedToolBar; }
     bool IsStyleBarShown() const { return m_styleBar != nullptr; }
     BOOL m_printerFonts = 0;
-    UINT GetBreakJoinCommand() const { return m_breakJoinCommand; }
-    int GetBreakJoinState() const { return m_breakJoinState; }
-    int GetPenButtonState() const { return m_penButtonState; }
-    bool IsPenButtonShown() const { return m_penButtonShown; }
 
     // Message handlers.
     int OnCreate();
@@ -236,11 +231,6 @@ private:
     int m_nameSelection = -1;           // the entry chosen from the list; -1: the edit text
     int m_sizeSelection = -1;
     int m_shownSize = 0;
-    UINT m_breakJoinCommand = 0; // 0: never set
-    int m_breakJoinState = -1;
-    bool m_breakJoinExists = false;
-    bool m_penButtonShown = false;
-    int m_penButtonState = 0;
     CGuidesDlg* m_guidesDialog = nullptr; // while EditWordGuides runs it
     std::vector<CVornFrame*> m_documentFrames;
     QPointer<CGrabDlg> m_grabDlg;
@@ -270,4 +260,28 @@ public:
 
 private:
     CKeyboardDlg m_keyboard;
+
+    // --- The pen-token and Break/Join buttons and the pen bar (MainFramePen.cpp) ----------
+public:
+    CPenButton& GetPenButton() { return m_penButton; }
+    CPenButton& GetBreakJoinButton() { return m_breakJoinButton; }
+    // The Break/Join button's command and state (-1 without its window).
+    UINT GetBreakJoinCommand() const { return m_breakJoinButton.GetId(); }
+    int GetBreakJoinState() const { return m_breakJoinButton.GetState(); }
+    // -1 while the pen-token button is not shown.
+    int GetPenButtonState() const { return m_penButton.GetState(); }
+    bool IsPenButtonShown() const { return m_penButton.GetWidget() != nullptr; }
+    // The side bar's pen bar; null before it is made.
+    CPenBar* GetPenBarContent() const { return m_penBarContent; }
+    // The bars, then the update handlers of the two buttons' current commands, as the tool
+    // bar's own controls: the Break/Join picture follows the selection.
+    void OnIdleUpdateCmdUI() override;
+
+private:
+    // The side bar on side with a pen bar showing width and color; FALSE when it cannot be
+    // made.
+    BOOL CreatePenBar(CSideBar::Side side, int width, COLORREF color);
+    CPenButton m_penButton;
+    CPenButton m_breakJoinButton;
+    QPointer<CPenBar> m_penBarContent;
 };

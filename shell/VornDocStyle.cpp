@@ -1,6 +1,7 @@
 #include "shell/VornDocStyle.h"
 
 #include "document/VornDoc.h"
+#include "platform/DC.h"
 
 void CVornDocStyle::BeginChange() {
     m_document.BeginChange();
@@ -11,7 +12,7 @@ void CVornDocStyle::EndChange() {
 }
 
 BOOL CVornDocStyle::IsEditable() const {
-    return m_document.m_wordUnderCorrection ? FALSE : TRUE;
+    return m_document.CanEdit();
 }
 
 LOGFONT CVornDocStyle::GetCurrentLogFont() const {
@@ -24,4 +25,16 @@ void CVornDocStyle::SetFaceName(const LOGFONT& font) {
 
 void CVornDocStyle::SetFontSize(int points) {
     m_document.SetFontSize(points);
+}
+
+void CVornDocStyle::SendPenPacket(COLORREF color, int width) {
+    m_document.SendPenPacket(color, SaturateToShort(width));
+}
+
+void CVornDocStyle::SetPenColor(COLORREF color) {
+    m_document.ApplyPenSetting(color, -1);
+}
+
+void CVornDocStyle::SetPenWidth(int width) {
+    m_document.ApplyPenSetting(m_document.m_penColor, SaturateToShort(width));
 }

@@ -14,13 +14,18 @@ public:
 
     void BeginChange() override;
     void EndChange() override;
-    // Not holding a word for correction.
+    // Not holding a word for correction, and this station holds the pen.
     BOOL IsEditable() const override;
     LOGFONT GetCurrentLogFont() const override;
     // The document's face box and size box workers: the target takes the font, the peers
     // get packet 38.
     void SetFaceName(const LOGFONT& font) override;
     void SetFontSize(int points) override;
+    // The pen bar's choice: packet 52 to the peers, then the document's pen colour (width -1)
+    // or width, shown back in the pen bar.
+    void SendPenPacket(COLORREF color, int width) override;
+    void SetPenColor(COLORREF color) override;
+    void SetPenWidth(int width) override;
 
 private:
     CVornDoc& m_document;

@@ -269,6 +269,44 @@ def page_button_glyphs():
     return c
 
 
+# The tool bar's Break and Join pictures (159, 160), 16 x 12: two pieces of a line of ink
+# pulled apart at a cut, and pushed together onto it.
+BREAK_PICTURE = [
+    "       ##       ",
+    "       ##       ",
+    "##             #",
+    "# #           ##",
+    "#  #  ##     # #",
+    "#   # ##    #  #",
+    "#     ##  #    #",
+    "#     ##   #   #",
+    "      ##    #   ",
+    "      ##     #  ",
+    "       ##       ",
+    "       ##       ",
+]
+JOIN_PICTURE = [
+    "       ##       ",
+    "   #   ##   #   ",
+    "   ##  ##  ##   ",
+    "   ###    ###   ",
+    "#  ####  ####  #",
+    "#######  #######",
+    "#  ####  ####  #",
+    "   ###    ###   ",
+    "   ##  ##  ##   ",
+    "   #   ##   #   ",
+    "       ##       ",
+    "       ##       ",
+]
+
+
+def ink_picture(rows):
+    c = Canvas(len(rows[0]), len(rows), ".")
+    c.glyph(0, 0, rows, "#")
+    return c
+
+
 def binding_strip():
     """One ring of the spiral binding down a page's left edge (16 x 24): a punched hole and
     the wire over it. White is the page: the preview leaves the paper showing there."""
@@ -395,6 +433,8 @@ def main():
     icon.line(10, 25, 22, 13, "b")
     write_xpm(os.path.join(OUT, "icon.xpm"), "icon", icon)
     write_mono_bmp(os.path.join(OUT, "pagebuttons.bmp"), page_button_glyphs())
+    write_mono_bmp(os.path.join(OUT, "break.bmp"), ink_picture(BREAK_PICTURE))
+    write_mono_bmp(os.path.join(OUT, "join.bmp"), ink_picture(JOIN_PICTURE))
     write_xpm(os.path.join(OUT, "binding.xpm"), "binding", binding_strip())
     write_mono_bmp(os.path.join(OUT, "browserstep.bmp"), arrow_glyphs(STEP_LEFT))
     write_mono_bmp(os.path.join(OUT, "browserpage.bmp"), arrow_glyphs(PAGE_LEFT))

@@ -3,6 +3,8 @@
 #include "platform/qt/QtFontBackEnd.h"
 
 #include "platform/DC.h"
+#include "platform/Font.h"
+#include "platform/GdiObjects.h"
 #include "tests/support/GuiApplication.h"
 
 #include <gtest/gtest.h>
@@ -178,4 +180,15 @@ TEST_F(CQtFontBackEndTest, RepeatedCreationsShareTheRealisedFont) {
     logFont.lfHeight = -51;
     EXPECT_NE(&static_cast<const CQtFont&>(*Make(logFont)).Data(),
               &static_cast<const CQtFont&>(*first).Data());
+}
+
+TEST_F(CQtFontBackEndTest, StockFixedFontIsTheMonoFaceTwelvePixelsHigh) {
+    const ScopedFontBackEnd installed(m_backEnd);
+    CFont fixed;
+    ASSERT_TRUE(fixed.CreateStockObject(ANSI_FIXED_FONT));
+    EXPECT_EQ(fixed.GetRealized()->Face(), "Liberation Mono");
+    EXPECT_EQ(fixed.GetRealized()->Metrics().tmHeight, 12);
+    EXPECT_EQ(fixed.GetRealized()->CharWidth('i'), fixed.GetRealized()->CharWidth('W'));
+    EXPECT_FALSE(fixed.CreateStockObject(BLACK_PEN)); // not a font
+    EXPECT_FALSE(fixed.IsCreated());
 }

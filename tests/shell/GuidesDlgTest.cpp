@@ -292,6 +292,8 @@ TEST_F(EditWordGuidesTest, OkPassesTheResultsToTheDocument) {
 }
 
 TEST_F(EditWordGuidesTest, LosingThePenEndsTheDialogAsCancelled) {
+    Frame().ShowPenButton(TRUE); // a shared document's
+    Frame().SetPenButtonState(0);
     WhileRunning([this](CGuidesDlg& dialog) {
         const POINT from = dialog.GetLayout().baseLine.position;
         DragMarker(dialog, from, At(from) + QPoint(0, 10));

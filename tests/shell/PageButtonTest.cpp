@@ -82,22 +82,11 @@ QImage Drawn(const CPageButton& button, UINT state) {
     return image;
 }
 
-constexpr QRgb kShadow = 0xff808080;
-constexpr QRgb kFace = 0xffc0c0c0;
-constexpr QRgb kWhite = 0xffffffff;
-constexpr QRgb kBlack = 0xff000000;
 
-struct PixelCase {
-    const char* what;
-    UINT id;
-    bool pressed;
-    int x, y;
-    QRgb colour;
-};
 
 // A 17 x 15 button. The glyphs are 7 x 8: raised, Next page's starts at (4, 3) and Previous
 // page's at (4, 2); pressed, both move one pixel right and down.
-const PixelCase kPixels[] = {
+const ButtonPixel kPixels[] = {
     {"corner left out of the outline", ID_NEXT_PAGE, false, 0, 0, kShadow},
     {"corner left out of the outline", ID_NEXT_PAGE, false, 16, 14, kShadow},
     {"outline, top", ID_NEXT_PAGE, false, 1, 0, kBlack},
@@ -131,7 +120,7 @@ TEST_F(CPageButtonTest, DrawsTheFrameAndTheGlyph) {
     previous.Enable(TRUE);
     ASSERT_TRUE(next.Create(host, ID_NEXT_PAGE));
     ASSERT_TRUE(previous.Create(host, ID_PREV_PAGE));
-    for (const PixelCase& c : kPixels) {
+    for (const ButtonPixel& c : kPixels) {
         const CPageButton& button = c.id == ID_NEXT_PAGE ? next : previous;
         const QImage image = Drawn(button, c.pressed ? ODS_SELECTED : 0);
         EXPECT_EQ(image.pixel(c.x, c.y), c.colour)
@@ -177,15 +166,6 @@ TEST_P(CPageButtonPressTest, LooksPressedOnlyWhileEnabled) {
 
 INSTANTIATE_TEST_SUITE_P(CPageButtonTest, CPageButtonPressTest, ::testing::ValuesIn(kPresses),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
-
-void ClickWindow(QWindow& window, QPoint at) {
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, window.mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(&window, &event);
-    }
-}
 
 struct FocusCase {
     const char* name;

@@ -96,6 +96,7 @@ ON_COMMAND(kCmdFromDocOn, OnFromLater)
 ON_COMMAND(kCmdFromChildOn, OnFromLater)
 ON_COMMAND(kCmdFromMainOn, OnFromLater)
 ON_UPDATE_COMMAND_UI(kPaneText, OnUpdatePane)
+ON_COMMAND_RANGE(kCmdPenButtonsFirst, kCmdPenButtonsLast, OnPenButtonCommand)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(TestApp, CWinApp)

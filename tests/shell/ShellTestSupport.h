@@ -32,6 +32,9 @@ inline constexpr UINT kCmdAppOnly = 40005;
 inline constexpr UINT kCmdNobody = 40006;
 inline constexpr UINT kCmdChecked = 40007; // the document's update handler checks it
 inline constexpr UINT kPaneText = 40010;   // a status pane the main frame labels
+// The tool bar's pen-token (32810) to Join (32829) commands: the main frame logs "command N".
+inline constexpr UINT kCmdPenButtonsFirst = 32810;
+inline constexpr UINT kCmdPenButtonsLast = 32829;
 
 class TestDocument final : public CDocument {
     DECLARE_DYNCREATE(TestDocument)
@@ -76,6 +79,7 @@ public:
     std::function<int()> onCreate;
     int OnCreate() { return onCreate ? onCreate() : 0; }
     void OnUpdatePane(CCmdUI* ui) { ui->SetText("Page 3"); }
+    void OnPenButtonCommand(UINT id) { TestLog().push_back("command " + std::to_string(id)); }
     void OnShowWindow(BOOL show, UINT) { TestLog().push_back(show ? "shown" : "hidden"); }
     DECLARE_MESSAGE_MAP()
 };

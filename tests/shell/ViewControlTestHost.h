@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 #include <string>
 #include <vector>
@@ -90,6 +91,30 @@ inline void Click(QWidget& widget, QPoint at) {
     SendMouse(widget, QEvent::MouseButtonPress, at);
     SendMouse(widget, QEvent::MouseButtonRelease, at);
 }
+
+// A click through a top-level window, which hands the focus out as the widgets' policies say.
+inline void ClickWindow(QWindow& window, QPoint at) {
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, window.mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&window, &event);
+    }
+}
+
+// The colours of an owner-drawn button, and one pixel of a drawn button: the button of id,
+// pressed or raised, shows colour at (x, y).
+inline constexpr QRgb kShadow = 0xff808080;
+inline constexpr QRgb kFace = 0xffc0c0c0;
+inline constexpr QRgb kWhite = 0xffffffff;
+inline constexpr QRgb kBlack = 0xff000000;
+struct ButtonPixel {
+    const char* what;
+    UINT id;
+    bool pressed;
+    int x, y;
+    QRgb colour;
+};
 
 inline std::string ToString(const RECT& r) {
     return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
