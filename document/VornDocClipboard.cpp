@@ -392,7 +392,11 @@ void CVornDoc::OnUpdateEditDelete(CCmdUI* ui) {
     ui->Enable(!IsSelectionEmpty() && CanEdit());
 }
 
+// The Break/Join button sends its command even in its grey state: only a station that may
+// write breaks or joins (a peer's replay has been decided by its sender).
 void CVornDoc::OnEditBreak() {
+    if (!m_replaying && !CanEdit())
+        return;
     MakeCurrent();
     BeginChange();
     SendCommandPacket(kCmdBreak);
@@ -401,6 +405,8 @@ void CVornDoc::OnEditBreak() {
 }
 
 void CVornDoc::OnEditJoin() {
+    if (!m_replaying && !CanEdit())
+        return;
     MakeCurrent();
     BeginChange();
     SendCommandPacket(kCmdJoin);

@@ -100,6 +100,22 @@ TEST_F(CVornDocEditTest, PastedTextReplacesTheSelectionOnTheCaretsBaseline) {
     EXPECT_EQ(caret().GetWord(), pasted);
 }
 
+// The Break/Join button sends its command in its grey state too: without the pen, neither
+// command changes the document or reaches the peers.
+TEST_F(CVornDocEditTest, BreakAndJoinWithoutThePenDoNothing) {
+    NetOf(*document).hasPen = FALSE;
+    const std::string before = Tree();
+    document->SelectObject(W(0), nullptr, 0);
+    document->SelectObject(W(1), nullptr, 0);
+    const std::size_t calls = view->calls.size();
+    document->OnCmdMsg(32829, CN_COMMAND, nullptr, false);
+    document->ClearSelection(0);
+    document->OnCmdMsg(32828, CN_COMMAND, nullptr, false);
+    EXPECT_EQ(Tree(), before);
+    EXPECT_EQ(view->calls.size(), calls);
+    EXPECT_TRUE(NetOf(*document).broadcasts.empty());
+}
+
 TEST_F(CVornDocEditTest, BreakAfterTheLastCharacterLeavesTheBlockWithoutANewOne) {
     Put(8, 2); // after "hh", the end of block B
     const std::size_t blocks = document->GetRootList().GetCount();
