@@ -232,28 +232,36 @@ void CRuler::Invalidate(const RECT& rect) {
         m_invalid += ToQRect(rect) & QRect(QPoint(0, 0), m_face.size());
 }
 
+QRegion CRuler::Render(CQtDC& dc, const QRegion& region) {
+    QRegion touched = region;
+    if (!PageArea())
+        return touched;
+    // The glyph comes off first and goes on again last, so that what it saves is the face as
+    // now painted.
+    if (m_indent.IsDrawn())
+        touched += ToQRect(m_indent.GlyphRect());
+    m_indent.RestoreUnder(dc);
+    dc.SetClipRegion(region);
+    DrawBackground(dc);
+    DrawBand(dc);
+    dc.ClearClipRegion();
+    if (m_indent.m_drawingEnabled) {
+        DrawIndentMarker(dc);
+        if (m_indent.IsDrawn())
+            touched += ToQRect(m_indent.GlyphRect());
+    }
+    return touched;
+}
+
 void CRuler::UpdateNow() {
     if (m_invalid.isEmpty() || m_face.isNull())
         return;
     const QRegion region = m_invalid;
     m_invalid = QRegion();
-    QRegion copied = region;
-    if (PageArea()) {
+    QRegion copied;
+    {
         CQtDC dc(m_face);
-        // The glyph comes off first and goes on again last, so that what it saves is the
-        // face as now painted.
-        if (m_indent.IsDrawn())
-            copied += ToQRect(m_indent.GlyphRect());
-        m_indent.RestoreUnder(dc);
-        dc.SetClipRegion(region);
-        DrawBackground(dc);
-        DrawBand(dc);
-        dc.ClearClipRegion();
-        if (m_indent.m_drawingEnabled) {
-            DrawIndentMarker(dc);
-            if (m_indent.IsDrawn())
-                copied += ToQRect(m_indent.GlyphRect());
-        }
+        copied = Render(dc, region);
     }
     if (QWidget* widget = m_widget.data(); widget && widget->isVisible())
         widget->update(copied);
@@ -301,13 +309,18 @@ void CRuler::DrawBand(CDC& dc) {
     QRegion inside(ToQRect(clip));
     auto& qdc = static_cast<CQtDC&>(dc);
     qdc.SetClipRegion(inside);
-    DrawFrame3D(dc, bar, TRUE);
+    // The raised frame is a pixel short of the bar across the ruler.
+    const RECT frame =
+        horizontal
+            ? RECT{bar.left, bar.top, bar.right, SaturateToShort(bar.top + m_glyphHeight - 1)}
+            : RECT{bar.left, bar.top, SaturateToShort(bar.left + m_glyphWidth - 1), bar.bottom};
+    DrawFrame3D(dc, frame, TRUE);
     CPen white(PS_SOLID, 1, RGB(255, 255, 255));
     CPen shadow(PS_SOLID, 1, Colour(COLOR_BTNSHADOW));
     CPen* old = dc.SelectObject(&white);
     if (horizontal) {
-        const int top = bar.top + 1;
-        const int bottom = bar.bottom - 2;
+        const int top = frame.top + 1;
+        const int bottom = frame.bottom - 2;
         if (m_collapsed) {
             Line(dc, (bar.left + bar.right) / 2, top, (bar.left + bar.right) / 2, bottom);
         } else {
@@ -319,8 +332,8 @@ void CRuler::DrawBand(CDC& dc) {
             }
         }
     } else {
-        const int left = bar.left + 1;
-        const int right = bar.right - 2;
+        const int left = frame.left + 1;
+        const int right = frame.right - 2;
         if (m_collapsed) {
             Line(dc, left, (bar.top + bar.bottom) / 2, right, (bar.top + bar.bottom) / 2);
         } else {
@@ -350,12 +363,11 @@ void CRuler::TrackDrag(CDC& dc) {
     if (now == m_bandRect)
         return;
     // The old bar and what it uncovered repainted, the glyph taken off before and put on after.
-    Invalidate(Union(m_bandRect, now));
+    const QRegion strip = ToQRect(Union(m_bandRect, now)) & QRect(QPoint(0, 0), m_face.size());
     m_bandRect = now;
     m_indent.m_drawingEnabled = false;
-    UpdateNow();
+    Render(static_cast<CQtDC&>(dc), strip);
     m_indent.m_drawingEnabled = true;
-    m_indent.RestoreUnder(dc);
     DrawIndentMarker(dc);
 }
 

@@ -20,6 +20,7 @@
 
 class CCoordMapper;
 class CDC;
+class CQtDC;
 class CRectObList;
 class QWidget;
 
@@ -173,7 +174,7 @@ public:
     BOOL IsCollapsed() const { return m_collapsed; }
     // The face as the screen shows it, after the pending repaint.
     const QImage& GetFace();
-    QWidget* GetWidget() const { return m_widget; }
+    QWidget* GetWidget() const { return m_widget.data(); }
     // A release of a ruler is being handled (the rulers keep their face meanwhile).
     static bool IsReleasing();
 
@@ -195,6 +196,9 @@ protected:
     void EdgeDevicePoints(POINT& first, POINT& second) const;
     CCoordMapper* PageArea() const { return m_host ? m_host->GetFirstPageArea() : nullptr; }
     void Invalidate(const RECT& rect);
+    // Repaints region of the face with dc, the indent glyph drawn over it afterwards; answers
+    // what changed.
+    QRegion Render(CQtDC& dc, const QRegion& region);
     // Renders the pending region into the face (the indent glyph drawn over it afterwards)
     // and copies it to the screen.
     void UpdateNow();
