@@ -3,11 +3,13 @@
 #include "document/DocumentPacket.h"
 #include "document/RecordingNetDoc.h"
 #include "model/Abzatz.h"
+#include "model/Logos.h"
 #include "tests/shell/TypedTextViewFixture.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <map>
 #include <vector>
 
 namespace {
@@ -48,6 +50,14 @@ protected:
             count += a.pixel(x, y) != b.pixel(x, y);
         return count;
     }
+    // The words on the block's first row.
+    int FirstRowWords() {
+        std::map<std::int32_t, int> rows;
+        for (CObject* object : *block)
+            if (auto* word = dynamic_cast<CLogos*>(object))
+                ++rows[word->GetBoundsRect().top];
+        return rows.empty() ? 0 : rows.begin()->second;
+    }
     int DeviceX(std::int32_t x) { return view->GetFirstPageArea()->LogToDevPoint({x, 0}).x; }
 
     CAbzatz* block = nullptr;
@@ -59,6 +69,7 @@ TEST_F(CVornViewRulerTest, DraggingTheRightEdgeNarrowsTheBlockAndLeavesNothingBe
     ASSERT_TRUE(view->AreRulersShown());
     ASSERT_TRUE(ruler->Marker(4)->IsPresent());
     const std::int32_t right = ruler->Marker(4)->m_position.x;
+    const int firstRowBefore = FirstRowWords();
     RECT bar;
     ruler->GetBandRect(2, bar);
     const QImage before = view->GetStore().copy();
@@ -82,8 +93,13 @@ TEST_F(CVornViewRulerTest, DraggingTheRightEdgeNarrowsTheBlockAndLeavesNothingBe
     EXPECT_EQ(released, Render());
     EXPECT_EQ(SentTypes(), (std::vector<WORD>{NET_DOC_RULER_DOWN, NET_DOC_RULER_MOVE,
                                               NET_DOC_RULER_MOVE, NET_DOC_RULER_UP}));
-    // The block took the new edge.
+    // The block took the new edge and its words wrapped within it.
     EXPECT_EQ(block->GetRightIndent(), value);
+    EXPECT_LT(FirstRowWords(), firstRowBefore);
+    for (CObject* object : *block)
+        if (auto* word = dynamic_cast<CLogos*>(object)) {
+            EXPECT_LE(word->GetBoundsRect().right, value) << word->Text().c_str();
+        }
     EXPECT_EQ(ruler->CurrentMarker(), nullptr);
     EXPECT_EQ(ruler->Marker(4)->m_position.x, value); // the ruler shows the block again
 }
