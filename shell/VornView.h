@@ -224,8 +224,8 @@ public:
     // Scrolls by at least one line towards rect when it is not wholly shown.
     virtual void ScrollRectIntoView(const LRect& rect);
     void ScrollCaretIntoView() override;
-    // The number of the last page from 0: the page bands down to the extent's bottom (with the
-    // caret), at least one, less one.
+    // The number of the last page from 0: the page bands down to the trimmed extent's bottom
+    // (with the caret; the empty page kept after the content left out), at least one, less one.
     int LastPageNumber();
     // The main frame's page indicator for area.
     void ShowPageIndicator(const CCoordMapper& area);

@@ -75,11 +75,8 @@ int CVornView::LastPageNumber() {
     if (!document || PageMetrics.height <= 0)
         return 0;
     ScopedCurrentDocument current(document);
-    const LRect extent = document->GetExtent(FALSE);
-    const std::int64_t bottom = std::max<std::int64_t>(extent.bottom, 0);
-    const std::int64_t pages =
-        std::max<std::int64_t>((bottom + PageMetrics.height - 1) / PageMetrics.height, 1);
-    return static_cast<int>(std::min<std::int64_t>(pages, 0x7fff)) - 1;
+    // The empty page the layout keeps after the content is not counted.
+    return document->GetPageCount() - 1;
 }
 
 void CVornView::ShowPageIndicator(const CCoordMapper& area) {
@@ -87,7 +84,8 @@ void CVornView::ShowPageIndicator(const CCoordMapper& area) {
     if (!app || PageMetrics.height <= 0)
         return;
     const int page = std::max(area.GetLogicalRect().top, 0) / PageMetrics.height;
-    app->SetPageIndicator(page, LastPageNumber());
+    // Scrolled into the empty page after the content, that page counts too.
+    app->SetPageIndicator(page, std::max(page, LastPageNumber()));
 }
 
 void CVornView::EnablePageButtons(const CCoordMapper& area, std::int32_t top) {

@@ -253,6 +253,16 @@ TEST_F(CVornViewKeysTest, ARectangleOutOfViewScrollsAtLeastOneLine) {
     EXPECT_EQ(area.GetLogicalRect().top, 0);
 }
 
+TEST_F(CVornViewKeysTest, TextTypedOnTheFirstPageCountsOnePage) {
+    QTest::keyClicks(widget, "Hello world");
+    // The layout keeps an empty page after the content; it is not counted.
+    ASSERT_GT(document->GetRootList().GetFrameRect().bottom, PageMetrics.height);
+    EXPECT_EQ(view->LastPageNumber(), 0); // "Page : 1 of 1"
+    for (int i = 0; i < 5; ++i)
+        view->ScrollView(2, SB_LINEDOWN, 0);
+    EXPECT_EQ(view->LastPageNumber(), 0);
+}
+
 TEST_F(CVornViewKeysTest, PagesCountFromOneAndNextPageStopsAtTheEnd) {
     EXPECT_EQ(view->LastPageNumber(), 0); // "Page : 1 of 1"
     AddInkAt(0);
