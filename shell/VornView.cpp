@@ -819,6 +819,7 @@ void CVornView::PaintInvalid() {
         }
         {
             CQtDC dc(m_store);
+            dc.SetBrushOrg(m_brushOrigin.x, m_brushOrigin.y);
             dc.SetClipRegion(region);
             OnDraw(dc);
             if (m_guides.shown) {
@@ -875,6 +876,7 @@ void CVornView::DrawOutsidePaint(const std::function<void(CDC&)>& draw) {
     EnsureStore();
     {
         CQtDC dc(m_store);
+        dc.SetBrushOrg(m_brushOrigin.x, m_brushOrigin.y);
         draw(dc);
     }
     QWidget* widget = GetWidget();
@@ -886,6 +888,7 @@ void CVornView::DrawOutsidePaint(const std::function<void(CDC&)>& draw, const RE
     EnsureStore();
     {
         CQtDC dc(m_store);
+        dc.SetBrushOrg(m_brushOrigin.x, m_brushOrigin.y);
         draw(dc);
     }
     QWidget* widget = GetWidget();

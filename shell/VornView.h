@@ -544,6 +544,8 @@ private:
         int orientation = 1;
     };
     RulerGuides m_guides;
+    // The tile origin of hatches and pattern brushes in the store: it moves with a scroll.
+    POINT m_brushOrigin;
     void DrawGuideLines(CDC& dc, const RulerGuides& guides);
 
     // --- Correction boxes ---

@@ -167,7 +167,8 @@ void CVornView::ScrollStore(int dx, int dy) {
     RECT drawArea;
     GetDrawArea(drawArea);
     EnsureStore();
-    const QRect area = ToQRect(drawArea) & m_store.rect();
+    // Mapped corners include the right and bottom edge: the page draws one pixel past them.
+    const QRect area = ToQRect(drawArea).adjusted(0, 0, 1, 1) & m_store.rect();
     if (area.isEmpty() || (dx == 0 && dy == 0))
         return;
     const QRect moved = area.translated(dx, dy);
@@ -181,6 +182,9 @@ void CVornView::ScrollStore(int dx, int dy) {
     const QRegion inside = m_invalid & area;
     m_invalid = (m_invalid - area) + (inside.translated(dx, dy) & area);
     m_invalid += QRegion(area) - QRegion(moved);
+    // Hatches and patterns move with the picture, so that what is painted later meets them.
+    m_brushOrigin = {static_cast<std::int16_t>((m_brushOrigin.x + dx) % 8),
+                     static_cast<std::int16_t>((m_brushOrigin.y + dy) % 8)};
     SchedulePaint();
     CopyToScreen(area);
 }

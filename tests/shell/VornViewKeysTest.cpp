@@ -215,18 +215,19 @@ TEST_F(CVornViewKeysTest, ScrollCodesStepByLinesAndClamp) {
     EXPECT_TRUE(SentTypes().empty());
 }
 
-// Open: after a step the store still differs from a full repaint along the dotted ruled lines.
-TEST_F(CVornViewKeysTest, DISABLED_ALineStepLeavesTheStoreAsAFullRepaint) {
+// The ruled lines' hatch moves with the picture, and the page's right and bottom edge pixels too.
+TEST_F(CVornViewKeysTest, ALineStepLeavesTheStoreAsAFullRepaint) {
     AddInkAt(0);
     AddInkAt(9000);
     AddInkAt(20000);
     Render();
-    view->InvalidateRect(RECT{100, 100, 300, 200}, TRUE); // pending from before the step
-    view->ScrollView(2, SB_LINEDOWN, 0);
-    view->UpdateWindow();
-    const QImage scrolled = view->GetStore().copy();
-    const QImage full = Render();
-    EXPECT_EQ(scrolled, full);
+    for (const UINT code : {SB_LINEDOWN, SB_LINEDOWN, SB_PAGEDOWN, SB_LINEUP}) {
+        view->InvalidateRect(RECT{100, 100, 300, 200}, TRUE); // pending from before the step
+        view->ScrollView(2, code, 0);
+        view->UpdateWindow();
+        const QImage scrolled = view->GetStore().copy();
+        EXPECT_EQ(scrolled, Render()) << code;
+    }
 }
 
 TEST_F(CVornViewKeysTest, TheScrollBarsNeedThePenAndSendPacket50) {
