@@ -830,6 +830,7 @@ void CVornView::PaintInvalid() {
         }
         for (POSITION position = m_pageAreas.GetHeadPosition(); position;)
             static_cast<CCoordMapper*>(m_pageAreas.GetNext(position))->SetCullRect(nullptr);
+        FollowRulers();
     }
     CopyToScreen(region);
 }

@@ -547,6 +547,11 @@ private:
     // The tile origin of hatches and pattern brushes in the store: it moves with a scroll.
     POINT m_brushOrigin;
     void DrawGuideLines(CDC& dc, const RulerGuides& guides);
+    // The rulers repainted when the first page area shows another part of the document
+    // (scrolled, zoomed, resized) than when they were painted last.
+    void FollowRulers();
+    LRect m_rulerLogical;
+    RECT m_rulerDevice;
 
     // --- Correction boxes ---
 public:

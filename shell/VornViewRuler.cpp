@@ -43,6 +43,18 @@ void CVornView::RestartPenTick() {
         StartTimer(PenTickTimer, document->GetPenTick(), FALSE);
 }
 
+void CVornView::FollowRulers() {
+    const CCoordMapper* area = GetFirstPageArea();
+    if (!area || !AreRulersShown())
+        return;
+    if (area->GetLogicalRect() == m_rulerLogical && area->GetDeviceRect() == m_rulerDevice)
+        return;
+    m_rulerLogical = area->GetLogicalRect();
+    m_rulerDevice = area->GetDeviceRect();
+    m_horzRuler->Refresh();
+    m_vertRuler->Refresh();
+}
+
 // --- Guide lines -----------------------------------------------------------------------------
 
 void CVornView::DrawGuideLines(CDC& dc, const RulerGuides& guides) {

@@ -131,4 +131,15 @@ TEST_F(CVornViewRulerTest, APeersPacketsDragTheSameWayAndStrayOnesDoNothing) {
     EXPECT_TRUE(SentTypes().empty()); // the view's operations send nothing themselves
 }
 
+TEST_F(CVornViewRulerTest, TheRulersFollowAScroll) {
+    ASSERT_TRUE(view->GetVertRuler()->Marker(4)->IsPresent());
+    const QImage before = view->GetVertRuler()->GetFace().copy();
+    view->ScrollView(2, SB_LINEDOWN, 0);
+    view->UpdateWindow();
+    EXPECT_NE(view->GetVertRuler()->GetFace(), before); // the block's band moved up
+    view->ScrollView(2, SB_LINEUP, 0);
+    view->UpdateWindow();
+    EXPECT_EQ(view->GetVertRuler()->GetFace(), before);
+}
+
 } // namespace
