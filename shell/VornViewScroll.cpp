@@ -249,6 +249,16 @@ void CVornView::UpdateScrollRanges(BOOL restore) {
         return;
     ScopedCurrentDocument current(document);
     const LPoint origin = document->TakeSavedOrigin();
+    if (restore) {
+        // The sender's zoom comes back with its horizontal bar; nothing saved: the page width.
+        m_zoomed = document->TakeSavedZoomed() ? 1 : 0;
+        if (m_zoomed && !IsRemoteView() && !m_horzBar.IsCreated() && m_horzBar.Create(*this, 0))
+            RepositionControls();
+        else if (!m_zoomed && m_horzBar.IsCreated()) {
+            m_horzBar.Destroy();
+            RepositionControls();
+        }
+    }
     UpdateMapping(origin.x, origin.y, *area);
     if (!IsRemoteView()) {
         const ScrollLimits limits = GetScrollLimits(*area);

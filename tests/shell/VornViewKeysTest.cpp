@@ -254,6 +254,26 @@ TEST_F(CVornViewKeysTest, ARectangleOutOfViewScrollsAtLeastOneLine) {
     EXPECT_EQ(area.GetLogicalRect().top, 0);
 }
 
+TEST_F(CVornViewKeysTest, TheSavedViewStateComesBackAtItsOriginAndZoom) {
+    AddInkAt(0);
+    AddInkAt(30000);
+    CCoordMapper& area = *view->GetFirstPageArea();
+    // What a transfer carries: the sender's origin and its zoomed view.
+    document->m_viewOrigin = LSize{0, 5000};
+    document->m_rulersShown |= CVornDoc::SavedZoomedBit;
+    view->UpdateScrollRanges(TRUE);
+    EXPECT_TRUE(view->IsZoomedIn());
+    EXPECT_TRUE(view->m_horzBar.IsCreated());
+    EXPECT_EQ(area.GetLogicalRect().top, 5000);
+    EXPECT_EQ(view->m_vertBar.GetScrollPos(), 10);
+    EXPECT_EQ(document->m_rulersShown, 1); // taken, the rulers flag kept
+    // A file: nothing saved, the top at the page width.
+    view->UpdateScrollRanges(TRUE);
+    EXPECT_FALSE(view->IsZoomedIn());
+    EXPECT_FALSE(view->m_horzBar.IsCreated());
+    EXPECT_EQ(area.GetLogicalRect().top, 0);
+}
+
 TEST_F(CVornViewKeysTest, TextTypedOnTheFirstPageCountsOnePage) {
     QTest::keyClicks(widget, "Hello world");
     // The layout keeps an empty page after the content; it is not counted.
