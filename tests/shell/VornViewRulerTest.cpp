@@ -142,4 +142,40 @@ TEST_F(CVornViewRulerTest, TheRulersFollowAScroll) {
     EXPECT_EQ(view->GetVertRuler()->GetFace(), before);
 }
 
+TEST_F(CVornViewRulerTest, AZoomedViewShowsItsHorizontalBarAndTheBandAtItsScale) {
+    ASSERT_NE(block, nullptr);
+    const auto dark = [&] {
+        const QImage& store = view->GetStore();
+        const RECT area = view->GetDrawArea();
+        int count = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                count += qGray(store.pixel(x, y)) < 80;
+        return count;
+    };
+    const int textBefore = dark();
+    RECT bandBefore;
+    ruler->GetBandRect(2, bandBefore);
+    const RECT drawBefore = view->GetDrawArea();
+    const LRect& bounds = block->GetBoundsRect();
+    view->ZoomToRect(LRect(bounds.left, bounds.top, bounds.left + 3000, bounds.top + 2000));
+    view->UpdateWindow();
+    ASSERT_TRUE(view->IsZoomedIn());
+    const QWidget* bar = view->m_horzBar.GetWidget();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    const RECT drawArea = view->GetDrawArea();
+    EXPECT_LT(drawArea.bottom, drawBefore.bottom); // the bar takes the bottom
+    EXPECT_EQ(bar->geometry().top(), drawArea.bottom);
+    EXPECT_GT(dark(), 2 * textBefore); // the words drawn larger
+    RECT band;
+    ruler->GetBandRect(2, band);
+    EXPECT_GT(band.right - band.left, bandBefore.right - bandBefore.left);
+    view->ZoomOut();
+    view->UpdateWindow();
+    EXPECT_EQ(view->m_horzBar.GetWidget(), nullptr);
+    ruler->GetBandRect(2, band);
+    EXPECT_EQ(band, bandBefore);
+}
+
 } // namespace
