@@ -939,6 +939,13 @@ public:
     void CaptureViewState();
     // The kept origin, reset to (0, 0).
     LPoint TakeSavedOrigin();
+
+    // --- The saved view's zoom (VornDocView.cpp) ---
+    // Kept beside the rulers flag (bit 0) in the saved view state: the local view was zoomed
+    // in when the state was captured.
+    static constexpr std::int16_t SavedZoomedBit = 2;
+    // Whether the saved view was zoomed in; the bit is cleared.
+    BOOL TakeSavedZoomed();
     // The root list's run ends.
     void CollectRunEnds(CRectObList* words, CRectObList* pieces, CRectObList* parents);
 

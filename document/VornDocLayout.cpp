@@ -100,7 +100,7 @@ void CVornDoc::SetCurrentObject(CRectObList* object, std::int16_t rulers) {
         fitted = true;
         if (object->GetFrameRect() == m_currentBlockRect) {
             if (rulers)
-                UpdateAllViews(nullptr, HintRulers);
+                RefreshRulers();
             return;
         }
     }
@@ -120,7 +120,7 @@ void CVornDoc::SetCurrentObject(CRectObList* object, std::int16_t rulers) {
         SendGuideHints(*object, m_currentBlockRect);
     }
     if (rulers)
-        UpdateAllViews(nullptr, HintRulers);
+        RefreshRulers();
 }
 
 void CVornDoc::ReflowTail(CRectObList& tail, CObList& hints, std::int16_t frameFlag) {

@@ -171,6 +171,9 @@ void CVornDoc::EndRulerDrag(const LRect& marker, const LRect& second, WORD flags
     const LRect before = duplicate ? duplicate->GetBoundsRect() : block->GetBoundsRect();
     const std::int16_t indentBefore =
         duplicate ? CRectObList::AsList(m_duplicate)->GetFirstIndent(2) : block->GetFirstIndent(2);
+    // A text block's edges are its indents: a resize changes them before its bounds.
+    RulerDescriptor marksBefore;
+    (duplicate ? CRectObList::AsList(m_duplicate) : block)->GetRulerMarks(marksBefore);
     DeleteWithUndo(m_duplicate);
     m_duplicate = nullptr;
 
@@ -206,7 +209,11 @@ void CVornDoc::EndRulerDrag(const LRect& marker, const LRect& second, WORD flags
         block->SelectInto(&m_selection);
 
     if (!m_selection.IsEmpty()) {
-        if (block->GetBoundsRect() == before && block->GetFirstIndent(2) == indentBefore) {
+        RulerDescriptor marksAfter;
+        block->GetRulerMarks(marksAfter);
+        if (block->GetBoundsRect() == before && block->GetFirstIndent(2) == indentBefore &&
+            marksAfter.rect.left == marksBefore.rect.left &&
+            marksAfter.rect.right == marksBefore.rect.right) {
             ClearSelection(0);
             ViewHintArg unchanged(HintValue{0});
             UpdateAllViews(nullptr, HintFlushRemembered, &unchanged);

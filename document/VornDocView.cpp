@@ -349,6 +349,8 @@ void CVornDoc::CaptureViewState() {
             if (const CCoordMapper* area = local->GetFirstPageArea()) {
                 const LPoint origin = area->GetLogicalRect().TopLeft();
                 m_viewOrigin = LSize{origin.x, origin.y};
+                m_rulersShown = static_cast<std::int16_t>(
+                    (m_rulersShown & ~SavedZoomedBit) | (local->IsZoomedIn() ? SavedZoomedBit : 0));
             }
         // A frame without height has no aspect ratio: 0, which the peer's frame ignores.
         const SIZE size = frame->GetWindowSize();
@@ -367,6 +369,12 @@ void CVornDoc::CaptureViewState() {
     JournalRemoveAll(m_selection);
     JournalRemoveAll(m_rulerList);
     JournalRemoveAll(m_detachedTail);
+}
+
+BOOL CVornDoc::TakeSavedZoomed() {
+    const BOOL zoomed = (m_rulersShown & SavedZoomedBit) != 0;
+    m_rulersShown = static_cast<std::int16_t>(m_rulersShown & ~SavedZoomedBit);
+    return zoomed;
 }
 
 LPoint CVornDoc::TakeSavedOrigin() {

@@ -37,6 +37,13 @@ CGdiObject* CDC::SelectStockObject(int index) {
     return SelectObject(static_cast<CBrush*>(stock));
 }
 
+POINT CDC::SetBrushOrg(int x, int y) {
+    const POINT previous = m_brushOrg;
+    m_brushOrg = {SaturateToShort(x), SaturateToShort(y)};
+    OnSetBrushOrg(m_brushOrg);
+    return previous;
+}
+
 int CDC::SetROP2(int mode) {
     if (mode < R2_BLACK || mode > R2_WHITE)
         return 0;

@@ -80,6 +80,8 @@ public:
     const LOGBRUSH& GetCurrentBrush() const { return m_brush; }
 
     int SetROP2(int mode); // answers the previous mode; an unknown mode is refused with 0
+    // Where hatches and pattern brushes start their tiles; answers the previous origin.
+    POINT SetBrushOrg(int x, int y);
     int GetROP2() const { return m_rop2; }
     COLORREF SetBkColor(COLORREF color);
     COLORREF GetBkColor() const { return m_bkColor; }
@@ -189,6 +191,7 @@ protected:
     virtual void OnSelectPen(const LOGPEN&) {}
     virtual void OnSelectBrush(const LOGBRUSH&) {}
     virtual void OnSetROP2(int) {}
+    virtual void OnSetBrushOrg(POINT) {}
     virtual void OnSetBackground(int /*mode*/, COLORREF) {}
     virtual void OnMoveTo(POINT) {}
     virtual void OnLine(POINT from, POINT to) = 0; // leaves out the pixel at to
@@ -213,6 +216,7 @@ private:
     LOGPEN m_pen;
     LOGBRUSH m_brush;
     int m_rop2 = R2_COPYPEN;
+    POINT m_brushOrg;
     int m_bkMode = OPAQUE;
     COLORREF m_bkColor = RGB(255, 255, 255);
     POINT m_position;

@@ -42,6 +42,10 @@ void SetSystemMetric(int index, int value) {
 
 COLORREF GetSysColor(int index) {
     switch (index) {
+    case COLOR_SCROLLBAR:
+        return RGB(192, 192, 192);
+    case COLOR_WINDOWTEXT:
+        return RGB(0, 0, 0);
     case COLOR_BTNFACE:
         return RGB(192, 192, 192);
     case COLOR_BTNSHADOW:

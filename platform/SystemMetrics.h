@@ -15,6 +15,8 @@ inline constexpr int SM_CYVSCROLL = 20; // height of a vertical scroll bar's arr
 inline constexpr int SM_CXHSCROLL = 21; // width of a horizontal scroll bar's arrow
 
 // GetSysColor indexes.
+inline constexpr int COLOR_SCROLLBAR = 0;
+inline constexpr int COLOR_WINDOWTEXT = 8;
 inline constexpr int COLOR_BTNFACE = 15;
 inline constexpr int COLOR_BTNSHADOW = 16;
 inline constexpr int COLOR_BTNHIGHLIGHT = 20;

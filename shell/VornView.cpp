@@ -262,6 +262,8 @@ CVornView::~CVornView() {
     m_prevPageButton.Destroy();
     m_vertBar.Destroy();
     m_horzBar.Destroy();
+    delete m_horzRuler;
+    delete m_vertRuler;
 }
 
 void CVornView::OnDestroy() {
@@ -348,6 +350,12 @@ void CVornView::OnInitialUpdate() {
     if (!document)
         return;
     ScopedCurrentDocument current(document);
+    if (!m_horzRuler)
+        m_horzRuler = new CHorzRuler;
+    if (!m_vertRuler)
+        m_vertRuler = new CVertRuler;
+    m_horzRuler->Create(*this);
+    m_vertRuler->Create(*this);
     CreatePageArea();
     for (int element = 0; element < kSchemeElementCount; ++element)
         GetSchemeBrush(document->GetPageSetup().colorScheme, element);
@@ -504,8 +512,11 @@ void CVornView::UpdateArea(LPARAM code, const ViewHintArg& argument, CCoordMappe
     case HintScrollRanges:
         SetScrollBarRanges();
         return;
-    case HintRulers: // the rulers come with their own work
-        Argument<const RulerDescriptor*>(argument);
+    case HintRulers:
+        if (&area == GetFirstPageArea()) {
+            const auto* const* record = Argument<const RulerDescriptor*>(argument);
+            ShowRulerBand(area, record ? *record : nullptr);
+        }
         return;
     case HintRuledLines: {
         if (!dc)
@@ -639,7 +650,7 @@ BOOL CVornView::UpdateMapping(std::int32_t x, std::int32_t y, CCoordMapper& area
 }
 
 void CVornView::GetDrawArea(RECT& out) const {
-    out = DrawAreaOf(GetControlClientRect(), m_horzRuler && m_vertRuler, m_horzBar.GetHeight(),
+    out = DrawAreaOf(GetControlClientRect(), AreRulersShown(), m_horzBar.GetHeight(),
                      m_vertBar.GetWidth());
 }
 
@@ -699,6 +710,10 @@ void CVornView::RepositionControls() {
     m_vertBar.Reposition(*this);
     m_prevPageButton.Reposition(*this);
     m_nextPageButton.Reposition(*this);
+    if (AreRulersShown()) {
+        m_horzRuler->Reposition(*this);
+        m_vertRuler->Reposition(*this);
+    }
 }
 
 void CVornView::OnSize(int, int) {
@@ -804,11 +819,18 @@ void CVornView::PaintInvalid() {
         }
         {
             CQtDC dc(m_store);
+            dc.SetBrushOrg(m_brushOrigin.x, m_brushOrigin.y);
             dc.SetClipRegion(region);
             OnDraw(dc);
+            if (m_guides.shown) {
+                const int mode = dc.SetROP2(R2_NOTXORPEN);
+                DrawGuideLines(dc, m_guides);
+                dc.SetROP2(mode);
+            }
         }
         for (POSITION position = m_pageAreas.GetHeadPosition(); position;)
             static_cast<CCoordMapper*>(m_pageAreas.GetNext(position))->SetCullRect(nullptr);
+        FollowRulers();
     }
     CopyToScreen(region);
 }
@@ -855,6 +877,7 @@ void CVornView::DrawOutsidePaint(const std::function<void(CDC&)>& draw) {
     EnsureStore();
     {
         CQtDC dc(m_store);
+        dc.SetBrushOrg(m_brushOrigin.x, m_brushOrigin.y);
         draw(dc);
     }
     QWidget* widget = GetWidget();
@@ -866,6 +889,7 @@ void CVornView::DrawOutsidePaint(const std::function<void(CDC&)>& draw, const RE
     EnsureStore();
     {
         CQtDC dc(m_store);
+        dc.SetBrushOrg(m_brushOrigin.x, m_brushOrigin.y);
         draw(dc);
     }
     QWidget* widget = GetWidget();

@@ -24,6 +24,7 @@
 #include "shell/PaneView.h"
 #include "shell/PrintLoop.h"
 #include "shell/QtView.h"
+#include "shell/Ruler.h"
 #include "shell/ViewControlHost.h"
 #include "shell/ViewScrollBar.h"
 
@@ -53,7 +54,8 @@ class CVornView : public CQtView,
                   public CViewServices,
                   public CPaneView,
                   public CViewControlHost,
-                  public CPrintableView {
+                  public CPrintableView,
+                  public CRulerHost {
     DECLARE_DYNCREATE(CVornView)
 public:
     CVornView();
@@ -147,9 +149,9 @@ public:
                       BOOL replay) override;
     // A peer's double click (packet 34): no effect; a double click is sent as a second press.
     void ProcessDoubleClick(WORD, LPoint, int, BOOL) override {}
-    void RulerMarkerDown(int, int) override {}
-    void RulerMarkerDrag(int, LPoint) override {}
-    void RulerMarkerUp(int) override {}
+    void RulerMarkerDown(int orientation, int marker) override;
+    void RulerMarkerDrag(int orientation, LPoint value) override;
+    void RulerMarkerUp(int orientation) override;
 
     // --- The view timers and the end of a pen action (VornViewTimers.cpp) ----------------------
     //
@@ -222,8 +224,8 @@ public:
     // Scrolls by at least one line towards rect when it is not wholly shown.
     virtual void ScrollRectIntoView(const LRect& rect);
     void ScrollCaretIntoView() override;
-    // The number of the last page from 0: the page bands down to the extent's bottom (with the
-    // caret), at least one, less one.
+    // The number of the last page from 0: the page bands down to the trimmed extent's bottom
+    // (with the caret; the empty page kept after the content left out), at least one, less one.
     int LastPageNumber();
     // The main frame's page indicator for area.
     void ShowPageIndicator(const CCoordMapper& area);
@@ -245,6 +247,33 @@ public:
     // Back to the page width about the same vertical centre; the horizontal bar goes.
     void ZoomOut() override;
     BOOL IsZoomedIn() const override;
+
+    // --- Rulers (VornViewRuler.cpp) ----------------------------------------------------------
+    //
+    // The view's side of a ruler drag, for the rulers and for a peer's ruler packets (47 to
+    // 49): RulerMarkerDown selects the marker (1 to 5; any other number does nothing), shows
+    // the dotted guide lines and lets the document begin; RulerMarkerDrag and RulerMarkerUp
+    // act only while a marker is current. Orientation 2 is the vertical ruler, any other the
+    // horizontal one. A whole-band drag shows one guide line for each edge.
+
+    // The document's begin (1), track (3) or end (2) with both rulers' marker values: the
+    // dragged marker's pair first (the indent pair for a first-line drag, else the edges).
+    void ApplyRulerOp(WORD flags, int operation);
+    // 1 sends packet 49, 2 packet 48, 3 packet 47; any other nothing.
+    void SendRulerOp(int operation, int orientation, int marker, LPoint value) override;
+    // A dotted line in the window-text colour across the draw area, NOT-XOR into the store,
+    // at point's x (orientation 1) or y (2), and at other's when given: drawn twice it is gone.
+    void DrawRulerGuides(LPoint point, const LPoint* other, int orientation);
+    // Hint 13: without a record both rulers lose their markers; an all-zero frame changes
+    // nothing; else both show the frame, the horizontal one with the first-line start.
+    void ShowRulerBand(CCoordMapper& area, const RulerDescriptor* record);
+    CHorzRuler* GetHorzRuler() const { return m_horzRuler; }
+    CVertRuler* GetVertRuler() const { return m_vertRuler; }
+    // CRulerHost.
+    CRectObList* GetRulerTextBlock() override;
+    BOOL RulerMayTakeInput() override { return CanAcceptInput(FALSE); }
+    void CancelPenTick() override;
+    void RestartPenTick() override;
 
     // --- Keyboard, text caret and focus (VornViewKeys.cpp) ----------------------------------
     //
@@ -366,8 +395,8 @@ public:
     // CViewControlHost.
     QWidget* GetControlParent() override { return GetWidget(); }
     RECT GetControlClientRect() const override;
-    // The rulers come with their own work; until then they are hidden.
-    BOOL AreRulersShown() const override { return FALSE; }
+    // Both rulers exist with their windows.
+    BOOL AreRulersShown() const override;
     // A page button's click: the command through the view's own route.
     void OnControlCommand(UINT id) override;
 
@@ -377,7 +406,7 @@ public:
 
     // --- Members, in order ---------------------------------------------------------------------
 
-    CHorzRuler* m_horzRuler = nullptr; // none until the rulers come
+    CHorzRuler* m_horzRuler = nullptr; // made by OnInitialUpdate, owned
     CVertRuler* m_vertRuler = nullptr;
     CViewScrollBar m_horzBar;
     CViewScrollBar m_vertBar;
@@ -499,6 +528,27 @@ private:
     QRect m_caretOnScreen;
     QTimer* m_caretBlink = nullptr; // a child of the widget
     bool m_paintScheduled = false;
+    // The ruler of orientation 2, else the horizontal one; null before the rulers exist.
+    CRuler* RulerOf(int orientation) const;
+    // The guide lines of the current marker of ruler drawn (or drawn away).
+    void DrawCurrentGuides(CRuler& ruler, int orientation);
+    // The guide lines shown, drawn again over a repaint so that they stay until drawn away.
+    struct RulerGuides {
+        bool shown = false;
+        LPoint point;
+        bool hasOther = false;
+        LPoint other;
+        int orientation = 1;
+    };
+    RulerGuides m_guides;
+    // The tile origin of hatches and pattern brushes in the store: it moves with a scroll.
+    POINT m_brushOrigin;
+    void DrawGuideLines(CDC& dc, const RulerGuides& guides);
+    // The rulers repainted when the first page area shows another part of the document
+    // (scrolled, zoomed, resized) than when they were painted last.
+    void FollowRulers();
+    LRect m_rulerLogical;
+    RECT m_rulerDevice;
 
     // --- Correction boxes ---
 public:

@@ -75,11 +75,8 @@ int CVornView::LastPageNumber() {
     if (!document || PageMetrics.height <= 0)
         return 0;
     ScopedCurrentDocument current(document);
-    const LRect extent = document->GetExtent(FALSE);
-    const std::int64_t bottom = std::max<std::int64_t>(extent.bottom, 0);
-    const std::int64_t pages =
-        std::max<std::int64_t>((bottom + PageMetrics.height - 1) / PageMetrics.height, 1);
-    return static_cast<int>(std::min<std::int64_t>(pages, 0x7fff)) - 1;
+    // The empty page the layout keeps after the content is not counted.
+    return document->GetPageCount() - 1;
 }
 
 void CVornView::ShowPageIndicator(const CCoordMapper& area) {
@@ -87,7 +84,8 @@ void CVornView::ShowPageIndicator(const CCoordMapper& area) {
     if (!app || PageMetrics.height <= 0)
         return;
     const int page = std::max(area.GetLogicalRect().top, 0) / PageMetrics.height;
-    app->SetPageIndicator(page, LastPageNumber());
+    // Scrolled into the empty page after the content, that page counts too.
+    app->SetPageIndicator(page, std::max(page, LastPageNumber()));
 }
 
 void CVornView::EnablePageButtons(const CCoordMapper& area, std::int32_t top) {
@@ -169,7 +167,8 @@ void CVornView::ScrollStore(int dx, int dy) {
     RECT drawArea;
     GetDrawArea(drawArea);
     EnsureStore();
-    const QRect area = ToQRect(drawArea) & m_store.rect();
+    // Mapped corners include the right and bottom edge: the page draws one pixel past them.
+    const QRect area = ToQRect(drawArea).adjusted(0, 0, 1, 1) & m_store.rect();
     if (area.isEmpty() || (dx == 0 && dy == 0))
         return;
     const QRect moved = area.translated(dx, dy);
@@ -183,6 +182,9 @@ void CVornView::ScrollStore(int dx, int dy) {
     const QRegion inside = m_invalid & area;
     m_invalid = (m_invalid - area) + (inside.translated(dx, dy) & area);
     m_invalid += QRegion(area) - QRegion(moved);
+    // Hatches and patterns move with the picture, so that what is painted later meets them.
+    m_brushOrigin = {static_cast<std::int16_t>((m_brushOrigin.x + dx) % 8),
+                     static_cast<std::int16_t>((m_brushOrigin.y + dy) % 8)};
     SchedulePaint();
     CopyToScreen(area);
 }
@@ -247,6 +249,16 @@ void CVornView::UpdateScrollRanges(BOOL restore) {
         return;
     ScopedCurrentDocument current(document);
     const LPoint origin = document->TakeSavedOrigin();
+    if (restore) {
+        // The sender's zoom comes back with its horizontal bar; nothing saved: the page width.
+        m_zoomed = document->TakeSavedZoomed() ? 1 : 0;
+        if (m_zoomed && !IsRemoteView() && !m_horzBar.IsCreated() && m_horzBar.Create(*this, 0))
+            RepositionControls();
+        else if (!m_zoomed && m_horzBar.IsCreated()) {
+            m_horzBar.Destroy();
+            RepositionControls();
+        }
+    }
     UpdateMapping(origin.x, origin.y, *area);
     if (!IsRemoteView()) {
         const ScrollLimits limits = GetScrollLimits(*area);

@@ -41,6 +41,7 @@ protected:
     void OnSelectPen(const LOGPEN& pen) override;
     void OnSelectBrush(const LOGBRUSH& brush) override;
     void OnSetROP2(int mode) override;
+    void OnSetBrushOrg(POINT origin) override { m_painter.setBrushOrigin(origin.x, origin.y); }
     void OnSetBackground(int mode, COLORREF color) override;
     void OnLine(POINT from, POINT to) override;
     void OnPolyline(std::span<const POINT> points) override;

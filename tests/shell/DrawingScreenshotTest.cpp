@@ -87,7 +87,7 @@ TEST_F(DrawingScreenshotTest, ShapesAndPicturesOverABackgroundAtTheTop) {
     root.GetBoundsRect() = root.GetFrameRect() = LRect(0, 0, 8500, 11000);
     Open();
 
-    const QImage& store = view->GetStore();
+    const QImage store = PageImage(*view);
     const QColor paper = Qt(SchemeColor(0, kSchemePaper));
     const QColor black(0, 0, 0);
     EXPECT_EQ(store.pixelColor(300, 650), QColor(220, 30, 30)); // the picture object
@@ -150,7 +150,7 @@ TEST_F(DrawingScreenshotTest, PlacedInkAndTheSelectedDrawingsHandles) {
         return QPoint(pixel((b.left + b.right) / 2), pixel((b.top + b.bottom) / 2));
     };
     const QColor black(0, 0, 0);
-    QImage plain = view->GetStore().copy();
+    QImage plain = PageImage(*view);
     EXPECT_EQ(plain.pixelColor(middle(*word)), black);
     EXPECT_EQ(plain.pixelColor(middle(*cluster)), black);
     // The brush ink stays where it was drawn; the word keeps its x.
@@ -161,7 +161,7 @@ TEST_F(DrawingScreenshotTest, PlacedInkAndTheSelectedDrawingsHandles) {
     view->InvalidateAll(TRUE);
     view->UpdateWindow();
     ProcessEvents();
-    const QImage& selected = view->GetStore();
+    const QImage selected = PageImage(*view);
     const LRect frame = drawing->GetFrameRect();
     const std::int32_t xs[] = {frame.left, (frame.left + frame.right) / 2, frame.right};
     const std::int32_t ys[] = {frame.top, (frame.top + frame.bottom) / 2, frame.bottom};

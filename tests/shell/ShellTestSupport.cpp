@@ -148,6 +148,17 @@ void ProcessEvents() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+QImage PageImage(CVornView& view) {
+    const RECT area = view.GetDrawArea();
+    const QImage& store = view.GetStore();
+    return store.copy(area.left, area.top, store.width() - area.left, store.height() - area.top);
+}
+
+QPoint AtPage(const CVornView& view, QPoint point) {
+    const RECT area = view.GetDrawArea();
+    return point + QPoint(area.left, area.top);
+}
+
 QWidget* ShowAtPageScale(CVornView& view) {
     QWidget* widget = view.CreateWidget(nullptr);
     widget->resize(850, 1100);

@@ -10,7 +10,9 @@
 #include "shell/QtView.h"
 #include "shell/WinApp.h"
 
+#include <QImage>
 #include <QMdiArea>
+#include <QPoint>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -132,6 +134,11 @@ class QWidget;
 // Creates the writing view's widget and shows it, after its first update, with a draw area of
 // 850 x 1100 pixels: 10 document units a pixel on the default page. Answers the widget.
 QWidget* ShowAtPageScale(CVornView& view);
+// The view's store from the draw area's top-left on, which the rulers border: pixels of the
+// page as ShowAtPageScale maps it.
+QImage PageImage(CVornView& view);
+// A point of the draw area in the view's client pixels.
+QPoint AtPage(const CVornView& view, QPoint point);
 
 inline bool Logged(const char* entry) {
     return std::find(TestLog().begin(), TestLog().end(), entry) != TestLog().end();

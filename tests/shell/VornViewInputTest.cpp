@@ -204,11 +204,13 @@ TEST_F(CVornViewInputTest, BrushInkIsPlacedAtTheReleaseWhereItWasDrawn) {
     auto* drawing = dynamic_cast<CRectObList*>(root.GetHead());
     ASSERT_NE(drawing, nullptr);
     const LRect bounds = drawing->GetBoundsRect();
-    // 10 units a pixel: from (1000, 1000) to about (1900, 1060), the pen's width around it.
-    EXPECT_NEAR(bounds.left, 1000, 40);
-    EXPECT_NEAR(bounds.top, 1000, 40);
-    EXPECT_NEAR(bounds.right, 1900, 40);
-    EXPECT_NEAR(bounds.bottom, 1060, 40);
+    // 10 units a pixel from the draw area's corner: from (1000, 1000) to about (1900, 1060) less
+    // the corner, the pen's width around it.
+    const RECT area = a->view->GetDrawArea();
+    EXPECT_NEAR(bounds.left, 1000 - 10 * area.left, 40);
+    EXPECT_NEAR(bounds.top, 1000 - 10 * area.top, 40);
+    EXPECT_NEAR(bounds.right, 1900 - 10 * area.left, 40);
+    EXPECT_NEAR(bounds.bottom, 1060 - 10 * area.top, 40);
     EXPECT_EQ(a->document->GetCollector().GetCount(), 0);
 }
 
@@ -411,10 +413,11 @@ TEST_F(TabletInputTest, SamplesBetweenTwoMouseMessagesBecomeTheMovesPoints) {
     Move(a->widget, {110, 100});
     const std::vector<LPoint> points = StrokePoints();
     ASSERT_EQ(points.size(), std::size(samples));
+    const RECT area = a->view->GetDrawArea();
     for (std::size_t i = 0; i < points.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_NEAR(points[i].x, samples[i].x() * 10, 2);
-        EXPECT_NEAR(points[i].y, samples[i].y() * 10, 2);
+        EXPECT_NEAR(points[i].x, (samples[i].x() - area.left) * 10, 2);
+        EXPECT_NEAR(points[i].y, (samples[i].y() - area.top) * 10, 2);
     }
     QTest::mouseRelease(a->widget, Qt::LeftButton, Qt::NoModifier, {110, 100});
 }
@@ -442,7 +445,9 @@ TEST_F(TabletInputTest, WithoutThePensPointsTheMousePointIsUsed) {
         if (std::string(c.name) != "no sample before the move")
             Sample(QEvent::TabletMove, {104.5, 101.25});
         Move(a->widget, {120, 130});
-        EXPECT_EQ(StrokePoints(), (std::vector<LPoint>{{1200, 1300}}));
+        const RECT area = a->view->GetDrawArea();
+        EXPECT_EQ(StrokePoints(),
+                  (std::vector<LPoint>{{(120 - area.left) * 10, (130 - area.top) * 10}}));
         QTest::mouseRelease(a->widget, Qt::LeftButton, Qt::NoModifier, {120, 130});
         SetPenHwEventDataFault(0);
         recognizer().penHwEventDataBound = TRUE;

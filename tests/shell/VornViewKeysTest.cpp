@@ -215,18 +215,19 @@ TEST_F(CVornViewKeysTest, ScrollCodesStepByLinesAndClamp) {
     EXPECT_TRUE(SentTypes().empty());
 }
 
-// Open: after a step the store still differs from a full repaint along the dotted ruled lines.
-TEST_F(CVornViewKeysTest, DISABLED_ALineStepLeavesTheStoreAsAFullRepaint) {
+// The ruled lines' hatch moves with the picture, and the page's right and bottom edge pixels too.
+TEST_F(CVornViewKeysTest, ALineStepLeavesTheStoreAsAFullRepaint) {
     AddInkAt(0);
     AddInkAt(9000);
     AddInkAt(20000);
     Render();
-    view->InvalidateRect(RECT{100, 100, 300, 200}, TRUE); // pending from before the step
-    view->ScrollView(2, SB_LINEDOWN, 0);
-    view->UpdateWindow();
-    const QImage scrolled = view->GetStore().copy();
-    const QImage full = Render();
-    EXPECT_EQ(scrolled, full);
+    for (const UINT code : {SB_LINEDOWN, SB_LINEDOWN, SB_PAGEDOWN, SB_LINEUP}) {
+        view->InvalidateRect(RECT{100, 100, 300, 200}, TRUE); // pending from before the step
+        view->ScrollView(2, code, 0);
+        view->UpdateWindow();
+        const QImage scrolled = view->GetStore().copy();
+        EXPECT_EQ(scrolled, Render()) << code;
+    }
 }
 
 TEST_F(CVornViewKeysTest, TheScrollBarsNeedThePenAndSendPacket50) {
@@ -251,6 +252,36 @@ TEST_F(CVornViewKeysTest, ARectangleOutOfViewScrollsAtLeastOneLine) {
     EXPECT_EQ(area.GetLogicalRect().top, 500);
     view->ScrollRectIntoView(LRect(1000, 200, 1100, 300));
     EXPECT_EQ(area.GetLogicalRect().top, 0);
+}
+
+TEST_F(CVornViewKeysTest, TheSavedViewStateComesBackAtItsOriginAndZoom) {
+    AddInkAt(0);
+    AddInkAt(30000);
+    CCoordMapper& area = *view->GetFirstPageArea();
+    // What a transfer carries: the sender's origin and its zoomed view.
+    document->m_viewOrigin = LSize{0, 5000};
+    document->m_rulersShown |= CVornDoc::SavedZoomedBit;
+    view->UpdateScrollRanges(TRUE);
+    EXPECT_TRUE(view->IsZoomedIn());
+    EXPECT_TRUE(view->m_horzBar.IsCreated());
+    EXPECT_EQ(area.GetLogicalRect().top, 5000);
+    EXPECT_EQ(view->m_vertBar.GetScrollPos(), 10);
+    EXPECT_EQ(document->m_rulersShown, 1); // taken, the rulers flag kept
+    // A file: nothing saved, the top at the page width.
+    view->UpdateScrollRanges(TRUE);
+    EXPECT_FALSE(view->IsZoomedIn());
+    EXPECT_FALSE(view->m_horzBar.IsCreated());
+    EXPECT_EQ(area.GetLogicalRect().top, 0);
+}
+
+TEST_F(CVornViewKeysTest, TextTypedOnTheFirstPageCountsOnePage) {
+    QTest::keyClicks(widget, "Hello world");
+    // The layout keeps an empty page after the content; it is not counted.
+    ASSERT_GT(document->GetRootList().GetFrameRect().bottom, PageMetrics.height);
+    EXPECT_EQ(view->LastPageNumber(), 0); // "Page : 1 of 1"
+    for (int i = 0; i < 5; ++i)
+        view->ScrollView(2, SB_LINEDOWN, 0);
+    EXPECT_EQ(view->LastPageNumber(), 0);
 }
 
 TEST_F(CVornViewKeysTest, PagesCountFromOneAndNextPageStopsAtTheEnd) {

@@ -189,8 +189,13 @@ TEST(CVornViewLayoutTest, PageFitWidthIsNeverBelowZeroAndNeverDividesByZero) {
 // cleared.
 class TestView final : public CVornView {
 public:
+    // Recorded in the draw area's pixels: the page's top-left is (0, 0).
     void InvalidateRect(const RECT& rect, BOOL erase) override {
-        invalidated.push_back(rect);
+        const RECT area = GetDrawArea();
+        invalidated.push_back(RECT{static_cast<std::int16_t>(rect.left - area.left),
+                                   static_cast<std::int16_t>(rect.top - area.top),
+                                   static_cast<std::int16_t>(rect.right - area.left),
+                                   static_cast<std::int16_t>(rect.bottom - area.top)});
         CVornView::InvalidateRect(rect, erase);
     }
     void DrawOutsidePaint(const std::function<void(CDC&)>& draw) override {
@@ -475,7 +480,7 @@ TEST_F(CVornViewTest, FeedbackHintsDrawInNotXor) {
     EXPECT_EQ(view->invalidated.size(), 1U);
     const std::vector<std::string>& calls = view->recorder.Calls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "ROP2 10"), calls.end());
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "LineTo 300,100"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "LineTo 320,120"), calls.end()); // (20, 20) in
     view->recorder.Clear();
     Hint(HintObjectXor, static_cast<CRectObList*>(cluster));
     EXPECT_FALSE(view->recorder.DrawingCalls().empty());
@@ -491,7 +496,7 @@ TEST_F(CVornViewTest, APageWithInkAtTenUnitsAPixel) {
     AddCluster({{3000, 3000}, {6000, 3000}}, 30, RGB(200, 0, 0)); // 30 pixels thick
     AddCluster({{3000, 4000}, {3500, 4400}, {4000, 4000}});
     Open();
-    const QImage& store = view->GetStore();
+    const QImage store = PageImage(*view);
     EXPECT_EQ(store.pixelColor(300, 600), Qt(SchemeColor(0, kSchemePaper)));
     EXPECT_EQ(store.pixelColor(400, 75), Qt(SchemeColor(0, kSchemeTopMargin)));
     EXPECT_EQ(store.pixelColor(100, 600), Qt(SchemeColor(0, kSchemeLeftMargin)));
@@ -512,9 +517,13 @@ TEST_F(CVornViewTest, APaintRedrawsOnlyTheInvalidRegion) {
     Open();
     AddCluster({{3000, 3000}, {6000, 3000}}, 30, RGB(200, 0, 0)); // ink 15 pixels either side
     // Below the stroke's points, in its ink: culling must keep it for the wide pen.
-    view->InvalidateRect(RECT{400, 310, 420, 314}, TRUE);
+    const QPoint at = AtPage(*view, QPoint(400, 310));
+    view->InvalidateRect(RECT{static_cast<std::int16_t>(at.x()), static_cast<std::int16_t>(at.y()),
+                              static_cast<std::int16_t>(at.x() + 20),
+                              static_cast<std::int16_t>(at.y() + 4)},
+                         TRUE);
     view->UpdateWindow();
-    const QImage& store = view->GetStore();
+    const QImage store = PageImage(*view);
     EXPECT_EQ(store.pixelColor(410, 312), QColor(200, 0, 0));
     EXPECT_EQ(store.pixelColor(430, 312), Qt(SchemeColor(0, kSchemePaper))); // not repainted
     EXPECT_EQ(store.pixelColor(410, 300), Qt(SchemeColor(0, kSchemePaper)));
@@ -617,7 +626,7 @@ TEST_F(CVornViewWordsTest, ARootListOfWordsOnThePage) {
         JournalAddTail(inkWord, document->GetRootList());
     }
     Open();
-    const QImage& store = view->GetStore();
+    const QImage store = PageImage(*view);
     store.save(QString::fromStdString(::testing::TempDir() + "tandrel-words-view.png"));
 
     // At 10 units a pixel line 3 lies at y 225 and line 6 at 375.
@@ -698,7 +707,7 @@ TEST_F(CVornViewWordsTest, TextBlocksOnTheirLinesBetweenTheirIndents) {
     root.GetBoundsRect() = root.GetFrameRect() = LRect(0, 0, 8500, 11000);
     document->m_currentTextBlock = left;
     Open();
-    const QImage& store = view->GetStore();
+    const QImage store = PageImage(*view);
     store.save(QString::fromStdString(::testing::TempDir() + "tandrel-text-blocks-view.png"));
 
     // Words on ruled lines, and the right-aligned lines ending at their indent.

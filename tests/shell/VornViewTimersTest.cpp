@@ -104,6 +104,10 @@ protected:
 };
 
 // A document with its writing view at 10 document units a pixel, its timers on the wheel.
+// The mouse helpers below take points of the page: the draw area's corner in the view (beside
+// the rulers) is added.
+QPoint g_pageCorner;
+
 struct Station {
     explicit Station(BOOL remote = FALSE) {
         document = std::make_unique<CVornDoc>();
@@ -115,6 +119,7 @@ struct Station {
         view->remote = remote;
         view->SetDocument(document.get());
         widget = ShowAtPageScale(*view);
+        g_pageCorner = AtPage(*view, QPoint(0, 0));
         Net().broadcasts.clear();
     }
     ~Station() {
@@ -170,17 +175,18 @@ LPoint PointAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
 }
 
 void Press(QWidget* widget, QPoint at) {
-    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, at + g_pageCorner);
 }
 
 void Move(QWidget* widget, QPoint at) {
+    at += g_pageCorner;
     QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &move);
 }
 
 void Release(QWidget* widget, QPoint at) {
-    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at + g_pageCorner);
 }
 
 // A short word-like stroke of n points from (x, y), 3 pixels apart, pressed and released.
@@ -510,9 +516,10 @@ TEST_F(CVornViewTimersTest, ASelectStrokeHeldBeyondTheEdgeStepsEvery200Ms) {
     CRecordingMessageQueue queue;
     a->document->m_tool = ToolSelect;
     const RECT area = a->view->GetDrawArea();
+    const int below = area.bottom - area.top + 10; // in page pixels, beyond the bottom
     Press(a->widget, {300, 300});
     Move(a->widget, {300, 600});
-    Move(a->widget, {300, static_cast<int>(area.bottom) + 10}); // beyond the bottom
+    Move(a->widget, {300, below});
     queue.ClearRecords();
     Wait(600);
     int steps = 0;
@@ -525,10 +532,10 @@ TEST_F(CVornViewTimersTest, ASelectStrokeHeldBeyondTheEdgeStepsEvery200Ms) {
     EXPECT_EQ(posted[0].message, WM_MOUSEMOVE);
     EXPECT_EQ(posted[0].wParam, static_cast<WPARAM>(MK_LBUTTON));
     EXPECT_EQ(PointFromParam(posted[0].lParam).y, device.bottom + 20);
-    EXPECT_EQ(PointFromParam(posted[0].lParam).x, 300);
+    EXPECT_EQ(PointFromParam(posted[0].lParam).x, 300 + area.left);
     // The posted move carries the stroke on; the release ends the steps.
     queue.DeliverAll();
-    Release(a->widget, {300, static_cast<int>(area.bottom) + 10});
+    Release(a->widget, {300, below});
     const std::size_t sent = a->Steps().size();
     Wait(1000);
     EXPECT_EQ(a->Steps().size(), sent);
