@@ -73,6 +73,12 @@ bool ExtentIndex::ListedElsewhere(const CRectObList& child) const {
     return other && other->SlotOf(child) != NoSlot;
 }
 
+POSITION ExtentIndex::PositionOf(const CObject* child) const {
+    const auto found = m_slots.find(child);
+    return found != m_slots.end() && found->second < m_valid ? m_entries[found->second].position
+                                                             : nullptr;
+}
+
 void ExtentIndex::Refresh() {
     m_shared = false;
     if (m_list.GetChangeCount() != m_changes) {
@@ -82,6 +88,11 @@ void ExtentIndex::Refresh() {
     }
     if (m_valid == m_entries.size() && m_valid == static_cast<std::size_t>(m_list.GetCount()))
         return;
+    if (m_valid == 0)
+        m_slots.clear();
+    for (std::size_t slot = m_valid; slot < m_entries.size(); ++slot)
+        if (m_entries[slot].object) // only the address: the object may be gone
+            m_slots.erase(m_entries[slot].object);
     m_entries.resize(m_valid);
     POSITION at = m_list.GetHeadPosition();
     constexpr std::int32_t Highest = std::numeric_limits<std::int32_t>::min();
@@ -95,10 +106,13 @@ void ExtentIndex::Refresh() {
         next.position = at;
         next.object = CRectObList::AsList(m_list.GetNext(at));
         if (next.object) {
-            if (ListedElsewhere(*next.object)) {
-                // The child is in another indexed list too, whose index hears of its changes.
+            // A child in another indexed list too, whose index hears of its changes, or twice
+            // in this one.
+            if (ListedElsewhere(*next.object) ||
+                !m_slots.emplace(next.object, m_entries.size()).second) {
                 m_shared = true;
                 m_entries.clear();
+                m_slots.clear();
                 m_valid = 0;
                 return;
             }

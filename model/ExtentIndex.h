@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class CRectObList;
@@ -48,6 +49,9 @@ public:
     const Entry& operator[](std::size_t slot) const { return m_entries[slot]; }
     // The slot of child in the list; NoSlot when it is not a child of it.
     std::size_t SlotOf(const CRectObList& child) const;
+    // The position of the child at address child, found without looking at it (it may be
+    // gone); null when the list does not hold it.
+    POSITION PositionOf(const CObject* child) const;
 
     // Around one change of a list through the journal's wrappers: slot is the first slot whose
     // child the change replaces, removes or moves (the old count for an append).
@@ -97,10 +101,13 @@ private:
     const CRectObList& m_list;
     std::uint32_t m_id;
     std::vector<Entry> m_entries;
+    // The slot of each object list in m_entries[0, m_valid), by address.
+    std::unordered_map<const CObject*, std::size_t> m_slots;
     // m_entries[0, m_valid) are exact; the rest is worked out again on the next walk.
     std::size_t m_valid = 0;
     unsigned long long m_changes = 0;
-    // A child is listed by another index: this list is walked without one until it is not.
+    // A child is listed by another index, or twice: this list is walked without an index
+    // until it is not.
     bool m_shared = false;
 
     static inline int restoring = 0;

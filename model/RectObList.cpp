@@ -644,6 +644,11 @@ bool Overlaps(const LRect& a, const LRect& b) {
     return overlap.IntersectRect(a, b) != FALSE;
 }
 
+// Gaps kept without an output are 16-bit; a far one is held just below "unset".
+std::int16_t Gap16(std::int64_t g) {
+    return static_cast<std::int16_t>(std::min<std::int64_t>(g, Unset16 - 1));
+}
+
 // The rectangle of object that the placement helpers compare: the frame it would have, or
 // its bounds.
 LRect PlacementRect(CRectObList& object, std::int16_t frameFlag) {
@@ -1481,14 +1486,45 @@ CRectObList* CRectObList::FindTargetFor(CRectObList* object, CRectObList* refere
     return best;
 }
 
+// For FindNeighbourGap on bounds over an indexed list: the first slot from which the elements
+// decide the answer. The elements before it lie wholly above own, where their gaps are no
+// smaller than the gap to the lowest of them; they are left out once a later element has a
+// smaller gap (one the walk keeps), or, with an output gap, when none of them would lower it.
+std::size_t CRectObList::DecidingSlots(const ExtentIndex& index, const LRect& own,
+                                       const std::int32_t* gap, std::int16_t flag) {
+    const std::int32_t ownTopPage = GetTopPageStart();
+    std::int64_t best = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t slot = index.Size(); slot > 0; --slot) {
+        const ExtentIndex::Entry& before = index[slot - 1];
+        if (before.reachUpTo <= own.top) {
+            const std::int64_t least = std::int64_t{own.top} - before.reachUpTo;
+            if (gap ? (least >= *gap || best < least) : best < Gap16(least))
+                return slot;
+        }
+        CRectObList* element = before.object;
+        if (!element || element == this)
+            continue;
+        std::int32_t left = 0, right = 0;
+        PlacementSpan(*element, 0, left, right);
+        if (!(right > own.left && left < own.right))
+            continue;
+        const LRect other = PlacementRect(*element, 0);
+        const std::int64_t g = std::int64_t{own.top} - other.bottom;
+        if (gap) {
+            if (g >= 0 || other.top < own.bottom || flag)
+                best = std::min(best, g);
+        } else if (g >= 0 && Gap16(g) < best && element->GetBottomPageStart() == ownTopPage) {
+            best = Gap16(g);
+        }
+    }
+    return 0;
+}
+
 CRectObList* CRectObList::FindNeighbourGap(CRectObList* list, std::int32_t* gap, std::int16_t flag,
                                            std::int16_t frameFlag) {
     if (!list)
         return nullptr;
-    // Gaps kept without an output are 16-bit; a far one is held just below "unset".
-    auto gap16 = [](std::int64_t g) {
-        return static_cast<std::int16_t>(std::min<std::int64_t>(g, Unset16 - 1));
-    };
+    const auto gap16 = Gap16;
     const LRect own = PlacementRect(*this, frameFlag);
     // Only other elements change in the walk, so this one's pages are worked out once.
     const std::int32_t ownTopPage = frameFlag ? GetPageStart(own.top) : GetTopPageStart();
@@ -1502,7 +1538,7 @@ CRectObList* CRectObList::FindNeighbourGap(CRectObList* list, std::int32_t* gap,
             answer = &element;
         }
     };
-    ForEachChildList(*list, [&](CRectObList& element) {
+    auto visit = [&](CRectObList& element) {
         if (&element == this)
             return;
         std::int32_t left = 0, right = 0;
@@ -1538,7 +1574,16 @@ CRectObList* CRectObList::FindNeighbourGap(CRectObList* list, std::int32_t* gap,
         if (h < element.GetLeadingSpace())
             element.SetLeadingSpace(h);
         gapBelow = std::min(gapBelow, h);
-    });
+    };
+    // On bounds, an indexed list is walked from where the elements before can change nothing.
+    const ExtentIndex* index = frameFlag ? nullptr : ExtentIndex::For(*list);
+    if (!index) {
+        ForEachChildList(*list, visit);
+    } else {
+        for (std::size_t slot = DecidingSlots(*index, own, gap, flag); slot < index->Size(); ++slot)
+            if (CRectObList* element = (*index)[slot].object)
+                visit(*element);
+    }
     if (!gap) {
         if (gapAbove != Unset16)
             SetLeadingSpace(gapAbove);

@@ -427,6 +427,10 @@ protected:
     // on one of its eight handles (1 to 8); stored as the last hit.
     std::int16_t HitTestFrame(const LRect& rect, LPoint point, std::int32_t& distance,
                               std::int16_t tolerance);
+    // The first slot of index from which FindNeighbourGap on bounds must look (own: this
+    // object's bounds).
+    std::size_t DecidingSlots(const ExtentIndex& index, const LRect& own, const std::int32_t* gap,
+                              std::int16_t flag);
     // Draw through every mapper of mappers; nothing without a context or mappers.
     void DrawThrough(CDC* dc, CCoordMapperList* mappers);
 
