@@ -4,6 +4,7 @@
 #include "document/VornDoc.h"
 #include "model/Abzatz.h"
 #include "model/CoordMapper.h"
+#include "model/ExtentIndex.h"
 #include "model/Logos.h"
 #include "model/ObjectArchive.h"
 #include "platform/Diagnostics.h"
@@ -275,7 +276,8 @@ POSITION CTextCaret::BlockPosition() const {
         root->GetAt(place.position) == m_block)
         return place.position;
     // Only the address is compared: the block is not touched before it is found.
-    const POSITION position = root->Find(m_block);
+    const ExtentIndex* index = ExtentIndex::For(*root);
+    const POSITION position = index ? index->PositionOf(m_block) : root->Find(m_block);
     if (position)
         m_blockPlace = {m_block, root, position, 0, root->GetChangeCount()};
     return position;

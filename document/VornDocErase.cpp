@@ -5,6 +5,7 @@
 #include "document/VornDoc.h"
 #include "model/CoordMapper.h"
 #include "model/CoordMapperList.h"
+#include "model/ExtentIndex.h"
 #include "model/MulDiv32.h"
 #include "model/ObjectLifetime.h"
 #include "model/UndoJournal.h"
@@ -77,11 +78,24 @@ void CVornDoc::EraseObjects(LPoint previous, std::int16_t halfSize, std::int16_t
     // out again, which can remove or reorder root objects. Each is visited once, and only
     // while it is still a root object.
     std::vector<CRectObList*> candidates;
-    for (CObject* object : m_rootList) {
-        // An object that holds nothing is left alone: the eraser did not empty it.
-        CRectObList* child = CRectObList::AsList(object);
+    // An object that holds nothing is left alone: the eraser did not empty it.
+    auto consider = [&](CRectObList* child) {
         if (child && MayBeErased(*child, square) && child->IsEmpty() != 1)
             candidates.push_back(child);
+    };
+    if (const ExtentIndex* index = ExtentIndex::For(m_rootList)) {
+        // From the tail to where no object before reaches the square and none has empty
+        // bounds; then back in list order.
+        for (std::size_t slot = index->Size(); slot-- > 0;) {
+            const ExtentIndex::Entry& entry = (*index)[slot];
+            if (entry.spanUpTo < square.top && !entry.emptyBoundsUpTo)
+                break;
+            consider(entry.object);
+        }
+        std::reverse(candidates.begin(), candidates.end());
+    } else {
+        for (CObject* object : m_rootList)
+            consider(CRectObList::AsList(object));
     }
     bool rootChanged = false;
     for (CRectObList* object : candidates) {

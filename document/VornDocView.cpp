@@ -8,12 +8,15 @@
 #include "document/VornDoc.h"
 #include "imagelib/DIB.h"
 #include "model/CoordMapper.h"
+#include "model/ExtentIndex.h"
 #include "model/ObjectLifetime.h"
 #include "model/Stroke.h"
 #include "model/UndoJournal.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -388,20 +391,44 @@ void CVornDoc::CollectRunEnds(CRectObList* words, CRectObList* pieces, CRectObLi
 }
 
 void CVornDoc::FitEmptyFrames() {
-    for (CObject* object : m_rootList) {
-        CRectObList* root = CRectObList::AsList(object);
-        if (!root || root == m_currentTextBlock || root->GetFrameRect().Height() != 0)
-            continue;
+    // Only an object's own frame changes, so the flat ones are known before the first is fitted.
+    std::vector<CRectObList*> flat;
+    auto isFlat = [this](CRectObList* root) {
+        return root && root != m_currentTextBlock &&
+               std::as_const(*root).GetFrameRect().Height() == 0;
+    };
+    if (const ExtentIndex* index = ExtentIndex::For(m_rootList)) {
+        for (std::size_t slot = index->Size(); slot-- > 0 && (*index)[slot].flatFrameUpTo;)
+            if (isFlat((*index)[slot].object))
+                flat.push_back((*index)[slot].object);
+        std::reverse(flat.begin(), flat.end());
+    } else {
+        for (CObject* object : m_rootList)
+            if (CRectObList* root = CRectObList::AsList(object); isFlat(root))
+                flat.push_back(root);
+    }
+    std::vector<const CRectObList*> others;
+    for (CRectObList* root : flat) {
         root->PrepareFrame();
-        for (CObject* otherObject : m_rootList) {
-            const CRectObList* other = CRectObList::AsList(otherObject);
-            if (!other || other == root)
-                continue;
+        const LRect bounds = std::as_const(*root).GetBoundsRect();
+        // The frames that overlap the bounds without holding them, in list order.
+        auto overlapping = [&](const CRectObList* other) {
             LRect overlap;
-            if (overlap.IntersectRect(root->GetBoundsRect(), other->GetFrameRect()) &&
-                overlap != root->GetBoundsRect()) {
-                root->IsOutside(other->GetFrameRect());
-            }
+            if (other && other != root && overlap.IntersectRect(bounds, other->GetFrameRect()) &&
+                overlap != bounds)
+                others.push_back(other);
+        };
+        others.clear();
+        if (const ExtentIndex* index = ExtentIndex::For(m_rootList)) {
+            for (std::size_t slot = index->Size();
+                 slot-- > 0 && (*index)[slot].reachUpTo > bounds.top;)
+                overlapping((*index)[slot].object);
+            std::reverse(others.begin(), others.end());
+        } else {
+            for (CObject* otherObject : m_rootList)
+                overlapping(CRectObList::AsList(otherObject));
         }
+        for (const CRectObList* other : others)
+            root->IsOutside(other->GetFrameRect());
     }
 }

@@ -121,8 +121,8 @@ void CImage::CopyImageData(const CImage& source) {
 void CImage::CopyGeometry(const CShape& source) {
     m_penWidth = source.GetPenWidth();
     m_color = source.GetColor();
-    m_bounds = source.CRectObList::GetBoundsRect();
-    m_frame = source.CRectObList::GetFrameRect();
+    MutableBounds() = source.CRectObList::GetBoundsRect();
+    MutableFrame() = source.CRectObList::GetFrameRect();
 }
 
 void CImage::KeepAspect() {
@@ -132,18 +132,20 @@ void CImage::KeepAspect() {
     const std::int64_t h = m_picture->GetHeight();
     if (w <= 0 || h <= 0)
         return;
-    const std::int32_t width = m_bounds.Width();
-    const std::int32_t height = m_bounds.Height();
+    const std::int32_t width = Bounds().Width();
+    const std::int32_t height = Bounds().Height();
     const std::int64_t absWidth = width < 0 ? -std::int64_t{width} : width;
     const std::int64_t absHeight = height < 0 ? -std::int64_t{height} : height;
     // The products stay exact in 64 bits, and either quotient then fits its side.
     if (absWidth * h > absHeight * w)
-        m_bounds.right = Wrap32Add(m_bounds.left, MulDiv32(height, static_cast<std::int32_t>(w),
-                                                           static_cast<std::int32_t>(h)));
+        MutableBounds().right =
+            Wrap32Add(Bounds().left,
+                      MulDiv32(height, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)));
     else
-        m_bounds.bottom = Wrap32Add(m_bounds.top, MulDiv32(width, static_cast<std::int32_t>(h),
-                                                           static_cast<std::int32_t>(w)));
-    m_frame = m_bounds;
+        MutableBounds().bottom =
+            Wrap32Add(Bounds().top,
+                      MulDiv32(width, static_cast<std::int32_t>(h), static_cast<std::int32_t>(w)));
+    MutableFrame() = Bounds();
 }
 
 // --- Transfer ----------------------------------------------------------------------------------
@@ -243,19 +245,19 @@ BOOL CImage::PutTransferChunk(std::span<const BYTE> bytes, unsigned n) {
 // --- Drawing -----------------------------------------------------------------------------------
 
 std::int16_t CImage::Draw(CDC* dc, CCoordMapper* mapper) {
-    if (!mapper->IsVisible(m_bounds))
+    if (!mapper->IsVisible(Bounds()))
         return 0;
     DrawBoxFeedback(*dc, *mapper);
     if (dc->GetROP2() == R2_NOTXORPEN)
         return 1;
     // The top-left corner mapped and the sides as lengths, checked in wide arithmetic: a
     // rectangle beyond the device range is not drawn into at all.
-    const auto corner = mapper->LogToDevWide(m_bounds.TopLeft());
-    const auto far = mapper->LogToDevWide(m_bounds.BottomRight());
+    const auto corner = mapper->LogToDevWide(Bounds().TopLeft());
+    const auto far = mapper->LogToDevWide(Bounds().BottomRight());
     if (!InDeviceRange(corner.x) || !InDeviceRange(corner.y) || !InDeviceRange(far.x) ||
         !InDeviceRange(far.y))
         return 1;
-    const RECT place = mapper->LogToDevRect(m_bounds, TRUE);
+    const RECT place = mapper->LogToDevRect(Bounds(), TRUE);
     if (m_picture)
         m_picture->Draw(dc, &place, FALSE);
     if (m_sound && m_sound->HasData())
@@ -275,9 +277,9 @@ void CImage::DrawSoundMark(CDC& dc, POINT at) {
 // --- Overrides ---------------------------------------------------------------------------------
 
 std::int16_t CImage::HitTest(LPoint point, std::int32_t& distance, std::int16_t tolerance) {
-    if (HitTestFrame(m_bounds, point, distance, tolerance) != HitMiss)
+    if (HitTestFrame(Bounds(), point, distance, tolerance) != HitMiss)
         return m_lastHit;
-    m_lastHit = HitTestBody(m_bounds, point, distance);
+    m_lastHit = HitTestBody(Bounds(), point, distance);
     return m_lastHit;
 }
 
@@ -285,7 +287,7 @@ void CImage::CountImages(std::int16_t& count, CRectObList*& lastImage, const LRe
                          std::int16_t release) {
     if (filter) {
         LRect overlap;
-        if (!overlap.IntersectRect(m_bounds, *filter))
+        if (!overlap.IntersectRect(Bounds(), *filter))
             return;
         ++count;
     }
@@ -303,7 +305,7 @@ std::int16_t CImage::IsRectangular() {
 }
 
 std::int16_t CImage::KeepsProportions() {
-    return !m_bounds.IsRectEmpty() && (m_imageFlags & FlagKeepAspect) ? 1 : 0;
+    return !Bounds().IsRectEmpty() && (m_imageFlags & FlagKeepAspect) ? 1 : 0;
 }
 
 void CImage::SnapPointToGrid(LPoint& out, LPoint point) {
@@ -324,9 +326,9 @@ std::int16_t CImage::ApplyResize(const ResizeDescription&) {
 }
 
 std::int16_t CImage::AdjustProportions(LRect& rect) {
-    if (m_bounds.IsRectEmpty())
+    if (Bounds().IsRectEmpty())
         return 0;
-    rect = m_bounds;
+    rect = Bounds();
     if (!(m_imageFlags & FlagKeepAspect))
         return 0;
     KeepAspect();
@@ -342,8 +344,8 @@ void CImage::TrackTo(CDC* dc, CCoordMapperList* mappers, LPoint point) {
 }
 
 std::int16_t CImage::EndTrack() {
-    m_bounds.NormalizeRect();
-    if (m_bounds.IsRectEmpty())
+    MutableBounds().NormalizeRect();
+    if (Bounds().IsRectEmpty())
         return 0;
     if (m_imageFlags & FlagKeepAspect)
         KeepAspect();

@@ -381,9 +381,9 @@ CRectObList* CAbzatz::Duplicate() {
         return nullptr;
     LRect frame;
     CalcFrameRect(frame);
-    copy->m_bounds = m_bounds;
-    copy->m_frame = m_frame;
-    copy->m_frame.top = frame.top;
+    copy->MutableBounds() = Bounds();
+    copy->MutableFrame() = Frame();
+    copy->MutableFrame().top = frame.top;
     copy->m_leftIndent = m_leftIndent;
     copy->m_rightIndent = m_rightIndent;
     copy->m_firstIndent = m_firstIndent;
@@ -410,24 +410,24 @@ void CAbzatz::UpdateFrameRect(const LRect& sides) {
         return;
     const std::int64_t spacing = PageMetrics.lineSpacing;
     if (sides.left)
-        m_frame.left = m_bounds.left;
+        MutableFrame().left = Bounds().left;
     if (sides.right) {
         const std::int64_t firstStart = m_leftIndent == Unset16
-                                            ? m_bounds.left
+                                            ? Bounds().left
                                             : std::int64_t{FirstIndentOrZero()} + m_leftIndent;
-        m_frame.left = Clamp32(std::min<std::int64_t>(m_bounds.left, firstStart));
-        m_frame.right = m_bounds.right;
+        MutableFrame().left = Clamp32(std::min<std::int64_t>(Bounds().left, firstStart));
+        MutableFrame().right = Bounds().right;
     }
     if (sides.top) {
         std::int32_t start = 0;
         const std::int16_t line = LineOf(*AsList(GetHead()), &start);
-        m_frame.top =
+        MutableFrame().top =
             Clamp32(std::int64_t{PageMetrics.top} + (std::int64_t{line} - 1) * spacing + start);
     }
     if (sides.bottom) {
         std::int32_t start = 0;
         const std::int16_t line = LineOf(*AsList(GetTail()), &start);
-        m_frame.bottom =
+        MutableFrame().bottom =
             Clamp32(std::int64_t{PageMetrics.top} + std::int64_t{line} * spacing + start);
     }
 }
@@ -439,10 +439,10 @@ void CAbzatz::CalcFrameRect(LRect& out) {
 void CAbzatz::ExtendFrame() {
     LRect rect;
     CalcFrameRect(rect);
-    m_frame.left = std::min(m_frame.left, rect.left);
-    m_frame.top = std::min(m_frame.top, rect.top);
-    m_frame.right = std::max(m_frame.right, rect.right);
-    m_frame.bottom = std::max(m_frame.bottom, rect.bottom);
+    MutableFrame().left = std::min(Frame().left, rect.left);
+    MutableFrame().top = std::min(Frame().top, rect.top);
+    MutableFrame().right = std::max(Frame().right, rect.right);
+    MutableFrame().bottom = std::max(Frame().bottom, rect.bottom);
     if (m_rightIndent != Unset16 && m_rightIndent < rect.right)
         m_rightIndent = SetValue16(rect.right);
 }
@@ -453,24 +453,24 @@ void CAbzatz::FitFrameToNeighbours(CRectObList* list) {
         JournalChangedLists().Note(*this, nullptr);
     CRectObList::FitFrameToNeighbours(list);
     if (m_leftIndent != Unset16)
-        m_leftIndent = SetValue16(std::max<std::int64_t>(m_frame.left, m_leftIndent));
+        m_leftIndent = SetValue16(std::max<std::int64_t>(Frame().left, m_leftIndent));
     if (m_rightIndent != Unset16)
-        m_rightIndent = SetValue16(std::min<std::int64_t>(m_frame.right, m_rightIndent));
+        m_rightIndent = SetValue16(std::min<std::int64_t>(Frame().right, m_rightIndent));
     if (GetCount() == 0)
         return;
     std::int32_t firstStart = 0, lastStart = 0;
     LineOf(*AsList(GetHead()), &firstStart);
     LineOf(*AsList(GetTail()), &lastStart);
-    m_frame.top = firstStart;
+    MutableFrame().top = firstStart;
     // The end of the last word's page: the frame never ends above its last word.
     const std::int64_t lastPageEnd =
         std::int64_t{lastStart} + std::max<std::int16_t>(PageMetrics.height, 0);
-    m_frame.bottom = Clamp32(std::min<std::int64_t>(m_frame.bottom, lastPageEnd));
+    MutableFrame().bottom = Clamp32(std::min<std::int64_t>(Frame().bottom, lastPageEnd));
 }
 
 void CAbzatz::GetBoundsCopy(LRect& out) const {
-    out = {m_leftIndent == Unset16 ? m_frame.left : m_leftIndent, m_frame.top,
-           m_rightIndent == Unset16 ? m_frame.right : m_rightIndent, m_frame.bottom};
+    out = {m_leftIndent == Unset16 ? Frame().left : m_leftIndent, Frame().top,
+           m_rightIndent == Unset16 ? Frame().right : m_rightIndent, Frame().bottom};
 }
 
 void CAbzatz::GetRefPoint(LPoint& out) {
@@ -482,7 +482,7 @@ void CAbzatz::GetRefPoint(LPoint& out) {
         x = m_rightIndent;
     else if (m_alignment & AlignCentre)
         x = m_rightIndent / 2 + m_leftIndent / 2;
-    out = {x, m_frame.bottom};
+    out = {x, Frame().bottom};
 }
 
 void CAbzatz::GetRelRefPoint(LPoint& out, CRectObList* other) {
@@ -517,7 +517,7 @@ void CAbzatz::GetRulerMarks(RulerDescriptor& out) {
     LRect frame;
     CalcFrameRect(frame);
     out.firstLineStart = FirstIndentOrZero() + (m_leftIndent == Unset16 ? 0 : m_leftIndent);
-    out.rect = {m_leftIndent, frame.top, m_rightIndent, m_frame.bottom};
+    out.rect = {m_leftIndent, frame.top, m_rightIndent, Frame().bottom};
 }
 
 void CAbzatz::SetRulerMarks(const RulerDescriptor& marks) {
@@ -535,10 +535,10 @@ std::int16_t CAbzatz::ScalesWithFrame() {
 
 void CAbzatz::DrawSelection(CDC* dc, CCoordMapper* mapper) {
     // The handles go around the frame.
-    const LRect bounds = m_bounds;
-    m_bounds = m_frame;
+    const LRect bounds = Bounds();
+    MutableBounds() = Frame();
     CRectObList::DrawSelection(dc, mapper);
-    m_bounds = bounds;
+    MutableBounds() = bounds;
 }
 
 void CAbzatz::DrawGuides(CDC* dc, CCoordMapper* mapper, std::int16_t scheme, CObList* hints,
@@ -546,7 +546,7 @@ void CAbzatz::DrawGuides(CDC* dc, CCoordMapper* mapper, std::int16_t scheme, COb
     const std::int64_t spacing = PageMetrics.lineSpacing;
     if (spacing <= 0)
         return;
-    const LRect area = rect ? *rect : m_frame;
+    const LRect area = rect ? *rect : Frame();
     const bool draw = dc && mapper;
     const CBrush* brush = draw ? GetSchemeBrush(scheme, 0) : nullptr;
     if (!hints && !brush)
@@ -602,13 +602,13 @@ void CAbzatz::DrawGuides(CDC* dc, CCoordMapper* mapper, std::int16_t scheme, COb
 
 std::int16_t CAbzatz::HitTest(LPoint point, std::int32_t& distance, std::int16_t tolerance) {
     if (!IsSelected()) {
-        m_lastHit = HitTestBody(m_frame, point, distance);
+        m_lastHit = HitTestBody(Frame(), point, distance);
         return m_lastHit;
     }
-    const LRect bounds = m_bounds;
-    m_bounds = m_frame;
+    const LRect bounds = Bounds();
+    MutableBounds() = Frame();
     const std::int16_t hit = CRectObList::HitTest(point, distance, tolerance);
-    m_bounds = bounds;
+    MutableBounds() = bounds;
     return hit;
 }
 
@@ -703,7 +703,7 @@ void CAbzatz::OffsetWithHints(LSize& offset, CObList* hints, std::int16_t* permi
         probe.CopyRects(*this);
         probe.AddTail(w);
         probe.RecalcBounds();
-        probe.m_frame = w->GetFrameRect();
+        probe.MutableFrame() = w->GetFrameRect();
         std::int32_t gap = Largest32;
         CRectObList* above = probe.FindNeighbourGapByBounds(reference, &gap, 0);
         probe.RemoveAll();
@@ -721,7 +721,7 @@ void CAbzatz::OffsetWithHints(LSize& offset, CObList* hints, std::int16_t* permi
         m_leftIndent = SetValue16(std::int64_t{m_leftIndent} + total.cx);
     if (m_rightIndent != Unset16)
         m_rightIndent = SetValue16(std::int64_t{m_rightIndent} + total.cx);
-    m_frame.OffsetRect(total);
+    MutableFrame().OffsetRect(total);
     RecalcBounds();
 }
 
@@ -753,20 +753,20 @@ void CAbzatz::PlaceAt(CRectObList* child, CObList* hints, LPoint point, std::int
 }
 
 void CAbzatz::RedrawChanged(LSize offset, CDC* dc, CCoordMapperList* mappers) {
-    LRect rect = m_frame;
+    LRect rect = Frame();
     ApplyHandleDrag(rect, offset);
-    if (rect == m_frame)
+    if (rect == Frame())
         return;
     auto drawFocus = [&] {
         if (!dc || !mappers)
             return;
         for (CObject* object : *mappers) {
             const auto* mapper = static_cast<const CCoordMapper*>(object);
-            dc->DrawFocusRect(mapper->LogToDevRect(m_frame, FALSE));
+            dc->DrawFocusRect(mapper->LogToDevRect(Frame(), FALSE));
         }
     };
     drawFocus();
-    m_frame = rect;
+    MutableFrame() = rect;
     drawFocus();
 }
 
@@ -776,8 +776,8 @@ std::int16_t CAbzatz::ScaleTo(const ResizeDescription& resize, CRectObList*, LSi
     const WORD flags = resize.flags;
     if ((flags & ResizeDescription::LeadingEdge) && !(flags & ResizeDescription::Horizontal)) {
         const LSize snapped =
-            SnapOffsetToLines({0, Clamp32(std::int64_t{resize.to.bottom} - m_frame.bottom)});
-        m_frame.bottom = Clamp32(std::int64_t{m_frame.bottom} + snapped.cy);
+            SnapOffsetToLines({0, Clamp32(std::int64_t{resize.to.bottom} - Frame().bottom)});
+        MutableFrame().bottom = Clamp32(std::int64_t{Frame().bottom} + snapped.cy);
         correction = snapped;
     }
     return 1;
@@ -810,7 +810,7 @@ std::int16_t CAbzatz::ApplyResize(const ResizeDescription& resize) {
     }
     if (d != 0)
         return 1;
-    const bool inside = m_bounds.left > m_leftIndent && m_bounds.right <= m_rightIndent &&
+    const bool inside = Bounds().left > m_leftIndent && Bounds().right <= m_rightIndent &&
                         m_leftIndent > from.left && m_rightIndent <= from.right;
     return inside ? 0 : 1;
 }
@@ -1265,7 +1265,7 @@ std::int16_t CAbzatz::FlowFrom(CRectObList* word, std::int16_t fromWord) {
     const bool indents = m_leftIndent != Unset16;
     if (firstEndsRun && start == head && indents) {
         const LRect& bounds = w0->GetBoundsRect();
-        const std::int64_t baseLine = std::int64_t{m_frame.top} + spacing;
+        const std::int64_t baseLine = std::int64_t{Frame().top} + spacing;
         const LSize move{Clamp32(std::int64_t{m_leftIndent} + FirstIndentOrZero() - bounds.left),
                          Clamp32(baseLine - (bounds.top + BaseLineOffset(*w0)))};
         if (move != LSize{}) {
@@ -1377,9 +1377,9 @@ void CAbzatz::InsertObjects(CRectObList* list, CObList* hints, std::int16_t forc
             if (CRectObList* child = AsList(object))
                 child->SetEndMark(FALSE);
         if (m_leftIndent == Unset16 || m_rightIndent == Unset16) {
-            m_leftIndent = SetValue16(std::max<std::int64_t>(m_frame.left, PageMetrics.left));
+            m_leftIndent = SetValue16(std::max<std::int64_t>(Frame().left, PageMetrics.left));
             m_rightIndent = SetValue16(std::min<std::int64_t>(
-                m_frame.right, std::int64_t{PageMetrics.width} - PageMetrics.right));
+                Frame().right, std::int64_t{PageMetrics.width} - PageMetrics.right));
         } else if (!keepIndents) {
             if (force && fromWord) {
                 CRectObList line;
@@ -1460,13 +1460,13 @@ void CAbzatz::InsertWordsOf(CAbzatz& q, CRectObList& r, CRectObList& list, CObLi
         if (atHead) {
             CopyRects(saved);
             const std::int64_t left = std::max<std::int64_t>(
-                m_frame.left, std::int64_t{r.GetBoundsRect().left} - FirstIndentOrZero());
+                Frame().left, std::int64_t{r.GetBoundsRect().left} - FirstIndentOrZero());
             const std::int64_t width =
                 saved.m_leftIndent != Unset16 && saved.m_rightIndent != Unset16
                     ? std::int64_t{saved.m_rightIndent} - saved.m_leftIndent
-                    : std::int64_t{m_frame.right} - left;
+                    : std::int64_t{Frame().right} - left;
             m_leftIndent = SetValue16(left);
-            m_rightIndent = SetValue16(std::min<std::int64_t>(left + width, m_frame.right));
+            m_rightIndent = SetValue16(std::min<std::int64_t>(left + width, Frame().right));
         }
     }
     if (q.GetCount() == 0)
@@ -1484,7 +1484,7 @@ void CAbzatz::FitIndentsToFirstLine(std::int32_t* left, std::int32_t* right, std
     const std::int64_t l = GetLineLeft(&line);
     const std::int64_t g = GetLineRight(&line);
     line.RemoveAll();
-    const LRect& frame = m_frame;
+    const LRect& frame = Frame();
     if (m_alignment & AlignLeft) {
         l0 = std::max<std::int64_t>(frame.left, l);
         r0 = std::min<std::int64_t>(l0 + w, frame.right);

@@ -95,24 +95,24 @@ void CCluster::Reset() {
 
 void CCluster::ResetCluster() {
     m_flags = 0;
-    m_frame = EmptyLRect;
-    m_bounds = EmptyLRect;
+    MutableFrame() = EmptyLRect;
+    MutableBounds() = EmptyLRect;
     JournalRemoveAll(*this);
     m_erasedStrokes.clear();
 }
 
 void CCluster::Widen(const LRect& bounds) {
-    m_bounds.left = std::min(m_bounds.left, bounds.left);
-    m_bounds.top = std::min(m_bounds.top, bounds.top);
-    m_bounds.right = std::max(m_bounds.right, bounds.right);
-    m_bounds.bottom = std::max(m_bounds.bottom, bounds.bottom);
+    MutableBounds().left = std::min(Bounds().left, bounds.left);
+    MutableBounds().top = std::min(Bounds().top, bounds.top);
+    MutableBounds().right = std::max(Bounds().right, bounds.right);
+    MutableBounds().bottom = std::max(Bounds().bottom, bounds.bottom);
 }
 
 // --- Building ----------------------------------------------------------------------------------
 
 std::int16_t CCluster::AddStroke(CStroke* stroke) {
     Widen(stroke->GetBounds());
-    m_frame = m_bounds;
+    MutableFrame() = Bounds();
     JournalAddTail(stroke, *this);
     return 1;
 }
@@ -128,8 +128,8 @@ std::int16_t CCluster::AddStrokeCopy(const CStroke& stroke) {
 void CCluster::AdoptContents(const CRectObList& other) {
     JournalRemoveAll(*this);
     JournalAddTailList(other, *this);
-    m_bounds = other.GetBoundsRect();
-    m_frame = other.GetFrameRect();
+    MutableBounds() = other.GetBoundsRect();
+    MutableFrame() = other.GetFrameRect();
     m_flags = other.GetFlags();
 }
 
@@ -157,9 +157,9 @@ void CCluster::QuantizeStrokes() {
 // --- Bounds and drawing ------------------------------------------------------------------------
 
 void CCluster::RecalcBounds() {
-    m_bounds = EmptyLRect;
+    MutableBounds() = EmptyLRect;
     ForEachStroke(*this, [this](CStroke& stroke) { Widen(stroke.GetBounds()); });
-    m_frame = m_bounds;
+    MutableFrame() = Bounds();
 }
 
 std::int16_t CCluster::RecalcLayout(CDC*, std::int32_t, std::int16_t) {
@@ -167,7 +167,7 @@ std::int16_t CCluster::RecalcLayout(CDC*, std::int32_t, std::int16_t) {
 }
 
 std::int16_t CCluster::Draw(CDC* dc, CCoordMapper* mapper) {
-    if (!mapper->IsVisible(m_bounds))
+    if (!mapper->IsVisible(Bounds()))
         return 0;
     ForEachStroke(*this, [&](CStroke& stroke) { stroke.Draw(*dc, *mapper, FALSE); });
     return 1;
@@ -224,7 +224,7 @@ std::int16_t CCluster::FindContainerAt(LPoint point, std::int16_t tolerance,
                                        CRectObList*&) {
     std::int32_t distance = Largest32;
     const std::int16_t code = tolerance > 0 ? HitTest(point, distance, tolerance)
-                                            : HitTestBody(m_bounds, point, distance);
+                                            : HitTestBody(Bounds(), point, distance);
     if (code != HitBody || distance >= bestDistance)
         return 0;
     nearestLeaf = this;
@@ -248,20 +248,20 @@ void CCluster::OffsetStrokes(LSize offset) {
 
 void CCluster::ResetMoveOffset() {
     if (m_journaled) {
-        RecordUndo(m_bounds);
-        RecordUndo(m_frame);
+        RecordUndo(Bounds());
+        RecordUndo(Frame());
     }
     m_moveOffset = {};
 }
 
 void CCluster::OffsetBy(LSize offset) {
     if (m_journaled && !IsCurrentDocMoving()) {
-        RecordUndo(m_bounds);
-        RecordUndo(m_frame);
+        RecordUndo(Bounds());
+        RecordUndo(Frame());
         ForEachStroke(*this, [](CStroke& stroke) { RecordUndo(stroke.GetOrigin()); });
     }
-    m_bounds.OffsetRect(offset);
-    m_frame.OffsetRect(offset);
+    MutableBounds().OffsetRect(offset);
+    MutableFrame().OffsetRect(offset);
     OffsetStrokes(offset);
 }
 
@@ -269,14 +269,14 @@ void CCluster::MoveBy(LSize offset) {
     const LSize allowed = TakeSnappedMove(offset);
     if (allowed == LSize{})
         return;
-    m_bounds.OffsetRect(allowed);
-    m_frame.OffsetRect(allowed);
+    MutableBounds().OffsetRect(allowed);
+    MutableFrame().OffsetRect(allowed);
     OffsetStrokes(allowed);
 }
 
 void CCluster::OffsetWithHints(LSize& offset, CObList*, std::int16_t*, std::int16_t, CRectObList*) {
-    m_bounds.OffsetRect(offset);
-    m_frame.OffsetRect(offset);
+    MutableBounds().OffsetRect(offset);
+    MutableFrame().OffsetRect(offset);
     OffsetStrokes(offset);
 }
 
@@ -310,8 +310,8 @@ std::int16_t CCluster::ScaleTo(const ResizeDescription& resize, CRectObList* ref
         }
     }
     if (complete) {
-        m_bounds = scale(reference->GetBoundsRect());
-        m_frame = m_bounds;
+        MutableBounds() = scale(reference->GetBoundsRect());
+        MutableFrame() = Bounds();
     }
 
     DrawThrough(resize.dc, resize.mappers);
@@ -335,9 +335,9 @@ void CCluster::Rescale(const LRect& from, const LRect& to) {
         if (stroke.GetBounds() != EmptyLRect)
             stroke.SetBounds(map(stroke.GetBounds()));
     });
-    if (m_bounds != EmptyLRect)
-        m_bounds = map(m_bounds);
-    m_frame = m_bounds;
+    if (Bounds() != EmptyLRect)
+        MutableBounds() = map(Bounds());
+    MutableFrame() = Bounds();
 }
 
 std::int16_t CCluster::ApplyResize(const ResizeDescription&) {
@@ -363,8 +363,8 @@ CRectObList* CCluster::Clone() {
         strokeCopy->CopyFrom(*stroke);
         JournalAddTail(strokeCopy, *copy);
     }
-    copy->m_bounds = m_bounds;
-    copy->m_frame = m_frame;
+    copy->MutableBounds() = Bounds();
+    copy->MutableFrame() = Frame();
     copy->m_flags = m_flags;
     return copy;
 }
@@ -390,7 +390,7 @@ std::int16_t CCluster::CollectRange(const CRectObList* first, const CRectObList*
 
 std::int16_t CCluster::CollectInLasso(CStroke* lasso, CRectObList* destination, CRectObList**,
                                       std::int16_t*) {
-    if (!lasso->IsLassoed(m_bounds))
+    if (!lasso->IsLassoed(Bounds()))
         return 0;
     JournalAddTail(this, *destination);
     return 1;
@@ -424,7 +424,7 @@ void CCluster::PruneEmpty(LPoint centre, std::int16_t halfSize, CObList*, std::i
         LRect overlap;
         return overlap.IntersectRect(square, bounds) || bounds.IsRectEmpty();
     };
-    if (!examined(m_bounds))
+    if (!examined(Bounds()))
         return;
     bool changed = false;
     for (POSITION at = GetHeadPosition(); at;) {
@@ -510,7 +510,7 @@ std::int16_t CCluster::SplitToStrokes(CRectObList* destination) {
 }
 
 void CCluster::CollectHints(CObList* hints) {
-    hints->AddTail(new RectHint(m_bounds, GetRedrawMargin()));
+    hints->AddTail(new RectHint(Bounds(), GetRedrawMargin()));
 }
 
 void CCluster::SetStrokeWidth(std::int16_t width) {

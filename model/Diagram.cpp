@@ -88,7 +88,7 @@ void CDiagram::InsertObjects(CRectObList* list, CObList* hints, std::int16_t for
     CRectObList* head = AsList(list->GetHead());
     if (!head)
         return;
-    Widen(m_bounds, head->GetBoundsRect());
+    Widen(MutableBounds(), head->GetBoundsRect());
     const auto addHint = [&](CRectObList& child) {
         if (force && hints)
             hints->AddTail(new RectHint(child.GetBoundsRect(), child.GetRedrawMargin()));
@@ -140,17 +140,17 @@ void CDiagram::InsertObjects(CRectObList* list, CObList* hints, std::int16_t for
 }
 
 void CDiagram::InsertWithLayout(CRectObList*, CRectObList* object, const LRect&, std::int16_t) {
-    m_frame = object->GetFrameRect();
+    MutableFrame() = object->GetFrameRect();
 }
 
 // --- Drawing -----------------------------------------------------------------------------------
 
 void CDiagram::DrawSelection(CDC* dc, CCoordMapper* mapper) {
     // The base draws its handles around the bounds: around the frame for the time being.
-    const LRect bounds = m_bounds;
-    m_bounds = m_frame;
+    const LRect bounds = Bounds();
+    MutableBounds() = Frame();
     CRectObList::DrawSelection(dc, mapper);
-    m_bounds = bounds;
+    MutableBounds() = bounds;
 }
 
 void CDiagram::DrawGuides(CDC*, CCoordMapper*, std::int16_t, CObList*, const LRect*) {}
@@ -159,7 +159,7 @@ void CDiagram::DrawFrameFocus(CDC* dc, CCoordMapperList* mappers) {
     if (!dc || !mappers)
         return;
     for (CObject* mapper : *mappers) {
-        RECT device = static_cast<CCoordMapper*>(mapper)->LogToDevRect(m_frame, FALSE);
+        RECT device = static_cast<CCoordMapper*>(mapper)->LogToDevRect(Frame(), FALSE);
         if (device.left > device.right)
             std::swap(device.left, device.right);
         if (device.top > device.bottom)
@@ -169,12 +169,12 @@ void CDiagram::DrawFrameFocus(CDC* dc, CCoordMapperList* mappers) {
 }
 
 void CDiagram::RedrawChanged(LSize offset, CDC* dc, CCoordMapperList* mappers) {
-    LRect frame = m_frame;
+    LRect frame = Frame();
     ApplyHandleDrag(frame, offset);
-    if (frame == m_frame)
+    if (frame == Frame())
         return;
     DrawFrameFocus(dc, mappers);
-    m_frame = frame;
+    MutableFrame() = frame;
     DrawFrameFocus(dc, mappers);
 }
 
@@ -182,8 +182,8 @@ void CDiagram::RedrawChanged(LSize offset, CDC* dc, CCoordMapperList* mappers) {
 
 std::int16_t CDiagram::HitTest(LPoint point, std::int32_t& distance, std::int16_t tolerance) {
     if (IsSelected())
-        return HitTestFrame(m_frame, point, distance, tolerance);
-    m_lastHit = HitTestBody(m_frame, point, distance);
+        return HitTestFrame(Frame(), point, distance, tolerance);
+    m_lastHit = HitTestBody(Frame(), point, distance);
     return m_lastHit;
 }
 
@@ -203,8 +203,8 @@ void CDiagram::MoveBy(LSize offset) {
     const LSize step = TakeSnappedMove(offset);
     if (step == LSize{})
         return;
-    m_bounds.OffsetRect(step);
-    m_frame.OffsetRect(step);
+    MutableBounds().OffsetRect(step);
+    MutableFrame().OffsetRect(step);
 }
 
 void CDiagram::OffsetWithHints(LSize& offset, CObList* hints, std::int16_t* permission,
@@ -216,43 +216,43 @@ void CDiagram::OffsetWithHints(LSize& offset, CObList* hints, std::int16_t* perm
 // --- Frame -------------------------------------------------------------------------------------
 
 void CDiagram::UpdateFrameRect(const LRect&) {
-    if (m_frame.Height() == 0)
+    if (Frame().Height() == 0)
         return;
-    if (m_frame == EmptyLRect) {
-        m_frame = m_bounds;
-        return;
-    }
-    if (Intersect(m_frame, m_bounds)) {
-        Widen(m_frame, m_bounds);
+    if (Frame() == EmptyLRect) {
+        MutableFrame() = Bounds();
         return;
     }
-    m_frame = m_bounds;
+    if (Intersect(Frame(), Bounds())) {
+        Widen(MutableFrame(), Bounds());
+        return;
+    }
+    MutableFrame() = Bounds();
     std::int16_t kind = 0;
     if (CRectObList* child = FindBestChildFor(this, kind, 0))
-        m_frame.top = m_frame.bottom = child->GetFrameRect().top;
+        MutableFrame().top = MutableFrame().bottom = child->GetFrameRect().top;
 }
 
 void CDiagram::PrepareFrame() {
-    if (m_frame.Height() == 0)
-        m_frame = m_bounds;
+    if (Frame().Height() == 0)
+        MutableFrame() = Bounds();
 }
 
 void CDiagram::FitFrameToNeighbours(CRectObList* list) {
-    if (m_frame.top == m_frame.bottom)
+    if (Frame().top == Frame().bottom)
         return;
     CRectObList::FitFrameToNeighbours(list);
 }
 
 std::int16_t CDiagram::IsOutside(const LRect& rect) {
-    m_frame = FitChildRect(m_frame, rect);
-    if (m_frame.top == rect.bottom || m_frame.top == m_frame.bottom)
+    MutableFrame() = FitChildRect(Frame(), rect);
+    if (Frame().top == rect.bottom || Frame().top == Frame().bottom)
         m_leadingSpace = 0;
     return 1;
 }
 
 std::int16_t CDiagram::CenterDistance(const CRectObList* object, std::int32_t& distance) {
-    LRect own = m_bounds;
-    Widen(own, m_frame);
+    LRect own = Bounds();
+    Widen(own, Frame());
     const LRect& other = object->GetBoundsRect();
     const std::int64_t square =
         SaturatedSquare(Centre(own.left, own.right) - Centre(other.left, other.right)) +

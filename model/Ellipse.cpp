@@ -33,11 +33,11 @@ std::int16_t CEllipse::EndRubberBand() {
 void CEllipse::CopyShape(const CShape& source) {
     m_penWidth = source.GetPenWidth();
     m_color = source.GetColor();
-    m_bounds = source.GetBoundsRect();
+    MutableBounds() = source.GetBoundsRect();
 }
 
 std::int16_t CEllipse::Draw(CDC* dc, CCoordMapper* mapper) {
-    if (!mapper->IsVisible(m_bounds))
+    if (!mapper->IsVisible(Bounds()))
         return 0;
     const PenScope pen(*dc, *mapper, *this);
     if (pen.Made())
@@ -50,22 +50,22 @@ void CEllipse::DrawBoxFeedback(CDC& dc, const CCoordMapper& mapper) {
     if (!pen.Made())
         return;
     DrawOutline(dc, mapper);
-    mapper.DrawLogRectFrame(dc, m_bounds);
+    mapper.DrawLogRectFrame(dc, Bounds());
 }
 
 void CEllipse::DrawOutline(CDC& dc, const CCoordMapper& mapper) {
-    const auto a = mapper.LogToDevWide(m_bounds.TopLeft());
-    const auto b = mapper.LogToDevWide(m_bounds.BottomRight());
+    const auto a = mapper.LogToDevWide(Bounds().TopLeft());
+    const auto b = mapper.LogToDevWide(Bounds().BottomRight());
     CGdiObject* oldBrush = dc.SelectStockObject(NULL_BRUSH);
     if (InDeviceRange(a.x) && InDeviceRange(a.y) && InDeviceRange(b.x) && InDeviceRange(b.y)) {
         dc.Ellipse(static_cast<int>(std::min(a.x, b.x)), static_cast<int>(std::min(a.y, b.y)),
                    static_cast<int>(std::max(a.x, b.x)), static_cast<int>(std::max(a.y, b.y)));
     } else {
         // Segments short enough on the device to look round; the mapper clips each one.
-        const double cx = (static_cast<double>(m_bounds.left) + m_bounds.right) / 2;
-        const double cy = (static_cast<double>(m_bounds.top) + m_bounds.bottom) / 2;
-        const double rx = (static_cast<double>(m_bounds.right) - m_bounds.left) / 2;
-        const double ry = (static_cast<double>(m_bounds.bottom) - m_bounds.top) / 2;
+        const double cx = (static_cast<double>(Bounds().left) + Bounds().right) / 2;
+        const double cy = (static_cast<double>(Bounds().top) + Bounds().bottom) / 2;
+        const double rx = (static_cast<double>(Bounds().right) - Bounds().left) / 2;
+        const double ry = (static_cast<double>(Bounds().bottom) - Bounds().top) / 2;
         const double devicePerimeter =
             std::numbers::pi * (std::abs(double(b.x - a.x)) + std::abs(double(b.y - a.y)));
         const int segments = static_cast<int>(std::clamp(devicePerimeter / 4, 32.0, 65536.0));
@@ -83,7 +83,7 @@ void CEllipse::DrawOutline(CDC& dc, const CCoordMapper& mapper) {
 }
 
 std::int16_t CEllipse::HitTest(LPoint point, std::int32_t& distance, std::int16_t tolerance) {
-    const LRect& b = m_bounds;
+    const LRect& b = Bounds();
     const double width = static_cast<double>(b.right) - b.left;
     const double height = static_cast<double>(b.bottom) - b.top;
     std::int16_t answer = HitMiss;
@@ -101,7 +101,7 @@ std::int16_t CEllipse::HitTest(LPoint point, std::int32_t& distance, std::int16_
         answer = std::abs(gap) <= tolerance ? HitBody : HitMiss;
     }
     if (IsSelected()) {
-        const std::int16_t frame = HitTestFrame(m_bounds, point, distance, tolerance);
+        const std::int16_t frame = HitTestFrame(Bounds(), point, distance, tolerance);
         if (frame >= 1)
             answer = frame;
     }

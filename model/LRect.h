@@ -97,8 +97,9 @@ struct LRect {
     constexpr std::int32_t Width() const { return Wrap32Sub(right, left); }
     constexpr std::int32_t Height() const { return Wrap32Sub(bottom, top); }
 
-    constexpr LPoint TopLeft() const { return {left, top}; }
-    constexpr LPoint BottomRight() const { return {right, bottom}; }
+    // const, so that an assignment meant for the corner of a const rectangle does not compile.
+    constexpr const LPoint TopLeft() const { return {left, top}; }
+    constexpr const LPoint BottomRight() const { return {right, bottom}; }
     constexpr LPointRef TopLeft() { return {left, top}; }
     constexpr LPointRef BottomRight() { return {right, bottom}; }
 

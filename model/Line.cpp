@@ -42,8 +42,8 @@ void CLine::TrackRubberBand(CDC* dc, CCoordMapperList* mappers, LPoint point) {
 }
 
 std::int16_t CLine::EndRubberBand() {
-    m_bounds = {m_start.x, m_start.y, m_end.x, m_end.y};
-    m_bounds.NormalizeRect();
+    MutableBounds() = {m_start.x, m_start.y, m_end.x, m_end.y};
+    MutableBounds().NormalizeRect();
     return m_start != m_end ? 1 : 0;
 }
 
@@ -52,7 +52,7 @@ std::int16_t CLine::EndRubberBand() {
 void CLine::CopyShape(const CShape& source) {
     m_penWidth = source.GetPenWidth();
     m_color = source.GetColor();
-    m_bounds = source.GetBoundsRect();
+    MutableBounds() = source.GetBoundsRect();
     if (const auto* line = dynamic_cast<const CLine*>(&source)) {
         m_start = line->m_start;
         m_end = line->m_end;
@@ -60,7 +60,7 @@ void CLine::CopyShape(const CShape& source) {
 }
 
 void CLine::NormalizePoints() {
-    const LSize origin = ToSize(m_bounds.TopLeft());
+    const LSize origin = ToSize(Bounds().TopLeft());
     m_start -= origin;
     m_end -= origin;
 }
@@ -93,9 +93,9 @@ void CLine::DrawSegmentThrough(CDC* dc, CCoordMapperList* mappers, LPoint from, 
 }
 
 std::int16_t CLine::Draw(CDC* dc, CCoordMapper* mapper) {
-    if (!mapper->IsVisible(m_bounds))
+    if (!mapper->IsVisible(Bounds()))
         return 0;
-    if (m_bounds.left == m_bounds.right && m_bounds.top == m_bounds.bottom)
+    if (Bounds().left == Bounds().right && Bounds().top == Bounds().bottom)
         return 1;
     DrawSegment(*dc, *mapper, AbsoluteStart(), AbsoluteEnd());
     return 1;
@@ -151,8 +151,8 @@ void CLine::RedrawChanged(LSize offset, CDC* dc, CCoordMapperList* mappers) {
     (m_lastHit == 1 ? m_start : m_end) += step;
     m_start = AbsoluteStart();
     m_end = AbsoluteEnd();
-    m_bounds = {m_start.x, m_start.y, m_end.x, m_end.y};
-    m_bounds.NormalizeRect();
+    MutableBounds() = {m_start.x, m_start.y, m_end.x, m_end.y};
+    MutableBounds().NormalizeRect();
     NormalizePoints();
     DrawThrough(dc, mappers);
     if (dc)
@@ -165,10 +165,10 @@ std::int16_t CLine::ScaleTo(const ResizeDescription& resize, CRectObList* refere
         const ResizeScale scale(resize);
         m_start = scale(original->AbsoluteStart());
         m_end = scale(original->AbsoluteEnd());
-        m_bounds = scale(original->m_bounds);
+        MutableBounds() = scale(original->Bounds());
         NormalizePoints();
-        m_bounds.TopLeft() = SnapToDrawingGrid(m_bounds.TopLeft());
-        m_bounds.BottomRight() = SnapToDrawingGrid(m_bounds.BottomRight());
+        MutableBounds().TopLeft() = SnapToDrawingGrid(Bounds().TopLeft());
+        MutableBounds().BottomRight() = SnapToDrawingGrid(Bounds().BottomRight());
     }
     DrawThrough(resize.dc, resize.mappers);
     return 1;

@@ -48,8 +48,8 @@ public:
     CRectObList* Clone() override;
 
 private:
-    LPoint AbsoluteStart() const { return m_bounds.TopLeft() + ToSize(m_start); }
-    LPoint AbsoluteEnd() const { return m_bounds.TopLeft() + ToSize(m_end); }
+    LPoint AbsoluteStart() const { return Bounds().TopLeft() + ToSize(m_start); }
+    LPoint AbsoluteEnd() const { return Bounds().TopLeft() + ToSize(m_end); }
     static LSize ToSize(LPoint point) { return {point.x, point.y}; }
     // The segment with the shape's pen; nothing when its ends coincide.
     void DrawSegment(CDC& dc, const CCoordMapper& mapper, LPoint from, LPoint to);

@@ -92,9 +92,9 @@ void CLogos::SetPositions(std::vector<std::int32_t> positions) {
 
 std::int32_t CLogos::GetPosition(int index) const {
     if (IsInk()) {
-        if (index <= 0 || m_bounds == EmptyLRect)
+        if (index <= 0 || Bounds() == EmptyLRect)
             return 0;
-        return m_bounds.Width();
+        return Bounds().Width();
     }
     if (m_positions.empty())
         return 0;
@@ -323,8 +323,8 @@ BOOL CLogos::CreateFontOfHeight(CFont& font, CDC&, const CCoordMapper& mapper) c
         return FALSE;
     }
     // Mapped where the word lies, so that the corners stay inside the device range.
-    const std::int32_t left = m_bounds == EmptyLRect ? 0 : m_bounds.left;
-    const std::int32_t top = m_bounds == EmptyLRect ? 0 : m_bounds.top;
+    const std::int32_t left = Bounds() == EmptyLRect ? 0 : Bounds().left;
+    const std::int32_t top = Bounds() == EmptyLRect ? 0 : Bounds().top;
     const std::int64_t height = Abs64(logFont.lfHeight);
     const RECT tall = mapper.LogToDevRect(
         LRect(left, top, Clamp32(std::int64_t{left} + 1), Clamp32(top + height)), FALSE);
@@ -381,20 +381,20 @@ std::int16_t CLogos::RecalcLayout(CDC* dc, std::int32_t, std::int16_t fontSelect
     const std::int32_t width = IsInk() ? 1 : positions.back();
 
     if (m_journaled) {
-        RecordUndo(m_bounds);
-        RecordUndo(m_frame);
+        RecordUndo(Bounds());
+        RecordUndo(Frame());
         RecordUndo(m_baseLineOffset);
     }
     const PageMetricsValues& page = PageMetrics;
-    if (NeverPlaced(m_bounds)) {
+    if (NeverPlaced(Bounds())) {
         // Placed on its line of the page it would lie on, at x 0.
         m_baseLineOffset = 0;
-        m_bounds = LRect(0, 0, 0, 0);
+        MutableBounds() = LRect(0, 0, 0, 0);
         std::int32_t pageStart = 0;
         const std::int16_t line = GetLine(&pageStart);
         const std::int64_t rows = line == NoLine ? 0 : std::int64_t{line} * page.lineSpacing;
         const std::int32_t top = Clamp32(pageStart + rows - ascent + page.top);
-        m_bounds = LRect(0, top, width, Clamp32(std::int64_t{top} + cellHeight));
+        MutableBounds() = LRect(0, top, width, Clamp32(std::int64_t{top} + cellHeight));
         m_baseLineOffset = ascent;
     }
     if (!IsInk()) {
@@ -405,11 +405,11 @@ std::int16_t CLogos::RecalcLayout(CDC* dc, std::int32_t, std::int16_t fontSelect
                                                      : std::int64_t{pageStart} + page.top +
                                                            std::int64_t{line} * page.lineSpacing;
         const std::int32_t top = Clamp32(baseLine - ascent);
-        m_bounds = LRect(m_bounds.left, top, Clamp32(std::int64_t{m_bounds.left} + width),
-                         Clamp32(std::int64_t{top} + cellHeight));
+        MutableBounds() = LRect(Bounds().left, top, Clamp32(std::int64_t{Bounds().left} + width),
+                                Clamp32(std::int64_t{top} + cellHeight));
         m_baseLineOffset = ascent;
         if (line == NoLine)
-            m_frame = m_bounds;
+            MutableFrame() = Bounds();
         else
             SetLine(line);
         m_positions = std::move(positions);
@@ -444,7 +444,7 @@ std::int16_t CLogos::GetSpaceWidth() {
 // --- Drawing -----------------------------------------------------------------------------------
 
 std::int16_t CLogos::Draw(CDC* dc, CCoordMapper* mapper) {
-    if (!mapper->IsVisible(m_bounds) && !mapper->IsVisible(m_frame))
+    if (!mapper->IsVisible(Bounds()) && !mapper->IsVisible(Frame()))
         return 0;
     if (IsInk())
         return CCluster::Draw(dc, mapper);
@@ -464,9 +464,9 @@ void CLogos::DrawText(CDC& dc, CCoordMapper& mapper) {
         advances[static_cast<std::size_t>(i)] = SaturateToShort(next - previous);
         previous = next;
     }
-    const RECT bounds = mapper.LogToDevRect(m_bounds, FALSE);
+    const RECT bounds = mapper.LogToDevRect(Bounds(), FALSE);
     std::int16_t unused = 0, baseLine = 0;
-    mapper.LogToDev(m_bounds.left, Clamp32(AbsoluteBaseLine()), unused, baseLine);
+    mapper.LogToDev(Bounds().left, Clamp32(AbsoluteBaseLine()), unused, baseLine);
 
     if (dc.GetROP2() != R2_NOTXORPEN) {
         RECT clip = bounds;
@@ -504,7 +504,7 @@ void CLogos::DrawText(CDC& dc, CCoordMapper& mapper) {
 }
 
 void CLogos::DrawSelection(CDC* dc, CCoordMapper* mapper) {
-    RECT rect = mapper->LogToDevRect(m_frame, FALSE);
+    RECT rect = mapper->LogToDevRect(Frame(), FALSE);
     if (rect.left > rect.right)
         std::swap(rect.left, rect.right);
     if (rect.top > rect.bottom)
@@ -520,7 +520,7 @@ void CLogos::DrawSelection(CDC* dc, CCoordMapper* mapper) {
 // --- Hit testing and collecting ----------------------------------------------------------------
 
 std::int16_t CLogos::HitTest(LPoint point, std::int32_t& distance, std::int16_t) {
-    m_lastHit = HitTestBody(m_frame, point, distance);
+    m_lastHit = HitTestBody(Frame(), point, distance);
     return m_lastHit;
 }
 
@@ -543,7 +543,7 @@ std::int16_t CLogos::FindContainerAt(LPoint point, std::int16_t tolerance,
 
 std::int16_t CLogos::CollectInLasso(CStroke* lasso, CRectObList* destination, CRectObList**,
                                     std::int16_t*) {
-    if (!lasso->IsLassoed(m_frame) && !lasso->IsLassoed(m_bounds))
+    if (!lasso->IsLassoed(Frame()) && !lasso->IsLassoed(Bounds()))
         return 0;
     JournalAddTail(this, *destination);
     return 1;
@@ -551,7 +551,7 @@ std::int16_t CLogos::CollectInLasso(CStroke* lasso, CRectObList* destination, CR
 
 void CLogos::PruneEmpty(LPoint centre, std::int16_t halfSize, CObList*, std::int16_t,
                         std::int16_t) {
-    LRect frame = m_frame;
+    LRect frame = Frame();
     if (frame == EmptyLRect)
         return;
     frame.NormalizeRect();
@@ -700,7 +700,7 @@ std::int16_t CLogos::GetLastCharIndex() {
 std::int16_t CLogos::CharIndexFromPoint(LPoint point) {
     if (IsInk())
         m_positions = {0, GetPosition(1)};
-    const std::int64_t left = m_bounds.left;
+    const std::int64_t left = Bounds().left;
     if (point.x <= left) {
         if (IsInk())
             return 0;
@@ -724,7 +724,7 @@ std::int16_t CLogos::CharIndexFromPoint(LPoint point) {
 }
 
 std::int32_t CLogos::GetCaretX(std::int16_t index) {
-    const std::int64_t left = m_bounds.left;
+    const std::int64_t left = Bounds().left;
     if (index < 0)
         return Clamp32(left + std::int64_t{index} * GetSpaceWidth());
     return Clamp32(left + GetPosition(std::min(index, GetLastCharIndex())));
@@ -732,11 +732,11 @@ std::int32_t CLogos::GetCaretX(std::int16_t index) {
 
 void CLogos::GetCaretPoint(LPoint& out, std::int16_t index) {
     index = std::clamp(index, GetFirstCharIndex(), GetLastCharIndex());
-    out = {GetCaretX(index), Wrap32Sub(m_frame.bottom, 1)};
+    out = {GetCaretX(index), Wrap32Sub(Frame().bottom, 1)};
 }
 
 void CLogos::GetCharRect(std::int16_t index, LRect& out) {
-    out = m_frame;
+    out = Frame();
     out.right = GetCaretX(std::max(index, GetFirstCharIndex()));
 }
 
@@ -816,17 +816,17 @@ std::int16_t CLogos::SplitAtChar(std::int16_t index, CRectObList*& newWord) {
         return 0;
     // The new word is this word without ink; the strokes right of the split move to it.
     word->CopyRects(*this);
-    word->m_bounds = m_bounds;
-    word->m_frame = m_frame;
+    word->MutableBounds() = Bounds();
+    word->MutableFrame() = Frame();
     word->m_flags = m_flags;
     const std::int32_t x = GetCaretX(index);
     MoveStrokesRightOf(x, *word, GetHeadPosition());
 
     const bool atEnd = index == GetLastCharIndex();
     const CString rest = atEnd ? CString(" ") : m_text.Mid(index);
-    const std::int32_t width = word->m_bounds.Width();
-    word->m_bounds.left = x;
-    word->m_bounds.right = Clamp32(std::int64_t{x} + width);
+    const std::int32_t width = word->Bounds().Width();
+    word->MutableBounds().left = x;
+    word->MutableBounds().right = Clamp32(std::int64_t{x} + width);
     if (IsInk())
         word->SetText(rest);
     else
@@ -871,13 +871,13 @@ std::int16_t CLogos::JoinWord(CRectObList* other, CDC* dc, std::int32_t reserved
 // --- Lines -------------------------------------------------------------------------------------
 
 std::int64_t CLogos::AbsoluteBaseLine() const {
-    return std::int64_t{m_bounds.top} + m_baseLineOffset;
+    return std::int64_t{Bounds().top} + m_baseLineOffset;
 }
 
 LRect CLogos::LineCell(std::int16_t line, std::int32_t pageStart) const {
     const std::int64_t baseLine =
         std::int64_t{pageStart} + PageMetrics.top + std::int64_t{line} * PageMetrics.lineSpacing;
-    return {m_bounds.left, Clamp32(baseLine - PageMetrics.lineSpacing), m_bounds.right,
+    return {Bounds().left, Clamp32(baseLine - PageMetrics.lineSpacing), Bounds().right,
             Clamp32(baseLine)};
 }
 
@@ -892,11 +892,11 @@ std::int16_t CLogos::GetLine(std::int32_t* pageStart) {
 void CLogos::SetLine(std::int16_t line) {
     if (m_journaled) {
         RecordUndo(m_line);
-        RecordUndo(m_frame);
+        RecordUndo(Frame());
     }
     m_line = line;
     if (line != NoLine)
-        m_frame = LineCell(line, GetPageStart(Clamp32(AbsoluteBaseLine())));
+        MutableFrame() = LineCell(line, GetPageStart(Clamp32(AbsoluteBaseLine())));
 }
 
 std::int16_t CLogos::GetDefaultLine(std::int32_t* pageStart) {
@@ -934,7 +934,7 @@ void CLogos::FitBaselineToLines(std::int16_t keepReference, const CLogos* refere
     if (reference) {
         m_baseLineOffset = reference->m_baseLineOffset;
         m_xHeight = reference->m_xHeight;
-        y = std::int64_t{m_bounds.top} + m_baseLineOffset;
+        y = std::int64_t{Bounds().top} + m_baseLineOffset;
     } else {
         // The mean height of the ink's points.
         std::int64_t sum = 0, count = 0;
@@ -949,14 +949,14 @@ void CLogos::FitBaselineToLines(std::int16_t keepReference, const CLogos* refere
                 }
         }
         const std::int64_t mean =
-            count ? sum / count : (std::int64_t{m_bounds.top} + m_bounds.bottom) / 2;
+            count ? sum / count : (std::int64_t{Bounds().top} + Bounds().bottom) / 2;
         y = mean + spacing / 4;
     }
     if (!(keepReference && reference)) {
         const std::int32_t start = GetPageStart(Clamp32(y));
         const std::int64_t n = (spacing / 2 + (y - start - PageMetrics.top)) / spacing;
         m_baseLineOffset =
-            Clamp16(std::int64_t{start} + PageMetrics.top + n * spacing - m_bounds.top);
+            Clamp16(std::int64_t{start} + PageMetrics.top + n * spacing - Bounds().top);
     }
     m_inkBaseLine = m_baseLineOffset;
 }

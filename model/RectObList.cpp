@@ -3,6 +3,7 @@
 #include "model/CoordMapper.h"
 #include "model/CoordMapperList.h"
 #include "model/CurrentDocument.h"
+#include "model/ExtentIndex.h"
 #include "model/MulDiv32.h"
 #include "model/ObjectLifetime.h"
 #include "model/RectHint.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 IMPLEMENT_SERIAL(CRectObList, CObList, 1)
 
@@ -66,6 +68,11 @@ CRectObList* FindContentFrom(const CObList& list, POSITION position, Step step) 
 } // namespace
 
 CRectObList::CRectObList() : CObList(10) {}
+
+CRectObList::~CRectObList() {
+    // A listed child that goes away is not looked at again.
+    NoteExtentChange();
+}
 
 // By the run-time class records, which every object list names up to this class: the walks
 // ask this of every child, and a dynamic_cast compares type names on the way.
@@ -197,13 +204,13 @@ CRectObList* CRectObList::CreateEmptyCopy() {
 // --- Bounds, frame and layout ------------------------------------------------------------------
 
 void CRectObList::RecalcBounds() {
-    m_bounds = EmptyLRect;
+    MutableBounds() = EmptyLRect;
     ForEachChildList(*this, [this](CRectObList& child) {
         const LRect& b = child.GetBoundsRect();
-        m_bounds.left = std::min(m_bounds.left, b.left);
-        m_bounds.top = std::min(m_bounds.top, b.top);
-        m_bounds.right = std::max(m_bounds.right, b.right);
-        m_bounds.bottom = std::max(m_bounds.bottom, b.bottom);
+        MutableBounds().left = std::min(Bounds().left, b.left);
+        MutableBounds().top = std::min(Bounds().top, b.top);
+        MutableBounds().right = std::max(Bounds().right, b.right);
+        MutableBounds().bottom = std::max(Bounds().bottom, b.bottom);
     });
 }
 
@@ -215,16 +222,16 @@ std::int16_t CRectObList::RecalcLayout(CDC* dc, std::int32_t reserved, std::int1
 }
 
 void CRectObList::GetBoundsCopy(LRect& out) const {
-    out = m_bounds;
+    out = Bounds();
 }
 
 void CRectObList::SetFrameRect(const LRect& frame) {
-    m_frame = frame;
+    MutableFrame() = frame;
 }
 
 void CRectObList::CopyRects(const CRectObList& source) {
-    m_bounds = source.m_bounds;
-    m_frame = source.m_frame;
+    MutableBounds() = source.Bounds();
+    MutableFrame() = source.Frame();
 }
 
 void CRectObList::PrepareFrame() {}
@@ -244,7 +251,7 @@ std::int16_t CRectObList::ScalesWithFrame() {
 }
 
 void CRectObList::GetRefPoint(LPoint& out) {
-    out = {m_bounds.left, m_bounds.bottom};
+    out = {Bounds().left, Bounds().bottom};
 }
 
 void CRectObList::GetRelRefPoint(LPoint& out, CRectObList* other) {
@@ -255,18 +262,18 @@ void CRectObList::GetRelRefPoint(LPoint& out, CRectObList* other) {
     LPoint reference;
     other->GetRefPoint(reference);
     const std::int16_t leading = GetLeadingSpace();
-    out = {Wrap32Sub(reference.x, m_bounds.left), Wrap32Sub(reference.y, m_bounds.top)};
+    out = {Wrap32Sub(reference.x, Bounds().left), Wrap32Sub(reference.y, Bounds().top)};
     out.Offset(0, leading == Unset16 ? 0 : leading);
 }
 
 void CRectObList::GetRulerMarks(RulerDescriptor& out) {
     out.firstLineStart = RulerDescriptor::NoRulerMarker;
-    out.rect = m_bounds;
+    out.rect = Bounds();
 }
 
 void CRectObList::SetRulerMarks(const RulerDescriptor& marks) {
     if (!marks.rect.IsRectNull())
-        m_bounds = marks.rect;
+        MutableBounds() = marks.rect;
 }
 
 // --- Drawing -----------------------------------------------------------------------------------
@@ -637,6 +644,11 @@ bool Overlaps(const LRect& a, const LRect& b) {
     return overlap.IntersectRect(a, b) != FALSE;
 }
 
+// Gaps kept without an output are 16-bit; a far one is held just below "unset".
+std::int16_t Gap16(std::int64_t g) {
+    return static_cast<std::int16_t>(std::min<std::int64_t>(g, Unset16 - 1));
+}
+
 // The rectangle of object that the placement helpers compare: the frame it would have, or
 // its bounds.
 LRect PlacementRect(CRectObList& object, std::int16_t frameFlag) {
@@ -660,6 +672,7 @@ void PlacementSpan(CRectObList& object, std::int16_t frameFlag, std::int32_t& le
         right = rect.right;
         return;
     }
+    const ExtentIndex::Restoring restoring;
     LRect& frame = object.GetFrameRect();
     const LRect saved = frame;
     object.UpdateFrameRect(LRect{1, 0, 1, 0});
@@ -696,25 +709,27 @@ void DisposeTree(CObject* object) {
 
 void CRectObList::UpdateFrameRect(const LRect& sides) {
     if (sides.left)
-        m_frame.left = m_bounds.left;
+        MutableFrame().left = Bounds().left;
     if (sides.top)
-        m_frame.top = m_bounds.top;
+        MutableFrame().top = Bounds().top;
     if (sides.right)
-        m_frame.right = m_bounds.right;
+        MutableFrame().right = Bounds().right;
     if (sides.bottom)
-        m_frame.bottom = m_bounds.bottom;
+        MutableFrame().bottom = Bounds().bottom;
 }
 
 void CRectObList::CalcFrameRect(LRect& out) {
-    const LRect saved = m_frame;
+    // The frame is put back before anything else looks at it.
+    const ExtentIndex::Restoring restoring;
+    const LRect saved = Frame();
     UpdateFrameRect(AllSides);
-    out = m_frame;
-    m_frame = saved;
+    out = Frame();
+    MutableFrame() = saved;
 }
 
 std::int16_t CRectObList::IsOutside(const LRect& rect) {
     UpdateFrameRect(AllSides);
-    return Overlaps(m_frame, rect) ? 0 : 1;
+    return Overlaps(Frame(), rect) ? 0 : 1;
 }
 
 void CRectObList::FitFrameToNeighbours(CRectObList* list) {
@@ -724,31 +739,49 @@ void CRectObList::FitFrameToNeighbours(CRectObList* list) {
     std::int64_t above = None, below = None, right = None, left = None;
     const CRectObList *nearestAbove = nullptr, *nearestBelow = nullptr;
     const CRectObList *nearestRight = nullptr, *nearestLeft = nullptr;
-    auto keep = [](std::int64_t distance, std::int64_t& best, const CRectObList*& nearest,
-                   const CRectObList* candidate) {
-        if (distance < best) {
+    bool keepFirst = false; // set for a walk from the tail
+    auto keep = [&keepFirst](std::int64_t distance, std::int64_t& best, const CRectObList*& nearest,
+                             const CRectObList* candidate) {
+        if (distance < best || (keepFirst && distance == best)) {
             best = distance;
             nearest = candidate;
         }
     };
-    ForEachChildList(*list, [&](CRectObList& other) {
+    const LRect& own = Frame();
+    auto visit = [&](const CRectObList& other) {
         if (&other == this)
             return;
-        const LRect& s = other.m_frame;
-        if (std::int64_t d = std::int64_t{m_frame.top} - s.bottom; d >= 0)
+        const LRect& s = other.Frame();
+        if (std::int64_t d = std::int64_t{own.top} - s.bottom; d >= 0)
             keep(d, above, nearestAbove, &other);
-        else if (d = std::int64_t{s.top} - m_frame.bottom; d >= 0)
+        else if (d = std::int64_t{s.top} - own.bottom; d >= 0)
             keep(d, below, nearestBelow, &other);
-        else if (d = std::int64_t{s.left} - m_frame.right; d >= 0)
+        else if (d = std::int64_t{s.left} - own.right; d >= 0)
             keep(d, right, nearestRight, &other);
-        else if (d = std::int64_t{m_frame.left} - s.right; d >= 0)
+        else if (d = std::int64_t{own.left} - s.right; d >= 0)
             keep(d, left, nearestLeft, &other);
-    });
-    const LRect& outer = list->GetFrameRect();
-    m_frame.top = nearestAbove ? nearestAbove->m_frame.bottom : outer.top;
-    m_frame.bottom = nearestBelow ? nearestBelow->m_frame.top : outer.bottom;
-    m_frame.left = nearestLeft ? nearestLeft->m_frame.right : outer.left;
-    m_frame.right = nearestRight ? nearestRight->m_frame.left : outer.right;
+    };
+    if (const ExtentIndex* index = ExtentIndex::For(*list)) {
+        // From the tail; the first of equally near children is kept, as in list order. Where
+        // no child before reaches below the top, all of them lie above, no nearer than the
+        // lowest of them.
+        keepFirst = true;
+        for (std::size_t slot = index->Size(); slot-- > 0;) {
+            const ExtentIndex::Entry& entry = (*index)[slot];
+            if (entry.reachUpTo <= own.top && nearestAbove &&
+                above <= std::int64_t{own.top} - entry.reachUpTo)
+                break;
+            if (entry.object)
+                visit(*entry.object);
+        }
+    } else {
+        ForEachChildList(*list, visit);
+    }
+    const LRect& outer = std::as_const(*list).GetFrameRect();
+    MutableFrame().top = nearestAbove ? nearestAbove->Frame().bottom : outer.top;
+    MutableFrame().bottom = nearestBelow ? nearestBelow->Frame().top : outer.bottom;
+    MutableFrame().left = nearestLeft ? nearestLeft->Frame().right : outer.left;
+    MutableFrame().right = nearestRight ? nearestRight->Frame().left : outer.right;
 }
 
 void CRectObList::InsertWithLayout(CRectObList* parent, CRectObList* object, const LRect& limit,
@@ -758,13 +791,13 @@ void CRectObList::InsertWithLayout(CRectObList* parent, CRectObList* object, con
     UpdateFrameRect(AllSides);
     FitFrameToNeighbours(parent);
     if (limit != EmptyLRect) {
-        m_frame.left = std::max(m_frame.left, limit.left);
-        m_frame.top = std::max(m_frame.top, limit.top);
-        m_frame.right = std::min(m_frame.right, limit.right);
-        m_frame.bottom = std::min(m_frame.bottom, limit.bottom);
+        MutableFrame().left = std::max(Frame().left, limit.left);
+        MutableFrame().top = std::max(Frame().top, limit.top);
+        MutableFrame().right = std::min(Frame().right, limit.right);
+        MutableFrame().bottom = std::min(Frame().bottom, limit.bottom);
     }
     JournalRemoveTail(*this);
-    m_bounds = m_frame;
+    MutableBounds() = Frame();
 }
 
 // --- Page arithmetic ---------------------------------------------------------------------------
@@ -805,12 +838,12 @@ std::int16_t CRectObList::Draw(CDC* dc, CCoordMapper* mapper) {
     if (dc->IsPrinting()) {
         // Flat bounds (one straight stroke) are widened as the display test does, or a
         // plain intersection would never print them.
-        LRect target = m_bounds;
+        LRect target = Bounds();
         if (target.Width() == 0 || target.Height() == 0)
             target.InflateRect(1, 1);
         if (!Overlaps(mapper->GetLogicalRect(), target))
             return 0;
-    } else if (!mapper->IsVisible(m_bounds)) {
+    } else if (!mapper->IsVisible(Bounds())) {
         return 0;
     }
     ForEachChildList(*this, [&](CRectObList& child) {
@@ -824,7 +857,7 @@ std::int16_t CRectObList::Draw(CDC* dc, CCoordMapper* mapper) {
 void CRectObList::DrawSelection(CDC* dc, CCoordMapper* mapper) {
     LPoint handles[8];
     for (int handle = 1; handle <= 8; ++handle)
-        handles[handle - 1] = HandlePoint(m_bounds, handle);
+        handles[handle - 1] = HandlePoint(Bounds(), handle);
     DrawHandles(dc, mapper, handles);
 }
 
@@ -854,10 +887,10 @@ std::int16_t CRectObList::HitTestBody(const LRect& rect, LPoint point, std::int3
 
 std::int16_t CRectObList::HitTest(LPoint point, std::int32_t& distance, std::int16_t tolerance) {
     if (!IsSelected()) {
-        m_lastHit = HitTestBody(m_bounds, point, distance);
+        m_lastHit = HitTestBody(Bounds(), point, distance);
         return m_lastHit;
     }
-    return HitTestFrame(m_bounds, point, distance, tolerance);
+    return HitTestFrame(Bounds(), point, distance, tolerance);
 }
 
 std::int16_t CRectObList::HitTestFrame(const LRect& b, LPoint point, std::int32_t& distance,
@@ -949,8 +982,8 @@ std::int16_t CRectObList::FindContainerAt(LPoint point, std::int16_t tolerance,
 }
 
 std::int16_t CRectObList::CenterDistance(const CRectObList* object, std::int32_t& distance) {
-    const LRect& other = object->m_frame;
-    const LRect& own = m_frame;
+    const LRect& other = object->Frame();
+    const LRect& own = Frame();
     distance = StoredSquare(Square(Centre(other.left, other.right) - Centre(own.left, own.right)) +
                             Square(Centre(other.top, other.bottom) - Centre(own.top, own.bottom)));
     const bool overlaps = other.left < own.right && other.right > own.left &&
@@ -959,14 +992,14 @@ std::int16_t CRectObList::CenterDistance(const CRectObList* object, std::int32_t
 }
 
 std::int16_t CRectObList::ComesBefore(const CRectObList* object) {
-    const LRect& other = object->m_frame;
-    if (other.Height() == 0 && other.top == m_frame.top)
+    const LRect& other = object->Frame();
+    if (other.Height() == 0 && other.top == Frame().top)
         return 0;
-    if (other.top >= m_frame.bottom)
+    if (other.top >= Frame().bottom)
         return 1;
-    if (other.bottom <= m_frame.top)
+    if (other.bottom <= Frame().top)
         return 0;
-    return other.left > m_frame.left ? 1 : 0;
+    return other.left > Frame().left ? 1 : 0;
 }
 
 // --- Snapping and moving -----------------------------------------------------------------------
@@ -990,8 +1023,8 @@ LSize CRectObList::SnapOffsetToLines(LSize offset) const {
 
 void CRectObList::ResetMoveOffset() {
     if (m_journaled) {
-        RecordUndo(m_bounds);
-        RecordUndo(m_frame);
+        RecordUndo(Bounds());
+        RecordUndo(Frame());
     }
     m_moveOffset = {};
     ForEachChildList(*this, [](CRectObList& child) { child.ResetMoveOffset(); });
@@ -999,11 +1032,11 @@ void CRectObList::ResetMoveOffset() {
 
 void CRectObList::OffsetBy(LSize offset) {
     if (m_journaled && !IsCurrentDocMoving()) {
-        RecordUndo(m_bounds);
-        RecordUndo(m_frame);
+        RecordUndo(Bounds());
+        RecordUndo(Frame());
     }
-    m_bounds.OffsetRect(offset);
-    m_frame.OffsetRect(offset);
+    MutableBounds().OffsetRect(offset);
+    MutableFrame().OffsetRect(offset);
     ForEachChildList(*this, [offset](CRectObList& child) { child.OffsetBy(offset); });
 }
 
@@ -1026,8 +1059,8 @@ void CRectObList::MoveBy(LSize offset) {
     const LSize allowed = TakeSnappedMove(offset);
     if (allowed == LSize{})
         return;
-    m_bounds.OffsetRect(allowed);
-    m_frame.OffsetRect(allowed);
+    MutableBounds().OffsetRect(allowed);
+    MutableFrame().OffsetRect(allowed);
     // Each child keeps its own move offset and applies its own snapped part.
     ForEachChildList(*this, [offset](CRectObList& child) { child.MoveBy(offset); });
 }
@@ -1053,8 +1086,8 @@ void CRectObList::OffsetWithHints(LSize& offset, CObList* hints, std::int16_t*, 
         hints->AddTail(new RectHint(before, margin));
         hints->AddTail(new RectHint(child.GetBoundsRect(), margin));
     });
-    m_bounds.OffsetRect(offset);
-    m_frame.OffsetRect(offset);
+    MutableBounds().OffsetRect(offset);
+    MutableFrame().OffsetRect(offset);
 }
 
 // --- Resizing ----------------------------------------------------------------------------------
@@ -1110,18 +1143,18 @@ LSize CRectObList::SnapHandleStep(LSize offset) {
 }
 
 void CRectObList::RedrawChanged(LSize offset, CDC* dc, CCoordMapperList* mappers) {
-    LRect rect = m_bounds;
+    LRect rect = Bounds();
     ApplyHandleDrag(rect, offset);
-    if (rect == m_bounds)
+    if (rect == Bounds())
         return;
     DrawThrough(dc, mappers);
-    m_bounds = rect;
+    MutableBounds() = rect;
     DrawThrough(dc, mappers);
 }
 
 std::int16_t CRectObList::ScaleTo(const ResizeDescription& resize, CRectObList* reference,
                                   LSize& correction) {
-    const LRect before = m_bounds;
+    const LRect before = Bounds();
     // Every child scales from its own geometry at the start of the drag.
     if (reference) {
         POSITION own = GetHeadPosition();
@@ -1338,10 +1371,42 @@ private:
     std::int32_t m_best = Largest32;
 };
 
+// The same search over an indexed list, from the tail: the nearest overlapping child is the
+// first of those nearest in list order, and without one the answer is the last child that the
+// object follows. A child overlaps only when it reaches below the object's top, so the walk
+// ends where no child before reaches there and an answer is known.
+CRectObList* BestChildFromTail(const ExtentIndex& index, CRectObList* object, std::int16_t strict,
+                               std::int16_t& kind) {
+    const std::int32_t top = std::min(object->GetFrameRect().top, object->GetBoundsRect().top);
+    CRectObList* nearest = nullptr;
+    CRectObList* follows = nullptr;
+    std::int32_t best = Largest32;
+    for (std::size_t slot = index.Size(); slot-- > 0;) {
+        const ExtentIndex::Entry& entry = index[slot];
+        if (entry.reachUpTo <= top && (nearest || follows))
+            break;
+        CRectObList* child = entry.object;
+        if (!child)
+            continue;
+        std::int32_t distance = Largest32;
+        if (child->CenterDistance(object, distance) == 1 && distance < Largest32 &&
+            distance <= best && (!strict || child->CanHoldChild(object) == 1)) {
+            nearest = child;
+            best = distance;
+        } else if (!nearest && !follows && child->ComesBefore(object) == 1) {
+            follows = child;
+        }
+    }
+    kind = nearest ? 64 : 32;
+    return nearest ? nearest : follows;
+}
+
 } // namespace
 
 CRectObList* CRectObList::FindBestChildFor(CRectObList* object, std::int16_t& kind,
                                            std::int16_t strict) {
+    if (const ExtentIndex* index = ExtentIndex::For(*this))
+        return BestChildFromTail(*index, object, strict, kind);
     BestChildSearch search(object, strict);
     ForEachChildList(*this, [&](CRectObList& child) { search.Visit(child); });
     kind = search.kind;
@@ -1367,7 +1432,21 @@ CRectObList* CRectObList::FindTargetFor(CRectObList* object, CRectObList* refere
         };
         // Until such a child turns up, a plain list's best child is looked for in the same
         // walk; at one, the walk starts again as two.
-        if (GetRuntimeClass() == RUNTIME_CLASS(CRectObList)) {
+        if (GetRuntimeClass() != RUNTIME_CLASS(CRectObList)) {
+        } else if (const ExtentIndex* index = ExtentIndex::For(*this)) {
+            // A child over the reference reaches below its top.
+            bool reframing = false;
+            for (std::size_t slot = index->Size(); slot-- > 0 && !reframing;) {
+                const ExtentIndex::Entry& entry = (*index)[slot];
+                if (entry.reachUpTo <= referenceFrame.top)
+                    break;
+                reframing = entry.object && reframes(*entry.object);
+            }
+            if (!reframing) {
+                best = BestChildFromTail(*index, object, 1, kind);
+                searched = true;
+            }
+        } else {
             BestChildSearch search(object, 1);
             searched = true;
             for (CObject* entry : *this)
@@ -1407,14 +1486,45 @@ CRectObList* CRectObList::FindTargetFor(CRectObList* object, CRectObList* refere
     return best;
 }
 
+// For FindNeighbourGap on bounds over an indexed list: the first slot from which the elements
+// decide the answer. The elements before it lie wholly above own, where their gaps are no
+// smaller than the gap to the lowest of them; they are left out once a later element has a
+// smaller gap (one the walk keeps), or, with an output gap, when none of them would lower it.
+std::size_t CRectObList::DecidingSlots(const ExtentIndex& index, const LRect& own,
+                                       const std::int32_t* gap, std::int16_t flag) {
+    const std::int32_t ownTopPage = GetTopPageStart();
+    std::int64_t best = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t slot = index.Size(); slot > 0; --slot) {
+        const ExtentIndex::Entry& before = index[slot - 1];
+        if (before.reachUpTo <= own.top) {
+            const std::int64_t least = std::int64_t{own.top} - before.reachUpTo;
+            if (gap ? (least >= *gap || best < least) : best < Gap16(least))
+                return slot;
+        }
+        CRectObList* element = before.object;
+        if (!element || element == this)
+            continue;
+        std::int32_t left = 0, right = 0;
+        PlacementSpan(*element, 0, left, right);
+        if (!(right > own.left && left < own.right))
+            continue;
+        const LRect other = PlacementRect(*element, 0);
+        const std::int64_t g = std::int64_t{own.top} - other.bottom;
+        if (gap) {
+            if (g >= 0 || other.top < own.bottom || flag)
+                best = std::min(best, g);
+        } else if (g >= 0 && Gap16(g) < best && element->GetBottomPageStart() == ownTopPage) {
+            best = Gap16(g);
+        }
+    }
+    return 0;
+}
+
 CRectObList* CRectObList::FindNeighbourGap(CRectObList* list, std::int32_t* gap, std::int16_t flag,
                                            std::int16_t frameFlag) {
     if (!list)
         return nullptr;
-    // Gaps kept without an output are 16-bit; a far one is held just below "unset".
-    auto gap16 = [](std::int64_t g) {
-        return static_cast<std::int16_t>(std::min<std::int64_t>(g, Unset16 - 1));
-    };
+    const auto gap16 = Gap16;
     const LRect own = PlacementRect(*this, frameFlag);
     // Only other elements change in the walk, so this one's pages are worked out once.
     const std::int32_t ownTopPage = frameFlag ? GetPageStart(own.top) : GetTopPageStart();
@@ -1428,7 +1538,7 @@ CRectObList* CRectObList::FindNeighbourGap(CRectObList* list, std::int32_t* gap,
             answer = &element;
         }
     };
-    ForEachChildList(*list, [&](CRectObList& element) {
+    auto visit = [&](CRectObList& element) {
         if (&element == this)
             return;
         std::int32_t left = 0, right = 0;
@@ -1464,7 +1574,16 @@ CRectObList* CRectObList::FindNeighbourGap(CRectObList* list, std::int32_t* gap,
         if (h < element.GetLeadingSpace())
             element.SetLeadingSpace(h);
         gapBelow = std::min(gapBelow, h);
-    });
+    };
+    // On bounds, an indexed list is walked from where the elements before can change nothing.
+    const ExtentIndex* index = frameFlag ? nullptr : ExtentIndex::For(*list);
+    if (!index) {
+        ForEachChildList(*list, visit);
+    } else {
+        for (std::size_t slot = DecidingSlots(*index, own, gap, flag); slot < index->Size(); ++slot)
+            if (CRectObList* element = (*index)[slot].object)
+                visit(*element);
+    }
     if (!gap) {
         if (gapAbove != Unset16)
             SetLeadingSpace(gapAbove);
@@ -1492,4 +1611,8 @@ CRectObList* CRectObList::FindRowEnd(CRectObList* child, std::int16_t frameFlag)
         end = next;
     }
     return end;
+}
+
+void CRectObList::NoteExtentChangeSlow() {
+    ExtentIndex::Touched(*this);
 }

@@ -24,9 +24,11 @@
 #include "platform/WinTypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 class CCoordMapper;
+class ExtentIndex;
 class CCoordMapperList;
 class CDC;
 class CObjectArchive;
@@ -55,7 +57,7 @@ public:
     // No children, move offset (0, 0), bounds and frame EmptyLRect, flags 0, not journaled,
     // last hit a miss.
     CRectObList();
-    ~CRectObList() override = default;
+    ~CRectObList() override;
 
     // --- Fields -------------------------------------------------------------------------------
 
@@ -68,8 +70,8 @@ public:
     // The code of the last hit test; meaningful only after one.
     std::int16_t GetLastHit() const { return m_lastHit; }
     void SetLastHit(std::int16_t code) { m_lastHit = code; }
-    const LRect& GetBoundsRect() const { return m_bounds; }
-    const LRect& GetFrameRect() const { return m_frame; }
+    const LRect& GetBoundsRect() const { return m_boundsRect; }
+    const LRect& GetFrameRect() const { return m_frameRect; }
 
     // --- Flags --------------------------------------------------------------------------------
 
@@ -128,8 +130,9 @@ public:
     // Every child's RecalcLayout with the same arguments, then RecalcBounds; answers 1.
     // reserved is passed on untouched; fontSelected: the context already holds the font.
     virtual std::int16_t RecalcLayout(CDC* dc, std::int32_t reserved, std::int16_t fontSelected);
-    virtual LRect& GetBoundsRect() { return m_bounds; }
-    virtual LRect& GetFrameRect() { return m_frame; }
+    // The writable bounds and frame: the object takes either as changed by the caller.
+    virtual LRect& GetBoundsRect() { return MutableBounds(); }
+    virtual LRect& GetFrameRect() { return MutableFrame(); }
     virtual void GetBoundsCopy(LRect& out) const;
     virtual void SetFrameRect(const LRect& frame);
     // Bounds and frame copied from source.
@@ -399,10 +402,21 @@ public:
 protected:
     LSize m_moveOffset;
     std::int16_t m_journaled = 0;
-    LRect m_bounds = EmptyLRect;
-    LRect m_frame = EmptyLRect;
     WORD m_flags = 0;
     std::int16_t m_lastHit = HitMiss;
+
+    // The bounds and the frame. Every write goes through the mutable forms, which tell the
+    // extents index of the list holding the object (see ExtentIndex.h).
+    const LRect& Bounds() const { return m_boundsRect; }
+    const LRect& Frame() const { return m_frameRect; }
+    LRect& MutableBounds() {
+        NoteExtentChange();
+        return m_boundsRect;
+    }
+    LRect& MutableFrame() {
+        NoteExtentChange();
+        return m_frameRect;
+    }
 
     // Adds offset to the move offset and takes out of it what SnapMoveOffset allows now, which
     // is answered.
@@ -413,9 +427,28 @@ protected:
     // on one of its eight handles (1 to 8); stored as the last hit.
     std::int16_t HitTestFrame(const LRect& rect, LPoint point, std::int32_t& distance,
                               std::int16_t tolerance);
+    // The first slot of index from which FindNeighbourGap on bounds must look (own: this
+    // object's bounds).
+    std::size_t DecidingSlots(const ExtentIndex& index, const LRect& own, const std::int32_t* gap,
+                              std::int16_t flag);
     // Draw through every mapper of mappers; nothing without a context or mappers.
     void DrawThrough(CDC* dc, CCoordMapperList* mappers);
 
 private:
+    friend class ExtentIndex;
+
     void SetOrClear(WORD bit, BOOL set) { set ? SetFlags(bit) : ClearFlags(bit); }
+    void NoteExtentChange() {
+        if (m_extentIndex)
+            NoteExtentChangeSlow();
+    }
+    void NoteExtentChangeSlow();
+
+    LRect m_boundsRect = EmptyLRect;
+    LRect m_frameRect = EmptyLRect;
+    // The index that lists this object (its id, 0 for none) and the object's slot there, and
+    // the index of this list's own children, made on the first indexed walk over them.
+    std::uint32_t m_extentIndex = 0;
+    std::uint32_t m_extentSlot = 0;
+    mutable std::unique_ptr<ExtentIndex> m_extents;
 };

@@ -24,7 +24,7 @@ void CRectObList::SerializeIso(CObjectArchive& archive) {
     archive.XferObList(*this);
     if (archive.IsLoading())
         RecalcBounds();
-    archive.XferRect(m_frame);
+    archive.XferRect(MutableFrame());
     if (ClipArchiveFlag == 1)
         archive.XferWord(m_flags);
     archive.EndObject();
@@ -65,15 +65,15 @@ void CLogos::SerializeIso(CObjectArchive& archive) {
     }
     archive.XferWord(m_leadingSpace);
     if (archive.IsLoading() && !IsInk())
-        m_bounds = m_frame;
+        MutableBounds() = Frame();
     XferFontNumber(archive);
     if (archive.IsLoading() && !IsInk()) {
         // The frame is the line cell, taller than the text: a text word is laid out again on
         // its stored line, so that its baseline offset measures from the text's own top and
         // the text stays on its ruled line. Without a usable font it keeps the frame.
-        const LRect frame = m_frame;
+        const LRect frame = Frame();
         RecalcLayout(nullptr, 0, 0);
-        m_frame = frame;
+        MutableFrame() = frame;
     }
     archive.EndObject();
 }
@@ -118,13 +118,13 @@ void CLogos::XferFontNumber(CObjectArchive& archive) {
     }
     if (const WidthTable* widths = fonts.GetWidthTable(archiveNumber))
         FontTable->SetWidthTable(number, *widths);
-    const LRect bounds = m_bounds;
-    const LRect frame = m_frame;
+    const LRect bounds = Bounds();
+    const LRect frame = Frame();
     // The stored leading space is a distance already: no blanks of the old font to keep.
     SetNoFont();
     SetFontIndex(static_cast<std::int16_t>(number));
-    m_bounds = bounds;
-    m_frame = frame;
+    MutableBounds() = bounds;
+    MutableFrame() = frame;
     FontTable->Release(number);
     const int archiveDefault = fonts.RefDefaultFont();
     if (archiveDefault >= 0)
@@ -161,7 +161,7 @@ void CDiagram::SerializeIso(CObjectArchive& archive) {
 void CShape::SerializeIso(CObjectArchive& archive) {
     archive.BeginObject(ArchiveClass::Shape, "SHAPE");
     CRectObList::SerializeIso(archive);
-    archive.XferRect(m_bounds).XferByte(m_penWidth).XferLong(m_color);
+    archive.XferRect(MutableBounds()).XferByte(m_penWidth).XferLong(m_color);
     archive.EndObject();
 }
 

@@ -19,7 +19,7 @@ std::int16_t CRectangle::EndTrack() {
 void CRectangle::CopyBoxOf(const CShape& source) {
     m_penWidth = source.GetPenWidth();
     m_color = source.GetColor();
-    m_bounds = source.GetBoundsRect();
+    MutableBounds() = source.GetBoundsRect();
 }
 
 void CRectangle::CopyShape(const CShape& source) {
@@ -27,7 +27,7 @@ void CRectangle::CopyShape(const CShape& source) {
 }
 
 std::int16_t CRectangle::Draw(CDC* dc, CCoordMapper* mapper) {
-    if (!mapper->IsVisible(m_bounds))
+    if (!mapper->IsVisible(Bounds()))
         return 0;
     DrawBoxFeedback(*dc, *mapper);
     return 1;
@@ -36,11 +36,11 @@ std::int16_t CRectangle::Draw(CDC* dc, CCoordMapper* mapper) {
 void CRectangle::DrawBoxFeedback(CDC& dc, const CCoordMapper& mapper) {
     const PenScope pen(dc, mapper, *this);
     if (pen.Made())
-        mapper.DrawLogRectFrame(dc, m_bounds);
+        mapper.DrawLogRectFrame(dc, Bounds());
 }
 
 std::int16_t CRectangle::HitTest(LPoint point, std::int32_t& distance, std::int16_t tolerance) {
-    return HitTestFrame(m_bounds, point, distance, tolerance);
+    return HitTestFrame(Bounds(), point, distance, tolerance);
 }
 
 std::int16_t CRectangle::IsRectangular() {

@@ -89,30 +89,30 @@ void CShape::BeginBox(LPoint point, BoxTrack mode) {
     LPoint start = point;
     if (mode == BoxTrack::Snapped)
         SnapPointToGrid(start, point);
-    m_bounds.TopLeft() = start;
-    m_bounds.BottomRight() = start;
+    MutableBounds().TopLeft() = start;
+    MutableBounds().BottomRight() = start;
 }
 
 void CShape::TrackBox(CDC* dc, CCoordMapperList* mappers, LPoint point, BoxTrack mode) {
     LPoint corner = point;
     if (mode == BoxTrack::Snapped)
         SnapPointToGrid(corner, point);
-    if (corner == m_bounds.BottomRight())
+    if (corner == Bounds().BottomRight())
         return;
     DrawBoxFeedbackThrough(dc, mappers);
     if (mode == BoxTrack::Free && corner == NoTrackPoint)
         return;
-    m_bounds.BottomRight() = corner;
+    MutableBounds().BottomRight() = corner;
     DrawBoxFeedbackThrough(dc, mappers);
 }
 
 std::int16_t CShape::EndBox() {
-    m_bounds.NormalizeRect();
-    return m_bounds.Width() != 0 && m_bounds.Height() != 0 ? 1 : 0;
+    MutableBounds().NormalizeRect();
+    return Bounds().Width() != 0 && Bounds().Height() != 0 ? 1 : 0;
 }
 
 void CShape::DrawBoxFeedbackThrough(CDC* dc, CCoordMapperList* mappers) {
-    if (m_bounds.Width() == 0 || m_bounds.Height() == 0)
+    if (Bounds().Width() == 0 || Bounds().Height() == 0)
         return;
     DrawFeedback(dc, mappers, [this](CDC& context, const CCoordMapper& mapper) {
         DrawBoxFeedback(context, mapper);
@@ -127,27 +127,27 @@ void CShape::RecalcBounds() {}
 
 void CShape::ResetMoveOffset() {
     if (m_journaled) {
-        RecordUndo(m_bounds);
-        RecordUndo(m_frame);
+        RecordUndo(Bounds());
+        RecordUndo(Frame());
     }
     m_moveOffset = {};
 }
 
 void CShape::OffsetBy(LSize offset) {
     if (m_journaled && !IsCurrentDocMoving()) {
-        RecordUndo(m_bounds);
-        RecordUndo(m_frame);
+        RecordUndo(Bounds());
+        RecordUndo(Frame());
     }
-    m_bounds.OffsetRect(offset);
-    m_frame.OffsetRect(offset);
+    MutableBounds().OffsetRect(offset);
+    MutableFrame().OffsetRect(offset);
 }
 
 void CShape::MoveBy(LSize offset) {
     const LSize step = TakeSnappedMove(offset);
     if (step == LSize{})
         return;
-    m_bounds.OffsetRect(step);
-    m_frame.OffsetRect(step);
+    MutableBounds().OffsetRect(step);
+    MutableFrame().OffsetRect(step);
 }
 
 void CShape::SnapPointToGrid(LPoint& out, LPoint point) {
@@ -168,15 +168,15 @@ std::int16_t CShape::ScaleTo(const ResizeDescription& resize, CRectObList* refer
     DrawThrough(resize.dc, resize.mappers);
     if (reference) {
         const ResizeScale scale(resize);
-        m_bounds = scale(reference->GetBoundsRect());
+        MutableBounds() = scale(reference->GetBoundsRect());
     }
     DrawThrough(resize.dc, resize.mappers);
     return 1;
 }
 
 std::int16_t CShape::ApplyResize(const ResizeDescription&) {
-    m_bounds.TopLeft() = SnapToDrawingGrid(m_bounds.TopLeft());
-    m_bounds.BottomRight() = SnapToDrawingGrid(m_bounds.BottomRight());
+    MutableBounds().TopLeft() = SnapToDrawingGrid(Bounds().TopLeft());
+    MutableBounds().BottomRight() = SnapToDrawingGrid(Bounds().BottomRight());
     return 1;
 }
 
@@ -184,8 +184,8 @@ CRectObList* CShape::Clone() {
     auto* copy = dynamic_cast<CShape*>(CreateObjectLike(this));
     if (!copy)
         return nullptr;
-    copy->m_bounds = m_bounds;
-    copy->m_frame = m_frame;
+    copy->MutableBounds() = Bounds();
+    copy->MutableFrame() = Frame();
     return copy;
 }
 
@@ -213,7 +213,7 @@ std::int16_t CShape::FindContainerAt(LPoint point, std::int16_t tolerance,
     std::int32_t distance = Largest32;
     std::int16_t code = tolerance > 0 ? HitTest(point, distance, tolerance) : HitMiss;
     if (code == HitMiss)
-        code = HitTestBody(m_bounds, point, distance);
+        code = HitTestBody(Bounds(), point, distance);
     if (code == HitMiss || distance >= bestDistance)
         return 0;
     nearestLeaf = this;
@@ -229,7 +229,7 @@ std::int16_t CShape::CollectRange(const CRectObList* first, const CRectObList* l
 
 std::int16_t CShape::CollectInLasso(CStroke* lasso, CRectObList* destination, CRectObList**,
                                     std::int16_t*) {
-    if (!lasso->IsLassoed(m_bounds))
+    if (!lasso->IsLassoed(Bounds()))
         return 0;
     JournalAddTail(this, *destination);
     return 1;
@@ -253,7 +253,7 @@ void CShape::SelectInto(CRectObList* list) {
 }
 
 void CShape::ExtendFrame() {
-    m_frame = m_bounds;
+    MutableFrame() = Bounds();
 }
 
 std::int16_t CShape::GetRedrawMargin() {
@@ -261,7 +261,7 @@ std::int16_t CShape::GetRedrawMargin() {
 }
 
 void CShape::CollectHints(CObList* hints) {
-    hints->AddTail(new RectHint(m_bounds, GetRedrawMargin()));
+    hints->AddTail(new RectHint(Bounds(), GetRedrawMargin()));
 }
 
 void CShape::SetStrokeWidth(std::int16_t width) {

@@ -12,6 +12,6 @@ void CTracker::TrackTo(CDC* dc, CCoordMapperList* mappers, LPoint point) {
 
 void CTracker::SetPoint(const LPoint* point) {
     if (point)
-        m_bounds.TopLeft() = *point;
-    m_bounds.BottomRight() = m_bounds.TopLeft();
+        MutableBounds().TopLeft() = *point;
+    MutableBounds().BottomRight() = Bounds().TopLeft();
 }

@@ -1,6 +1,7 @@
 #include "model/UndoJournal.h"
 
 #include "model/ChangedLists.h"
+#include "model/ExtentIndex.h"
 #include "model/RectObList.h"
 #include "model/Stroke.h"
 #include "platform/Diagnostics.h"
@@ -81,6 +82,7 @@ void CheckLeaving(const CObject* object, const CRectObList& list) {
 
 POSITION JournalAddHead(CObject* object, CRectObList& list) {
     MarkIfJournaledList(object, list);
+    const ExtentIndex::Edit edit(list, 0);
     return list.AddHead(object);
 }
 
@@ -95,6 +97,7 @@ void JournalAddHeadList(const CObList& other, CRectObList& list) {
 
 POSITION JournalAddTail(CObject* object, CRectObList& list) {
     MarkIfJournaledList(object, list);
+    const ExtentIndex::Edit edit(list, static_cast<std::size_t>(list.GetCount()));
     return list.AddTail(object);
 }
 
@@ -109,22 +112,27 @@ void JournalAddTailList(const CObList& other, CRectObList& list) {
 
 POSITION JournalInsertAfter(POSITION position, CObject* object, CRectObList& list) {
     MarkIfJournaledList(object, list);
+    const ExtentIndex::Edit edit(list, position ? ExtentIndex::EditSlotAt(list, position, true)
+                                                : static_cast<std::size_t>(list.GetCount()));
     return list.InsertAfter(position, object);
 }
 
 void JournalSetAt(POSITION position, CObject* object, CRectObList& list) {
     CheckLeaving(list.GetAt(position), list);
     MarkIfJournaledList(object, list);
+    const ExtentIndex::Edit edit(list, ExtentIndex::EditSlotAt(list, position));
     list.SetAt(position, object);
 }
 
 CObject* JournalRemoveHead(CRectObList& list) {
     CheckLeaving(list.GetHead(), list);
+    const ExtentIndex::Edit edit(list, 0);
     return list.RemoveHead();
 }
 
 CObject* JournalRemoveTail(CRectObList& list) {
     CheckLeaving(list.GetTail(), list);
+    const ExtentIndex::Edit edit(list, static_cast<std::size_t>(list.GetCount() - 1));
     return list.RemoveTail();
 }
 
@@ -133,6 +141,7 @@ void JournalRemoveAt(POSITION position, CRectObList& list) {
     CheckLeaving(list.GetNext(next), list);
     if (next)
         CheckLeaving(list.GetAt(next), list);
+    const ExtentIndex::Edit edit(list, ExtentIndex::EditSlotAt(list, position));
     list.RemoveAt(position);
 }
 

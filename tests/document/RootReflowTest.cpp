@@ -1,11 +1,14 @@
-// The reflow after a removal asks only the root objects that end a removed run: random
-// sequences of placing ink, erasing and deleting selections leave the document, the current
-// block, the caret and the views' hints exactly as with every root object reflowing.
+// The reflow after a removal asks only the root objects that end a removed run, and the walks
+// over the root objects stop where the extents index says nothing before can matter: random
+// sequences of placing ink, erasing, gestures and deleting selections leave the document, the
+// current block, the caret and the views' hints exactly as with every root object reflowing
+// and every walk going over every object.
 #include "document/RootReflow.h"
 
 #include "document/RecordingDocView.h"
 #include "document/RecordingWordGroupCluster.h"
 #include "model/CoordMapperList.h"
+#include "model/ExtentIndex.h"
 #include "model/Stroke.h"
 #include "platform/RecordingDC.h"
 #include "tests/document/TextCaretFixture.h"
@@ -25,7 +28,10 @@ protected:
         areas.Add(RECT{0, 0, 850, 1100}, LRect{0, 0, 8500, 11000});
         areas.Add(RECT{850, 0, 1700, 1100}, LRect{0, 11000, 8500, 22000});
     }
-    ~RootReflowTest() override { SetFullRootReflow(false); }
+    ~RootReflowTest() override {
+        SetFullRootReflow(false);
+        ExtentIndex::SetMode(ExtentIndex::Mode::Long);
+    }
 
     // What one step must leave the same: the tree, the current block, the caret and the
     // hints the view received.
@@ -80,9 +86,19 @@ protected:
         return centres[std::uniform_int_distribution<std::size_t>(0, centres.size() - 1)(random)];
     }
 
+    CRectObList* AnyRootObject(std::mt19937& random) {
+        CRectObList& root = document->GetRootList();
+        if (root.IsEmpty())
+            return nullptr;
+        const int index = std::uniform_int_distribution<int>(0, root.GetCount() - 1)(random);
+        return CRectObList::AsList(root.GetAt(root.FindIndex(index)));
+    }
+
     // The states after each of steps random edits from seed, on a new fixture document.
-    std::vector<std::string> Run(unsigned seed, int steps, bool full) {
+    std::vector<std::string> Run(unsigned seed, int steps, bool full,
+                                 ExtentIndex::Mode extents = ExtentIndex::Mode::Long) {
         SetFullRootReflow(full);
+        ExtentIndex::SetMode(extents);
         BuildDocument();
         CRecordingDocFrame frame;
         CRecordingDocView view(document.get(), &frame);
@@ -99,7 +115,7 @@ protected:
         std::vector<std::string> states;
         for (int step = 0; step < steps; ++step) {
             const LPoint point{coordinate(500, 7500), coordinate(300, 21500)};
-            const int op = coordinate(0, 7);
+            const int op = coordinate(0, extents == ExtentIndex::Mode::Long ? 7 : 8);
             switch (op) {
             case 0: // brush ink
             case 1: // a pen word
@@ -137,6 +153,16 @@ protected:
                 document->DeleteSelection(coordinate(0, 1) ? 1 : 0);
                 break;
             }
+            case 6: { // a gesture over a word or anywhere, with the hot spot inside or not
+                const LPoint at = coordinate(0, 2) ? AnyWord(random) : point;
+                const LRect rect{at.x - coordinate(0, 400), at.y - coordinate(0, 400),
+                                 at.x + coordinate(0, 400), at.y + coordinate(0, 400)};
+                const LPoint hotSpot{at.x, at.y + coordinate(-600, 600)};
+                document->ApplyGesture(static_cast<std::int16_t>(coordinate(0, 1) ? 1 : 2), &rect,
+                                       nullptr, &hotSpot);
+                document->ClearSelection(0);
+                break;
+            }
             case 7: { // a word moved
                 const LPoint from = AnyWord(random);
                 document->SelectBetweenPoints(from, 20, from, 20);
@@ -148,6 +174,12 @@ protected:
                 document->ClearSelection(0);
                 break;
             }
+            case 8: // a frame set from outside (not journaled), which the index must hear of
+                if (CRectObList* object = AnyRootObject(random)) {
+                    object->GetFrameRect().OffsetRect(0, coordinate(-3000, 3000));
+                    document->SetCaretAt(point, 20, nullptr);
+                }
+                break;
             default: // the caret put somewhere
                 document->SetCaretAt(point, 20, nullptr);
                 break;
@@ -172,6 +204,18 @@ TEST_F(RootReflowTest, RandomEditsLeaveWhatTheFullReflowLeaves) {
         ASSERT_EQ(full.size(), walked.size());
         for (std::size_t step = 0; step < full.size(); ++step)
             ASSERT_EQ(walked[step], full[step]) << "seed " << seed << " step " << step;
+    }
+}
+
+// The walks from the tail over the extents index answer what the walks over every object do.
+TEST_F(RootReflowTest, RandomEditsLeaveWhatWalksOverEveryObjectLeave) {
+    constexpr int Steps = 60;
+    for (unsigned seed = 1; seed <= 100; ++seed) {
+        const std::vector<std::string> plain = Run(seed, Steps, false, ExtentIndex::Mode::Off);
+        const std::vector<std::string> indexed = Run(seed, Steps, false, ExtentIndex::Mode::Always);
+        ASSERT_EQ(plain.size(), indexed.size());
+        for (std::size_t step = 0; step < plain.size(); ++step)
+            ASSERT_EQ(indexed[step], plain[step]) << "seed " << seed << " step " << step;
     }
 }
 

@@ -1,7 +1,9 @@
 // The placement walks over generated documents of text blocks and drawings against the plain
 // walks: the neighbour gap that works out every element's whole frame and its pages from it, and
 // the target search that tests every child against the reference before it looks for the best.
+// The walks under test use the extents index on every list, however short.
 #include "model/Diagram.h"
+#include "model/ExtentIndex.h"
 #include "model/MulDiv32.h"
 #include "tests/model/AbzatzFixture.h"
 #include "tests/model/ObjectTrees.h"
@@ -15,7 +17,11 @@ namespace {
 
 class PlacementWalkTest : public AbzatzFixture {
 protected:
-    ~PlacementWalkTest() override { PageMetrics = m_saved; }
+    PlacementWalkTest() { ExtentIndex::SetMode(ExtentIndex::Mode::Always); }
+    ~PlacementWalkTest() override {
+        PageMetrics = m_saved;
+        ExtentIndex::SetMode(ExtentIndex::Mode::Long);
+    }
 
     // count text blocks of ink words and drawings of one stroke over four pages, appended to
     // root, with leading spaces of every kind; some frames fitted, some reaching far down, some
@@ -284,6 +290,7 @@ TEST_F(PlacementWalkTest, TargetsAsTheTwoWalks) {
                     }
                 }
             Placed& p = placed[run];
+            ExtentIndex::SetMode(run == 0 ? ExtentIndex::Mode::Off : ExtentIndex::Mode::Always);
             CRectObList* target = run == 0 ? PlainTargetFor(root, item, container, p.flags)
                                            : root.FindTargetFor(item, container, p.flags);
             int index = 0;
