@@ -350,12 +350,16 @@ void CVornView::OnInitialUpdate() {
     if (!document)
         return;
     ScopedCurrentDocument current(document);
-    if (!m_horzRuler)
-        m_horzRuler = new CHorzRuler;
-    if (!m_vertRuler)
-        m_vertRuler = new CVertRuler;
-    m_horzRuler->Create(*this);
-    m_vertRuler->Create(*this);
+    // The remote view lays out its tool bar and box-input bar where the rulers would go, and
+    // shows no ruler band: only the local view has rulers.
+    if (!IsRemoteView()) {
+        if (!m_horzRuler)
+            m_horzRuler = new CHorzRuler;
+        if (!m_vertRuler)
+            m_vertRuler = new CVertRuler;
+        m_horzRuler->Create(*this);
+        m_vertRuler->Create(*this);
+    }
     CreatePageArea();
     for (int element = 0; element < kSchemeElementCount; ++element)
         GetSchemeBrush(document->GetPageSetup().colorScheme, element);

@@ -714,4 +714,29 @@ TEST_F(CRemoteViewFrameTest, TheDocumentsCommandsReachTheRemotePaneOfItsFrame) {
     EXPECT_TRUE(document->m_activeGuide.IsEmpty());
 }
 
+// Only the local view has rulers: the remote view's tool bar and box-input bar take the place
+// they would cover, and nothing lies over the bar's buttons.
+TEST_F(CRemoteViewFrameTest, TheRemotePaneHasNoRulersOverItsBars) {
+    ASSERT_TRUE(Start(""));
+    auto* frame = dynamic_cast<CVornFrame*>(Frame().MDIGetActive());
+    ASSERT_NE(frame, nullptr);
+    auto* document = dynamic_cast<CVornDoc*>(frame->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    document->OnShowRemoteView();
+    ProcessEvents();
+    auto* local = dynamic_cast<CVornView*>(frame->GetLocalView());
+    auto* remote = dynamic_cast<CRemoteView*>(frame->GetRemoteView());
+    ASSERT_NE(local, nullptr);
+    ASSERT_NE(remote, nullptr);
+    EXPECT_TRUE(local->AreRulersShown());
+    EXPECT_FALSE(remote->AreRulersShown());
+    QWidget* bar = remote->GetBoxBar().GetWidget();
+    ASSERT_NE(bar, nullptr);
+    for (QWidget* child : remote->GetWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != bar && child->isVisible()) {
+            EXPECT_FALSE(child->geometry().intersects(bar->geometry()))
+                << child->metaObject()->className() << " covers the box-input bar";
+        }
+}
+
 } // namespace
