@@ -19,6 +19,7 @@ namespace {
 
 constexpr UINT kRecognize = 32831;
 constexpr UINT kCorrectWord = 32849;
+constexpr UINT kImmediateRecognition = 32842;
 
 // The ink word of the filled document's text block.
 CLogos* InkWord(CVornDoc& document) {
@@ -159,6 +160,36 @@ TEST(RecognitionHarnessTest, ACorrectionInTwoBoxesAndADeleteGestureLeaveTheCopie
         EXPECT_EQ(harness.DocumentBytes(1, false), harness.DocumentBytes(0, false));
         EXPECT_TRUE(boxes.Boxes().empty());
     }
+}
+
+// With immediate recognition on, a word written on the writer gets the writer's text on the copy.
+// (Where it is placed is not compared: a word with a text is laid out at each station's own
+// caret.)
+TEST(RecognitionHarnessTest, ImmediateRecognitionGivesTheCopyTheWritersText) {
+    CRecordingMessageBox boxes;
+    StationHarness harness({-1, 0}, 17, {}, true);
+    CVornDoc& writer = *harness.At(0).document;
+    CVornDoc& copy = *harness.At(1).document;
+    for (CVornDoc* document : {&writer, &copy}) {
+        document->m_tool = ToolPen;
+        auto& collector = dynamic_cast<CRecordingWordGroupCluster&>(document->GetCollector());
+        collector.wordSizes = {100};
+        collector.finalOnly = true;
+    }
+    dynamic_cast<CRecordingPenRecognizer&>(writer.GetRecognizer()).answers = {"new"};
+    {
+        ScopedCurrentDocument current(&writer);
+        writer.OnCmdMsg(kImmediateRecognition, CN_COMMAND, nullptr, false);
+    }
+    harness.RunUntilQuiet();
+    ASSERT_TRUE(copy.m_immediateRecognition);
+    harness.DrawStroke(0, {{1000, 8200}, {1060, 8300}, {1120, 8200}});
+    harness.EndWritingPause(0);
+    harness.RunUntilQuiet();
+    ASSERT_NE(WordWithText(writer, "new"), nullptr);
+    EXPECT_NE(WordWithText(copy, "new"), nullptr) << "the copy took the writer's text";
+    EXPECT_EQ(InkWord(copy) != nullptr, InkWord(writer) != nullptr);
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 } // namespace
