@@ -760,8 +760,11 @@ std::int16_t CDocTextManager::BackspaceAtBlockStart(CCoordMapper* mapper, CDC* d
     CRectObList* previous = caret.GetWord();
     caret.MoveToNextWord();
     if (caret.GetValidTextBlock() != previousBlock || !caret.GetWord()) {
-        // The blocks did not join: nothing more happens.
+        // The blocks did not join: nothing more happens. The caret's block may have been
+        // merged into another one all the same: the caret then stays on its word there.
         caret.AssignFrom(start);
+        if (!caret.GetValidTextBlock() && caret.MoveToWord(word))
+            caret.SetCharIndex(index);
         return 1;
     }
     CRectObList* next = caret.GetWord();

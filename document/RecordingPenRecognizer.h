@@ -23,6 +23,8 @@ public:
             resultText += answers[static_cast<std::size_t>(recognitions) - 1];
             resultText.push_back('\0');
         }
+        if (guide && !guidedWordStarts.empty())
+            wordStarts = guidedWordStarts;
         return resultCode;
     }
     int OnRCResult(WPARAM, const RCRESULT*, BOOL) override {
@@ -40,6 +42,8 @@ public:
 
     // The words of the first recognitions, in order; a recognition past them appends nothing.
     std::vector<std::string> answers;
+    // The word starts (box numbers) of every recognition with a guide; none when empty.
+    std::vector<WORD> guidedWordStarts;
     int gestureCode = 0;
     BOOL penSystemPresent = TRUE;
     BOOL penHwEventDataBound = FALSE;

@@ -15,6 +15,7 @@
 
 namespace {
 constexpr LRect AllSides{1, 1, 1, 1};
+constexpr LRect OnlyTop{0, 1, 0, 0};
 const LPoint NoHotSpot{static_cast<std::int32_t>(0x80000001u),
                        static_cast<std::int32_t>(0x80000001u)};
 } // namespace
@@ -30,6 +31,9 @@ void CVornDoc::DeleteSelection(std::int16_t reflow) {
         if (m_currentTextBlock && m_currentTextBlock->HasMarkedChild(0, 0)) {
             current = m_currentTextBlock;
             currentBounds = current->GetBoundsRect();
+            // A current block's frame reaches up to its neighbour above or the page's start,
+            // and the reflow after the removal starts the block's first line at its top.
+            current->UpdateFrameRect(OnlyTop);
         }
     }
 

@@ -351,7 +351,8 @@ void CVornDoc::ApplyCheckedPacket(std::span<const BYTE> packet) {
         m_peerStrokeDecoder.Open(1);
         m_peerPieceTraced = false;
         LPoint point = PointAt(reader, PenPointsOffset);
-        if (m_tool != ToolEraser && StartMove(point, tolerance)) {
+        // As at the writer's press: a word under correction takes ink in its boxes, not a move.
+        if (m_tool != ToolEraser && StartMove(point, tolerance) && !IsCorrectingText()) {
             m_previousTool = m_tool;
             m_savedCursor = m_cursor;
             m_tool = ToolMoving;

@@ -274,8 +274,13 @@ void CVornDoc::InsertGroupedWords(CRectObList& words) {
     CView* view = frame ? frame->GetLocalView() : nullptr;
     const BOOL boxed = IsBoxedWriting();
     const BOOL correcting = IsCorrectingText();
-    if ((m_immediateRecognition || boxed || correcting) && NetHasPen())
+    if ((m_immediateRecognition || boxed || correcting) && NetHasPen()) {
         RecognizeWords(words, view, boxed || correcting);
+        // The view sends this result to the peers (packets 45 and 46), whose replayed commit
+        // applies it instead of recognising.
+        m_recognitionPacket += m_recognizer->resultText;
+        m_recognitionWords = m_recognizer->wordStarts;
+    }
     // The result is this commit's: taken now, so that a later commit does not use it again.
     const std::string result = std::move(m_recognizer->resultText);
     m_recognizer->resultText.clear();

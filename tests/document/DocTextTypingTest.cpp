@@ -638,6 +638,20 @@ TEST_F(DocTextTypingTest, BackspaceAtAStartOnALowerLinePullsTheBlockUpALine) {
     EXPECT_TRUE(document->IsSelectionEmpty());
 }
 
+// Deleting the first word of the block being typed in: the next word takes its place on the
+// same line, although the current block's frame reaches up to the start of its page.
+TEST_F(DocTextTypingTest, DeleteOfACurrentBlocksFirstWordKeepsTheNextOnItsLine) {
+    const LRect hh = W(8)->GetBoundsRect();
+    ASSERT_EQ(W(8)->GetLine(), 6);
+    Put(7, 0);
+    Send({Vk(VK_DELETE), Vk(VK_DELETE)});
+    ASSERT_EQ(blockB->GetCount(), 1);
+    CLogos* first = WordAt(blockB, 0);
+    ASSERT_EQ(first->Text(), CString("hh"));
+    EXPECT_EQ(first->GetLine(), 6);
+    EXPECT_EQ(first->GetBoundsRect().bottom, hh.bottom);
+}
+
 // A held space bar or a long paste of blanks: the leading space stays within its cap.
 TEST_F(DocTextTypingTest, HeldBlanksStopAtTheLeadingSpaceCap) {
     Put(8, 0);

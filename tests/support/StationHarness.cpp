@@ -3,10 +3,13 @@
 #include "document/DocumentPacket.h"
 #include "document/IsoArchive.h"
 #include "document/ScopedCurrentDocument.h"
+#include "document/WordGroupCluster.h"
 #include "model/Abzatz.h"
 #include "model/Cluster.h"
 #include "model/Diagram.h"
 #include "model/FontTable.h"
+#include "model/ObjectLifetime.h"
+#include "model/Stroke.h"
 #include "model/UndoJournal.h"
 #include "net/NddeTransport.h"
 #include "net/TalkMonitor.h"
@@ -675,4 +678,150 @@ std::size_t StationHarness::RootOf(std::size_t i) {
     while (m_parents[i] >= 0 && m_stations[i]->document && m_stations[i]->document->HasParentTalk())
         i = static_cast<std::size_t>(m_parents[i]);
     return i;
+}
+
+// --- Pen strokes and gestures ------------------------------------------------------------------
+
+namespace {
+
+// The writing view's timer kinds.
+constexpr WORD kCommitTimer = 1;
+constexpr WORD kGestureTimer = 8;
+
+} // namespace
+
+void StationHarness::UsePenWorkers() {
+    if (m_penWorkers)
+        return;
+    m_penWorkers = true;
+    for (std::size_t i = 0; i < m_stations.size(); ++i)
+        if (m_stations[i]->view)
+            m_stations[i]->view->onWorker = [this, i](const CRecordingDocView::WorkerCall& call) {
+                RunPenWorker(i, call);
+            };
+}
+
+void StationHarness::RunPenWorker(std::size_t i, const CRecordingDocView::WorkerCall& call) {
+    CVornDoc& document = *m_stations[i]->document;
+    ScopedCurrentDocument current(&document);
+    CStroke& stroke = document.m_inkStroke;
+    const std::span<const LPoint> points(call.points);
+    if (call.worker == "ProcessPenDown") {
+        stroke.Reset();
+        stroke.AddPoints(points);
+        stroke.SetPenWidth(document.m_penWidth);
+        stroke.SetColor(document.m_penColor);
+    } else if (call.worker == "ProcessPenMove") {
+        if (document.m_tool != ToolMoving)
+            stroke.AddPoints(points);
+    } else if (call.worker == "ProcessPenUp") {
+        if (document.m_tool == ToolMoving) {
+            document.EndMove(0);
+            document.m_tool = document.m_previousTool;
+            document.m_cursor = document.m_savedCursor;
+        } else if (document.m_tool == ToolPen) {
+            stroke.AddPoints(points);
+            const BOOL boxed =
+                document.IsBoxedWriting() || document.IsCorrectingText() ? TRUE : FALSE;
+            document.GetCollector().AddStroke(stroke, 0, 0, boxed);
+            document.CommitInk(0, 0, 0, 0);
+        }
+    } else if (call.worker == "ProcessTimer" && call.args.front() == kCommitTimer) {
+        if (document.GetCollector().GetCount() != 0)
+            document.CommitInk(0, 0, 1, 1);
+    } else if (call.worker == "ProcessTimer" && call.args.front() == kGestureTimer) {
+        // As the view's gesture step: the gesture's stroke leaves the collector.
+        const ViewTimerStep& step = call.step;
+        const auto gesture = static_cast<std::int16_t>(step.gesture);
+        if (gesture == 0)
+            return;
+        if (gesture == 8) {
+            document.m_pendingGesture = 1;
+            document.BreakAt(&step.hotSpot);
+        } else if (gesture == 1 && !document.ApplyGesture(1, &step.rect, nullptr, &step.hotSpot)) {
+            return;
+        }
+        document.m_pendingGesture = 1;
+        CWordGroupCluster& collector = document.GetCollector();
+        if (!collector.IsEmpty())
+            DeleteWithUndo(JournalRemoveTail(collector));
+        stroke.Reset();
+        collector.Reset();
+        if (gesture != 1 && gesture != 8)
+            document.ApplyGesture(gesture, &step.rect, nullptr, &step.hotSpot);
+    }
+}
+
+void StationHarness::DrawStroke(std::size_t i, const std::vector<LPoint>& points) {
+    m_log += "stroke " + std::to_string(i) + "\n";
+    if (!HoldsPen(i) || points.empty())
+        return;
+    UsePenWorkers();
+    CVornDoc& document = *m_stations[i]->document;
+    CRecordingDocView& view = *m_stations[i]->view;
+    ScopedCurrentDocument current(&document);
+    const LPoint first = points.front();
+    const LPoint last = points.back();
+    if (document.m_tool != ToolEraser && document.StartMove(first, 0) &&
+        !document.IsCorrectingText()) {
+        document.SetPreviousTool(document.m_tool);
+        document.m_savedCursor = document.m_cursor;
+        document.m_tool = ToolMoving;
+    }
+    document.SendInkPacket(NET_DOC_PEN_DOWN, 0, 1, &first, CString(), 0, FALSE);
+    view.ProcessPenDown(0, &first, 1, 0, FALSE);
+    const auto count = static_cast<int>(points.size() - 1);
+    if (count > 0)
+        document.SendInkPacket(NET_DOC_PEN_POINTS, 0, count, points.data() + 1, CString(), 0,
+                               FALSE);
+    for (int n = 1; n <= count; ++n)
+        view.ProcessPenMove(0, &points[static_cast<std::size_t>(n)], 1, 0, FALSE);
+    document.m_recognitionPacket.clear();
+    view.ProcessPenUp(0, &last, 1, 0, FALSE);
+    if (!document.m_recognitionPacket.empty()) {
+        document.SendStringPacket(NET_DOC_RECO_TEXT, document.m_recognitionPacket);
+        document.m_recognitionPacket.clear();
+    }
+    document.SendInkPacket(NET_DOC_PEN_UP, 0, 1, &last, CString(), 0, FALSE);
+}
+
+void StationHarness::SendTimerStep(std::size_t i, WORD kind, const ViewTimerStep& step) {
+    CVornDoc& document = *m_stations[i]->document;
+    ScopedCurrentDocument current(&document);
+    document.m_recognitionPacket.clear();
+    m_stations[i]->view->ProcessTimer(kind, FALSE, step);
+    const bool textSent = !document.m_recognitionPacket.empty();
+    if (textSent) {
+        document.SendStringPacket(NET_DOC_RECO_TEXT, document.m_recognitionPacket);
+        document.m_recognitionPacket.clear();
+    }
+    if (!document.m_recognitionWords.empty()) {
+        document.SendWordArrayPacket(NET_DOC_RECO_WORDS, document.m_recognitionWords);
+        document.m_recognitionWords.clear();
+    }
+    document.SendRectsPacket(kind, step, FALSE);
+    document.m_strokeEndsOnSelection = 0;
+    if (textSent)
+        document.SendStringPacket(NET_DOC_RECO_TEXT, {});
+}
+
+void StationHarness::EndWritingPause(std::size_t i) {
+    m_log += "pause " + std::to_string(i) + "\n";
+    if (!HoldsPen(i))
+        return;
+    UsePenWorkers();
+    SendTimerStep(i, kCommitTimer, {});
+}
+
+void StationHarness::GestureStep(std::size_t i, std::int16_t code, const LRect& rect,
+                                 LPoint hotSpot) {
+    m_log += "gesture " + std::to_string(i) + " " + std::to_string(code) + "\n";
+    if (!HoldsPen(i))
+        return;
+    UsePenWorkers();
+    ViewTimerStep step;
+    step.gesture = static_cast<WORD>(code);
+    step.rect = rect;
+    step.hotSpot = hotSpot;
+    SendTimerStep(i, kGestureTimer, step);
 }

@@ -167,6 +167,21 @@ public:
     // Every input played and every link dropped, in order.
     const std::string& Log() const { return m_log; }
 
+    // --- Pen strokes and gestures ---------------------------------------------------------------
+    // From the first of these actions on, every station's view carries out the pen workers as the
+    // writing view does, in short: the pen tool's strokes go to the collector and its commit, the
+    // timer steps commit the collected ink or apply a gesture, a press on the selection moves it.
+    // The writer sends what its view sends: pen down, the points and pen up (packets 29, 33 and
+    // 31), and at a timer step the recognised text and word starts (45, 46) before packet 43.
+    // Each action is written to the log and does nothing where station i may not write.
+    //
+    // Station i draws a stroke through points (at least one) with its current tool.
+    void DrawStroke(std::size_t i, const std::vector<LPoint>& points);
+    // Station i's input time-out ends a writing pause: the collected ink is committed.
+    void EndWritingPause(std::size_t i);
+    // Station i's gesture step reads its last stroke as gesture code over rect at hotSpot.
+    void GestureStep(std::size_t i, std::int16_t code, const LRect& rect, LPoint hotSpot);
+
 private:
     struct Link {
         std::shared_ptr<TalkGuard> end[2];
@@ -216,4 +231,12 @@ private:
     std::string m_log;
     std::uint64_t m_delay = 0;
     std::uint64_t m_now = 0;
+
+    // --- Pen strokes and gestures ---------------------------------------------------------------
+    void UsePenWorkers();
+    // The worker's part that a writing view carries out, at station i.
+    void RunPenWorker(std::size_t i, const CRecordingDocView::WorkerCall& call);
+    // The writer's timer step of kind and what its view sends with it.
+    void SendTimerStep(std::size_t i, WORD kind, const ViewTimerStep& step);
+    bool m_penWorkers = false;
 };
