@@ -22,6 +22,7 @@
 #include "tests/document/HintArgumentView.h"
 #include "tests/document/SelectionInvariant.h"
 #include "tests/document/VornDocFixture.h"
+#include "tests/support/InkCodecEnvironment.h"
 #include "tests/support/ObjectTreeDump.h"
 
 #include <QImage>
@@ -29,6 +30,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -950,25 +952,37 @@ TEST_F(InsertInkWordTextTest, AGivenTextTakesTheInksColourFontAndLeadingSpace) {
 
 TEST_F(InsertInkWordTextTest, RemoteWritingScalesTheWordAboutItsBaselineAtTheCaret) {
     document->m_remoteWriting = 1;
-    for (std::int16_t scale : {100, 200, 50}) {
-        document->DeleteContents();
-        ViewScalePercent = scale;
-        CTextCaret& caret = document->GetCaret();
-        caret.SetDetached(1);
-        caret.SetX(1500);
-        caret.SetY(6000);
-        CCluster ink;
-        ink.AddStroke(MakeStroke({{3000, 4100}, {3400, 4100}, {3400, 4500}}));
-        auto* word = dynamic_cast<CLogos*>(document->InsertInkWord(ink, nullptr, nullptr, 1));
-        ASSERT_NE(word, nullptr);
-        const LRect& bounds = word->GetBoundsRect();
-        EXPECT_NEAR(bounds.Width(), 400 * scale / 100, 2) << scale;
-        EXPECT_NEAR(bounds.Height(), 400 * scale / 100, 2) << scale;
-        // Placed at the caret: its baseline starts there, on the caret's ruled line.
-        EXPECT_EQ(bounds.left, 1500);
-        EXPECT_LT(word->GetFrameRect().top, 6000);
-        EXPECT_GE(word->GetFrameRect().bottom, 6000);
-    }
+    // The program runs with the ink codec's tables: the scaled strokes then come out of the
+    // codec, which rounds a corner by a few units. Without them they stay as scaled.
+    for (const bool tables : {true, false})
+        for (std::int16_t scale : {100, 200, 50}) {
+            SCOPED_TRACE(tables ? "codec" : "no codec");
+            std::optional<ScopedInkTablesLoaded> loaded;
+            std::optional<ScopedInkTablesUnloaded> unloaded;
+            if (tables)
+                loaded.emplace();
+            else if (GetInkCodeTables())
+                unloaded.emplace();
+            document->DeleteContents();
+            ViewScalePercent = scale;
+            CTextCaret& caret = document->GetCaret();
+            caret.SetDetached(1);
+            caret.SetX(1500);
+            caret.SetY(6000);
+            CCluster ink;
+            ink.AddStroke(MakeStroke({{3000, 4100}, {3400, 4100}, {3400, 4500}}));
+            auto* word = dynamic_cast<CLogos*>(document->InsertInkWord(ink, nullptr, nullptr, 1));
+            ASSERT_NE(word, nullptr);
+            const LRect& bounds = word->GetBoundsRect();
+            const int size = 400 * scale / 100;
+            const int rounding = tables ? size / 25 : 0;
+            EXPECT_NEAR(bounds.Width(), size, rounding + 2) << scale;
+            EXPECT_NEAR(bounds.Height(), size, rounding + 2) << scale;
+            // Placed at the caret: its baseline starts there, on the caret's ruled line.
+            EXPECT_EQ(bounds.left, 1500);
+            EXPECT_LT(word->GetFrameRect().top, 6000);
+            EXPECT_GE(word->GetFrameRect().bottom, 6000);
+        }
 }
 
 TEST_F(InsertInkWordTextTest, WithTheRemoteViewShownTheCaretsBlockPlacesTheWord) {
