@@ -17,6 +17,7 @@
 #include "model/Stroke.h"
 #include "model/UndoJournal.h"
 #include "platform/AppValues.h"
+#include "platform/MemoryState.h"
 #include "platform/RecordingDC.h"
 #include "platform/qt/QtDC.h"
 #include "tests/document/HintArgumentView.h"
@@ -1070,6 +1071,27 @@ TEST_F(InsertImageObjectTest, ThePickedPictureIsPlacedFromThePlacementRectangle)
     EXPECT_EQ(placed->GetImageFlags(), picked.GetImageFlags());
     EXPECT_EQ(view->Hints().back(), HintObject);
     m_app.pickedImage = nullptr;
+}
+
+TEST_F(InsertImageObjectTest, NoObjectOfAPlacedPictureOutlivesTheDocumentsContents) {
+    CImage picked;
+    CMemoryState start;
+    start.Checkpoint();
+    CImage& tool = document->GetImageTool();
+    tool.GetBoundsRect() = {2000, 3000, 4000, 4500};
+    tool.ExtendFrame();
+    m_app.pickedImage = &picked;
+    ASSERT_NE(document->InsertImageObject(&tool), nullptr);
+    m_app.pickedImage = nullptr;
+    document->DeleteContents();
+    CMemoryState end;
+    end.Checkpoint();
+    CMemoryState made;
+    made.Difference(start, end);
+    for (const auto& count : made.Counts())
+        for (const CRuntimeClass* content : {RUNTIME_CLASS(CDiagram), RUNTIME_CLASS(CImage)})
+            EXPECT_NE(count.runtimeClass, content)
+                << count.count << ' ' << content->m_lpszClassName;
 }
 
 using PasteListTest = SelectOperationsTest;
