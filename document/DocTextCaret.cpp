@@ -67,17 +67,8 @@ std::int16_t CDocTextCaret::MoveToDocStart() {
     CTextCaret::MoveToDocStart();
     if (!m_document)
         return 1;
-    CRectObList* block = m_document->GetCaretAbzatz();
-    if (!block)
-        return 1;
-    const PageSetup& page = m_document->GetPageSetup();
-    block->SetAlignment(CAbzatz::AlignLeft, nullptr);
-    if (auto* text = dynamic_cast<CAbzatz*>(block)) {
-        text->SetLeftIndent(page.left);
-        text->SetRightIndent(std::int32_t{page.width} - page.right);
-        text->SetInkWordGap(static_cast<std::int16_t>(page.lineSpacing / 2));
-    }
-    block->SetFirstIndent(Unset16);
+    if (CRectObList* block = m_document->GetCaretAbzatz())
+        m_document->GivePageTextFormat(*block);
     return 1;
 }
 

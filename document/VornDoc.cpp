@@ -275,6 +275,10 @@ void CVornDoc::InitForViews() {
         app.AddDocument(this);
         DocParts().InitNetUserName(*m_netDoc);
         m_caret.Reset();
+    } else if (m_abzatzTemplate) {
+        // The caret comes with the transfer, the format a free caret writes with does not:
+        // it is the one the owner's new document gave its caret, as the owner's is.
+        GivePageTextFormat(*m_abzatzTemplate);
     }
     if (!app.IsFileOpenDialogRunning()) {
         app.UpdateToolBar();
@@ -350,6 +354,16 @@ void CVornDoc::OnObjectDisposing(const CObject* object) {
     m_caret.FreeWhereItStands();
     m_caret.SetWord(nullptr);
     m_caret.SetTextBlock(nullptr);
+}
+
+void CVornDoc::GivePageTextFormat(CRectObList& block) {
+    block.SetAlignment(CAbzatz::AlignLeft, nullptr);
+    if (auto* text = dynamic_cast<CAbzatz*>(&block)) {
+        text->SetLeftIndent(m_pageSetup.left);
+        text->SetRightIndent(std::int32_t{m_pageSetup.width} - m_pageSetup.right);
+        text->SetInkWordGap(static_cast<std::int16_t>(m_pageSetup.lineSpacing / 2));
+    }
+    block.SetFirstIndent(Unset16);
 }
 
 CRectObList* CVornDoc::GetCaretAbzatz() {

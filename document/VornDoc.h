@@ -189,6 +189,11 @@ public:
     // when a new template cannot be made, the old one stays.
     void SetAbzatzTemplate(CRectObList* object);
 
+    // --- The page's text format -------------------------------------------------------------
+    // block takes the format a free caret at the start of a new document writes with: left
+    // aligned between the page's margins, the ink words half a line apart, no first indent.
+    void GivePageTextFormat(CRectObList& block);
+
     // --- Life of a document -------------------------------------------------------------------
 
     // Prepares a new or loaded document for its views: layout measured on the File Open

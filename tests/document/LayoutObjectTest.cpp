@@ -17,11 +17,13 @@
 #include "model/Stroke.h"
 #include "model/UndoJournal.h"
 #include "platform/AppValues.h"
+#include "platform/MemoryState.h"
 #include "platform/RecordingDC.h"
 #include "platform/qt/QtDC.h"
 #include "tests/document/HintArgumentView.h"
 #include "tests/document/SelectionInvariant.h"
 #include "tests/document/VornDocFixture.h"
+#include "tests/support/InkCodecEnvironment.h"
 #include "tests/support/ObjectTreeDump.h"
 
 #include <QImage>
@@ -29,6 +31,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -950,25 +953,37 @@ TEST_F(InsertInkWordTextTest, AGivenTextTakesTheInksColourFontAndLeadingSpace) {
 
 TEST_F(InsertInkWordTextTest, RemoteWritingScalesTheWordAboutItsBaselineAtTheCaret) {
     document->m_remoteWriting = 1;
-    for (std::int16_t scale : {100, 200, 50}) {
-        document->DeleteContents();
-        ViewScalePercent = scale;
-        CTextCaret& caret = document->GetCaret();
-        caret.SetDetached(1);
-        caret.SetX(1500);
-        caret.SetY(6000);
-        CCluster ink;
-        ink.AddStroke(MakeStroke({{3000, 4100}, {3400, 4100}, {3400, 4500}}));
-        auto* word = dynamic_cast<CLogos*>(document->InsertInkWord(ink, nullptr, nullptr, 1));
-        ASSERT_NE(word, nullptr);
-        const LRect& bounds = word->GetBoundsRect();
-        EXPECT_NEAR(bounds.Width(), 400 * scale / 100, 2) << scale;
-        EXPECT_NEAR(bounds.Height(), 400 * scale / 100, 2) << scale;
-        // Placed at the caret: its baseline starts there, on the caret's ruled line.
-        EXPECT_EQ(bounds.left, 1500);
-        EXPECT_LT(word->GetFrameRect().top, 6000);
-        EXPECT_GE(word->GetFrameRect().bottom, 6000);
-    }
+    // The program runs with the ink codec's tables: the scaled strokes then come out of the
+    // codec, which rounds a corner by a few units. Without them they stay as scaled.
+    for (const bool tables : {true, false})
+        for (std::int16_t scale : {100, 200, 50}) {
+            SCOPED_TRACE(tables ? "codec" : "no codec");
+            std::optional<ScopedInkTablesLoaded> loaded;
+            std::optional<ScopedInkTablesUnloaded> unloaded;
+            if (tables)
+                loaded.emplace();
+            else if (GetInkCodeTables())
+                unloaded.emplace();
+            document->DeleteContents();
+            ViewScalePercent = scale;
+            CTextCaret& caret = document->GetCaret();
+            caret.SetDetached(1);
+            caret.SetX(1500);
+            caret.SetY(6000);
+            CCluster ink;
+            ink.AddStroke(MakeStroke({{3000, 4100}, {3400, 4100}, {3400, 4500}}));
+            auto* word = dynamic_cast<CLogos*>(document->InsertInkWord(ink, nullptr, nullptr, 1));
+            ASSERT_NE(word, nullptr);
+            const LRect& bounds = word->GetBoundsRect();
+            const int size = 400 * scale / 100;
+            const int rounding = tables ? size / 25 : 0;
+            EXPECT_NEAR(bounds.Width(), size, rounding + 2) << scale;
+            EXPECT_NEAR(bounds.Height(), size, rounding + 2) << scale;
+            // Placed at the caret: its baseline starts there, on the caret's ruled line.
+            EXPECT_EQ(bounds.left, 1500);
+            EXPECT_LT(word->GetFrameRect().top, 6000);
+            EXPECT_GE(word->GetFrameRect().bottom, 6000);
+        }
 }
 
 TEST_F(InsertInkWordTextTest, WithTheRemoteViewShownTheCaretsBlockPlacesTheWord) {
@@ -1056,6 +1071,27 @@ TEST_F(InsertImageObjectTest, ThePickedPictureIsPlacedFromThePlacementRectangle)
     EXPECT_EQ(placed->GetImageFlags(), picked.GetImageFlags());
     EXPECT_EQ(view->Hints().back(), HintObject);
     m_app.pickedImage = nullptr;
+}
+
+TEST_F(InsertImageObjectTest, NoObjectOfAPlacedPictureOutlivesTheDocumentsContents) {
+    CImage picked;
+    CMemoryState start;
+    start.Checkpoint();
+    CImage& tool = document->GetImageTool();
+    tool.GetBoundsRect() = {2000, 3000, 4000, 4500};
+    tool.ExtendFrame();
+    m_app.pickedImage = &picked;
+    ASSERT_NE(document->InsertImageObject(&tool), nullptr);
+    m_app.pickedImage = nullptr;
+    document->DeleteContents();
+    CMemoryState end;
+    end.Checkpoint();
+    CMemoryState made;
+    made.Difference(start, end);
+    for (const auto& count : made.Counts())
+        for (const CRuntimeClass* content : {RUNTIME_CLASS(CDiagram), RUNTIME_CLASS(CImage)})
+            EXPECT_NE(count.runtimeClass, content)
+                << count.count << ' ' << content->m_lpszClassName;
 }
 
 using PasteListTest = SelectOperationsTest;

@@ -12,10 +12,12 @@
 #include "model/ObjectLifetime.h"
 #include "model/Stroke.h"
 #include "model/StrokeDecoder.h"
+#include "platform/MemFile.h"
 #include "platform/PenExtension.h"
 #include "platform/RecordingMessageQueue.h"
 #include "shell/VornView.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "tests/support/ObjectTreeDump.h"
 #include "tests/support/PacketLoopback.h"
 #include "tests/support/TempDir.h"
 
@@ -536,6 +538,36 @@ TEST_F(TwoStationsTest, InputOnOneStationLeavesBothDocumentsAlike) {
     Drag(a->widget, {130, 103}, Path(130, 103, 20));
     EXPECT_EQ(loopback.refused, 0);
     EXPECT_GT(loopback.delivered, 20);
+    EXPECT_EQ(Saved(*a->document, "a.vrn"), Saved(*b->document, "b.vrn"));
+}
+
+TEST_F(TwoStationsTest, AWordWrittenAfterAClickLandsAtTheClickOnTheCopyToo) {
+    // The owner's new document, written at the caret; the copy is what the transfer made of it.
+    ASSERT_TRUE(a->document->OnNewDocument());
+    a->document->m_remoteWriting = 1;
+    a->document->m_tool = ToolPen;
+    {
+        CMemFile file;
+        a->document->SaveTransferForm(file, "shared");
+        file.SeekToBegin();
+        ASSERT_TRUE(b->document->LoadTransferForm(file));
+    }
+    ASSERT_EQ(b->document->m_remoteWriting, 1);
+    PacketLoopback loopback(*a->document, *b->document);
+    for (Station* station : {a.get(), b.get()})
+        dynamic_cast<CRecordingWordGroupCluster&>(station->document->GetCollector()).wordSizes = {
+            1};
+    // A click puts the caret down the page; the word written next goes there.
+    QTest::mouseClick(a->widget, Qt::LeftButton, Qt::NoModifier, {260, 400});
+    Drag(a->widget, {200, 200}, Path(200, 200, 25));
+    a->view->OnTimer(CVornView::CommitTimer);
+    ASSERT_EQ(a->document->GetRootList().GetCount(), 1)
+        << DumpObjectTree(a->document->GetRootList());
+    EXPECT_GT(CRectObList::AsList(a->document->GetRootList().GetHead())->GetBoundsRect().left,
+              2000);
+    EXPECT_EQ(loopback.refused, 0);
+    EXPECT_EQ(DumpObjectTree(b->document->GetRootList()),
+              DumpObjectTree(a->document->GetRootList()));
     EXPECT_EQ(Saved(*a->document, "a.vrn"), Saved(*b->document, "b.vrn"));
 }
 
