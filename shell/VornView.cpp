@@ -21,6 +21,7 @@
 #include "shell/PageAreaLayout.h"
 #include "shell/VornApp.h"
 #include "shell/VornDocStyle.h"
+#include "shell/VornFrame.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -723,10 +724,21 @@ void CVornView::OnSize(int, int) {
     SetScrollBarRanges();
     RepositionControls();
     InvalidateAll(TRUE);
+    WidenPastShortHeight();
     HideTextCaret();
     DestroyTextCaret();
     CreateTextCaret();
     ShowTextCaret();
+}
+
+// A window so narrow for its height that the page area's logical height leaves the 16-bit
+// range asks its frame for the width at which a whole page fits the height.
+void CVornView::WidenPastShortHeight() {
+    const CCoordMapper* area = GetFirstPageArea();
+    if (!area || area->GetLogicalRect().Height() <= 32766)
+        return;
+    if (auto* frame = dynamic_cast<CVornFrame*>(GetParentFrame()))
+        frame->SetLocalPaneWidth(GetPageFitWidth(ClientHeight()));
 }
 
 void CVornView::OnResizeEvent() {
