@@ -19,6 +19,7 @@
 #include "platform/qt/QtKeys.h"
 #include "shell/FrameWnd.h"
 #include "shell/PageAreaLayout.h"
+#include "shell/PaneModel.h"
 #include "shell/VornApp.h"
 #include "shell/VornDocStyle.h"
 #include "shell/VornFrame.h"
@@ -732,10 +733,11 @@ void CVornView::OnSize(int, int) {
 }
 
 // A window so narrow for its height that the page area's logical height leaves the 16-bit
-// range asks its frame for the width at which a whole page fits the height.
+// range asks its frame for the width at which a whole page fits the height. A pane dragged
+// below the splitter's smallest size is left alone: the end of the drag removes it.
 void CVornView::WidenPastShortHeight() {
     const CCoordMapper* area = GetFirstPageArea();
-    if (!area || area->GetLogicalRect().Height() <= 32766)
+    if (!area || area->GetLogicalRect().Height() <= 32766 || ClientWidth() < MinimumPaneSize)
         return;
     if (auto* frame = dynamic_cast<CVornFrame*>(GetParentFrame()))
         frame->SetLocalPaneWidth(GetPageFitWidth(ClientHeight()));
