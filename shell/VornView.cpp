@@ -19,8 +19,10 @@
 #include "platform/qt/QtKeys.h"
 #include "shell/FrameWnd.h"
 #include "shell/PageAreaLayout.h"
+#include "shell/PaneModel.h"
 #include "shell/VornApp.h"
 #include "shell/VornDocStyle.h"
+#include "shell/VornFrame.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -727,10 +729,22 @@ void CVornView::OnSize(int, int) {
     SetScrollBarRanges();
     RepositionControls();
     InvalidateAll(TRUE);
+    WidenPastShortHeight();
     HideTextCaret();
     DestroyTextCaret();
     CreateTextCaret();
     ShowTextCaret();
+}
+
+// A window so narrow for its height that the page area's logical height leaves the 16-bit
+// range asks its frame for the width at which a whole page fits the height. A pane dragged
+// below the splitter's smallest size is left alone: the end of the drag removes it.
+void CVornView::WidenPastShortHeight() {
+    const CCoordMapper* area = GetFirstPageArea();
+    if (!area || area->GetLogicalRect().Height() <= 32766 || ClientWidth() < MinimumPaneSize)
+        return;
+    if (auto* frame = dynamic_cast<CVornFrame*>(GetParentFrame()))
+        frame->SetLocalPaneWidth(GetPageFitWidth(ClientHeight()));
 }
 
 void CVornView::OnResizeEvent() {

@@ -456,6 +456,7 @@ private:
     // The first page area's screen mapping back from the saved rectangles, when saved.
     void RestorePrintMapping();
     void RepositionControls();
+    void WidenPastShortHeight();
     // The hints that act once for each page area; dc, on the store, for those that draw.
     void UpdateArea(LPARAM code, const ViewHintArg& argument, CCoordMapper& area, CDC* dc);
     // The device rectangle of an object's area for hints 1 and 10: bounds and frame united,

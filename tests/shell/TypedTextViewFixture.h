@@ -18,29 +18,51 @@
 #include <memory>
 #include <string>
 
-class TypedTextViewFixture : public ::testing::Test {
-protected:
-    TypedTextViewFixture() {
-        EnsureQApplication();
-        m_previousTable = FontTable;
+// The Qt fonts measuring, and a font table of 1/3-inch DejaVu Sans, for as long as it lives.
+class ScopedTextFonts {
+public:
+    ScopedTextFonts() : m_previous(FontTable) {
         FontTable = &m_fonts;
         LOGFONT face;
         face.lfHeight = -333;
         face.lfWeight = 400;
         face.SetFaceName("DejaVu Sans");
         m_fonts.SetDefaultLogFont(face);
-        document = std::make_unique<CVornDoc>();
-        document->m_bAutoDelete = FALSE;
-        document->OnNewDocument();
-        document->m_tool = ToolPen;
-        document->MakeCurrent();
-        view = std::make_unique<CVornView>();
-        view->SetDocument(document.get());
-        QWidget* widget = view->CreateWidget(nullptr);
-        widget->resize(850, 1100);
-        widget->show();
-        ProcessEvents();
-        view->OnInitialUpdate();
+    }
+    ~ScopedTextFonts() { FontTable = m_previous; }
+    ScopedTextFonts(const ScopedTextFonts&) = delete;
+    ScopedTextFonts& operator=(const ScopedTextFonts&) = delete;
+
+private:
+    CQtFontBackEnd m_backEnd;
+    ScopedFontBackEnd m_backEndScope{m_backEnd};
+    CDocFontHandler m_fonts;
+    CDocFontHandler* m_previous;
+};
+
+// A new document, current, with the pen tool, shown in a new writing view of 850 x 1100 pixels.
+inline QWidget* OpenNewDocumentView(std::unique_ptr<CVornDoc>& document,
+                                    std::unique_ptr<CVornView>& view) {
+    document = std::make_unique<CVornDoc>();
+    document->m_bAutoDelete = FALSE;
+    document->OnNewDocument();
+    document->m_tool = ToolPen;
+    document->MakeCurrent();
+    view = std::make_unique<CVornView>();
+    view->SetDocument(document.get());
+    QWidget* widget = view->CreateWidget(nullptr);
+    widget->resize(850, 1100);
+    widget->show();
+    ProcessEvents();
+    view->OnInitialUpdate();
+    return widget;
+}
+
+class TypedTextViewFixture : public ::testing::Test {
+protected:
+    TypedTextViewFixture() {
+        EnsureQApplication();
+        OpenNewDocumentView(document, view);
     }
     ~TypedTextViewFixture() override {
         view.reset();
@@ -48,7 +70,6 @@ protected:
         document.reset();
         CurrentDocument = nullptr;
         PageMetrics = PageMetricsValues{};
-        FontTable = m_previousTable;
     }
 
     // The view drawn afresh: its backing store.
@@ -67,10 +88,7 @@ protected:
                            view->GetFirstPageArea());
     }
 
-    CQtFontBackEnd m_backEnd;
-    ScopedFontBackEnd m_backEndScope{m_backEnd};
-    CDocFontHandler m_fonts;
-    CDocFontHandler* m_previousTable = nullptr;
+    ScopedTextFonts m_fonts;
     std::unique_ptr<CVornDoc> document;
     std::unique_ptr<CVornView> view;
 };

@@ -106,6 +106,23 @@ TEST_F(CVornFrameWindowTest, ADragThatRemovesTheLocalPaneLeavesTheLocalViewAlone
     ExpectConsistent(ViewSideBySide | ViewRemoteFirst, 1, 1);
 }
 
+TEST_F(CVornFrameWindowTest, AViewTooNarrowForItsHeightAsksForTheWidthOfAWholePage) {
+    document->SetViewFlags(ViewRemoteShown | ViewSideBySide);
+    frame->ApplyViewLayout(1, 1);
+    auto* view = dynamic_cast<CVornView*>(AsPaneView(frame->GetLocalView()));
+    ASSERT_NE(view, nullptr);
+    auto* qt = static_cast<QSplitter*>(frame->GetSplitter().GetWidget());
+    const QList<int> sizes = qt->sizes();
+    qt->setSizes({60, sizes[0] + sizes[1] - 60}); // the local pane, first, dragged narrow
+    frame->GetSplitter().OnBarMoved();
+    ProcessEvents();
+    // Sixty pixels across would show a logical height far past the 16-bit range.
+    const QWidget* pane = view->GetWidget();
+    EXPECT_LE(view->GetFirstPageArea()->GetLogicalRect().Height(), 32766);
+    EXPECT_GE(pane->width(), view->GetPageFitWidth(pane->height()));
+    EXPECT_GE(frame->GetSplitter().GetPaneSize(0), view->GetPageFitWidth(pane->height()));
+}
+
 TEST_F(CVornFrameWindowTest, ClosingTheFrameTakesItOffTheList) {
     ASSERT_EQ(Frame().GetDocumentFrames().size(), 1U);
     app->OnFileNew();
