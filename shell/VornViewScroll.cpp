@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -111,31 +112,11 @@ void CVornView::ScrollView(int bar, UINT code, int position) {
     if (GetPendingTimers() & CommitTimer)
         OnTimer(CommitTimer);
     CViewScrollBar& scroll = bar == 1 ? m_horzBar : m_vertBar;
-    int low = 0;
-    int high = 0;
-    scroll.GetScrollRange(low, high);
     const int old = scroll.GetScrollPos();
-    long long target = 0;
-    switch (code) {
-    case SB_LINEUP:
-        target = old - 1LL;
-        break;
-    case SB_LINEDOWN:
-        target = old + 1LL;
-        break;
-    case SB_PAGEUP:
-        target = old - 4LL;
-        break;
-    case SB_PAGEDOWN:
-        target = old + 4LL;
-        break;
-    case SB_THUMBPOSITION:
-        target = position;
-        break;
-    default:
+    const std::optional<int> after = scroll.PositionAfter(code, position);
+    if (!after)
         return;
-    }
-    const int now = static_cast<int>(std::clamp<long long>(target, low, std::max(low, high)));
+    const int now = *after;
     if (now == old)
         return;
     scroll.SetScrollPos(now, TRUE);
