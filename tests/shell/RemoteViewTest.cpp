@@ -686,18 +686,28 @@ TEST_F(CMiniKeyboardTest, ShiftStaysOnUntilCapsIsTappedAgain) {
 
 // --- In the program's own frame ------------------------------------------------------------
 
-class CRemoteViewFrameTest : public VornAppFixture {};
+class CRemoteViewFrameTest : public VornAppFixture {
+protected:
+    // Starts the program with a new document and shows its remote pane.
+    void ShowRemotePane() {
+        ASSERT_TRUE(Start(""));
+        frame = dynamic_cast<CVornFrame*>(Frame().MDIGetActive());
+        ASSERT_NE(frame, nullptr);
+        document = dynamic_cast<CVornDoc*>(frame->GetActiveDocument());
+        ASSERT_NE(document, nullptr);
+        document->OnShowRemoteView();
+        ProcessEvents();
+        remote = dynamic_cast<CRemoteView*>(frame->GetRemoteView());
+        ASSERT_NE(remote, nullptr);
+    }
+
+    CVornFrame* frame = nullptr;
+    CVornDoc* document = nullptr;
+    CRemoteView* remote = nullptr;
+};
 
 TEST_F(CRemoteViewFrameTest, TheDocumentsCommandsReachTheRemotePaneOfItsFrame) {
-    ASSERT_TRUE(Start(""));
-    auto* frame = dynamic_cast<CVornFrame*>(Frame().MDIGetActive());
-    ASSERT_NE(frame, nullptr);
-    auto* document = dynamic_cast<CVornDoc*>(frame->GetActiveDocument());
-    ASSERT_NE(document, nullptr);
-    document->OnShowRemoteView();
-    ProcessEvents();
-    auto* remote = dynamic_cast<CRemoteView*>(frame->GetRemoteView());
-    ASSERT_NE(remote, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ShowRemotePane());
     EXPECT_EQ(document->GetFrame()->GetRemoteView(), remote);
     CBoxCharBar& bar = remote->GetBoxBar();
     EXPECT_EQ(bar.GetWindowHeight(), bar.GetBarHeight(FALSE));
@@ -717,17 +727,9 @@ TEST_F(CRemoteViewFrameTest, TheDocumentsCommandsReachTheRemotePaneOfItsFrame) {
 // Only the local view has rulers: the remote view's tool bar and box-input bar take the place
 // they would cover, and nothing lies over the bar's buttons.
 TEST_F(CRemoteViewFrameTest, TheRemotePaneHasNoRulersOverItsBars) {
-    ASSERT_TRUE(Start(""));
-    auto* frame = dynamic_cast<CVornFrame*>(Frame().MDIGetActive());
-    ASSERT_NE(frame, nullptr);
-    auto* document = dynamic_cast<CVornDoc*>(frame->GetActiveDocument());
-    ASSERT_NE(document, nullptr);
-    document->OnShowRemoteView();
-    ProcessEvents();
+    ASSERT_NO_FATAL_FAILURE(ShowRemotePane());
     auto* local = dynamic_cast<CVornView*>(frame->GetLocalView());
-    auto* remote = dynamic_cast<CRemoteView*>(frame->GetRemoteView());
     ASSERT_NE(local, nullptr);
-    ASSERT_NE(remote, nullptr);
     EXPECT_TRUE(local->AreRulersShown());
     EXPECT_FALSE(remote->AreRulersShown());
     QWidget* bar = remote->GetBoxBar().GetWidget();
