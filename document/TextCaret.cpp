@@ -763,14 +763,16 @@ std::int16_t CTextCaret::HitTestText(LPoint point, std::int16_t, CRectObList*& b
     ASSERT(m_document);
     if (!m_document)
         return 0;
-    std::int32_t distance = 0;
+    // Every object up to the hit one is tested and keeps its answer; only hit or miss counts
+    // here, so the distance of the body test is not worked out for each of them.
     for (CObject* object : *Root()) {
         CRectObList* child = CRectObList::AsList(object);
         if (!child)
             continue;
         LRect bounds;
         child->GetBoundsCopy(bounds);
-        const std::int16_t code = CRectObList::HitTestBody(bounds, point, distance);
+        const std::int16_t code =
+            bounds.PtInRect(point) ? CRectObList::HitBody : CRectObList::HitMiss;
         child->SetLastHit(code);
         // Only a text block takes the caret; a drawing holds no words to type into.
         if (code == CRectObList::HitBody && IsTextBlock(child) && child->HasContent()) {
@@ -789,6 +791,7 @@ std::int16_t CTextCaret::HitTestText(LPoint point, std::int16_t, CRectObList*& b
     CLogos* previous = nullptr;
     POSITION at = nullptr;
     CLogos* current = FindStop(*block, nullptr, true, at);
+    std::int32_t distance = 0;
     std::int16_t previousLine = CRectObList::NoLine;
     while (current) {
         POSITION nextAt = nullptr;

@@ -405,6 +405,23 @@ CRectObList* CAbzatz::FindNeighbourGapByBounds(CRectObList* list, std::int32_t* 
 
 // --- Frame, bounds and rulers ------------------------------------------------------------------
 
+// The first line may start left of the others.
+std::int32_t CAbzatz::FrameLeftWithRight() const {
+    const std::int64_t firstStart =
+        m_leftIndent == Unset16 ? Bounds().left : std::int64_t{FirstIndentOrZero()} + m_leftIndent;
+    return Clamp32(std::min<std::int64_t>(Bounds().left, firstStart));
+}
+
+void CAbzatz::FrameSpan(std::int32_t& left, std::int32_t& right) {
+    if (GetCount() == 0) {
+        left = Frame().left;
+        right = Frame().right;
+        return;
+    }
+    left = FrameLeftWithRight();
+    right = Bounds().right;
+}
+
 void CAbzatz::UpdateFrameRect(const LRect& sides) {
     if (GetCount() == 0)
         return;
@@ -412,10 +429,7 @@ void CAbzatz::UpdateFrameRect(const LRect& sides) {
     if (sides.left)
         MutableFrame().left = Bounds().left;
     if (sides.right) {
-        const std::int64_t firstStart = m_leftIndent == Unset16
-                                            ? Bounds().left
-                                            : std::int64_t{FirstIndentOrZero()} + m_leftIndent;
-        MutableFrame().left = Clamp32(std::min<std::int64_t>(Bounds().left, firstStart));
+        MutableFrame().left = FrameLeftWithRight();
         MutableFrame().right = Bounds().right;
     }
     if (sides.top) {

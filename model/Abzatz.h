@@ -156,6 +156,7 @@ public:
     // --- Overrides: frame, bounds and rulers --------------------------------------------------
 
     void UpdateFrameRect(const LRect& sides) override;
+    void FrameSpan(std::int32_t& left, std::int32_t& right) override;
     void CalcFrameRect(LRect& out) override;
     void ExtendFrame() override;
     void FitFrameToNeighbours(CRectObList* list) override;
@@ -245,6 +246,8 @@ private:
     static std::int32_t IndentStep();
     // The first-line indent, 0 when not set.
     std::int32_t FirstIndentOrZero() const;
+    // The frame's left that setting its right side gives.
+    std::int32_t FrameLeftWithRight() const;
     // Moves the children from position on by offset, with hints for each that moved.
     void OffsetChildrenWithHints(POSITION position, LSize offset, CObList* hints);
     // The position of child, searched from the tail (a reflow's cost runs to the block's end).

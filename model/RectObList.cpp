@@ -672,13 +672,7 @@ void PlacementSpan(CRectObList& object, std::int16_t frameFlag, std::int32_t& le
         right = rect.right;
         return;
     }
-    const ExtentIndex::Restoring restoring;
-    LRect& frame = object.GetFrameRect();
-    const LRect saved = frame;
-    object.UpdateFrameRect(LRect{1, 0, 1, 0});
-    left = frame.left;
-    right = frame.right;
-    frame = saved;
+    object.FrameSpan(left, right);
 }
 
 // Records owner bookkeeping for a child of list that answered 1: the first collecting list
@@ -875,6 +869,16 @@ void CRectObList::DrawHandles(CDC* dc, CCoordMapper* mapper, std::span<const LPo
     dc->SetROP2(oldMode);
     if (oldBrush && oldBrush->GetKind() == CGdiObject::Kind::Brush)
         dc->SelectObject(static_cast<CBrush*>(oldBrush));
+}
+
+void CRectObList::FrameSpan(std::int32_t& left, std::int32_t& right) {
+    const ExtentIndex::Restoring restoring;
+    LRect& frame = GetFrameRect();
+    const LRect saved = frame;
+    UpdateFrameRect(LRect{1, 0, 1, 0});
+    left = frame.left;
+    right = frame.right;
+    frame = saved;
 }
 
 // --- Hit testing and searches ------------------------------------------------------------------

@@ -139,6 +139,9 @@ public:
     virtual void CopyRects(const CRectObList& source);
     // Sets each side of the frame whose field in sides is nonzero to that side of the bounds.
     virtual void UpdateFrameRect(const LRect& sides);
+    // The left and right that UpdateFrameRect of the left and right sides would give the
+    // frame, which is left as it is.
+    virtual void FrameSpan(std::int32_t& left, std::int32_t& right);
     // The frame that UpdateFrameRect with every side would give; the frame stays as it is.
     virtual void CalcFrameRect(LRect& out);
     // Fits the frame into the gaps between the other children of list.
