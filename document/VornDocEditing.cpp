@@ -118,6 +118,9 @@ void CVornDoc::SplitTextBlock() {
     const auto gestureOver = [&](CRectObList* word) {
         LRect rect;
         rect.IntersectRect(word->GetFrameRect(), word->GetBoundsRect());
+        // Blocks may overlap: the split is the word's own block's.
+        CRectObList* own = m_rootList.FindParent(word);
+        m_gestureTarget = own != &m_rootList ? own : nullptr;
         ApplyGesture(8, &rect, &made, &NoHotSpot);
     };
     if (!IsSelectionEmpty()) {
