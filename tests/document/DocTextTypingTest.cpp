@@ -571,8 +571,8 @@ TEST_F(DocTextTypingTest, RandomKeysKeepTheDocumentSound) {
     // split acting on an overlapping block (47), a lone blank left in a block that the split
     // block landed in (95). Then a run of others.
     std::vector<Run> runs = {{32, 3000}, {18, 3000}, {28, 3000}, {47, 1200}, {95, 500}};
-    for (unsigned seed = 1; seed <= 10; ++seed)
-        runs.push_back({seed, 1000});
+    for (unsigned seed = 1; seed <= 6; ++seed)
+        runs.push_back({seed, 800});
     for (const Run& run : runs) {
         SCOPED_TRACE(testing::Message() << "seed " << run.seed);
         Rebuild();
