@@ -712,3 +712,25 @@ TEST_F(DocTextTypingTest, EnterStartsABlockOnTheNextLineAndPushesWhatFollows) {
     EXPECT_EQ(drawing->GetBoundsRect(), drawingBefore);
     EXPECT_EQ(blockC->GetBoundsRect(), blockCBefore);
 }
+
+TEST_F(DocTextTypingTest, EnterSplitsTheCaretsOwnBlockWhereAnotherOverlapsIt) {
+    // A block right over block B's first word, later in the document: the split must not
+    // take it for the one under the caret's word.
+    CAbzatz* over = Block(2000, 6000, BaseLine(6), {{"xx", 0}});
+    JournalAddTail(over, document->GetRootList());
+    over->Reflow(over->GetFirstItem(), nullptr, 1, 1, 0, 0);
+    CLogos* const first = W(7);
+    CLogos* const second = W(8);
+    Put(7, 2);
+    Send({Ch('\r')});
+    ASSERT_NE(document->GetRootList().Find(over), nullptr);
+    ASSERT_EQ(over->GetCount(), 1);
+    EXPECT_EQ(WordAt(over, 0)->Text(), CString("xx"));
+    CRectObList* root = &document->GetRootList();
+    CRectObList* gg = root->FindParent(first);
+    CRectObList* hh = root->FindParent(second);
+    ASSERT_NE(gg, nullptr);
+    ASSERT_NE(hh, nullptr);
+    EXPECT_NE(gg, hh) << "the caret's block was not split";
+    EXPECT_EQ(gg->GetCount(), 1);
+}
