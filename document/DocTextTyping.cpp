@@ -649,6 +649,7 @@ std::int16_t CDocTextManager::TypeEnter(CRectObList* startBlock, CView* view, CC
     std::int16_t lone = 0;
     HintList hints;
     if (BreakAtCaret(1, hints, mapper, dc, view, flags, repeat)) {
+        CRectObList* blank = IsLoneBlank(caret.GetWord()) ? caret.GetWord() : nullptr;
         CRectObList* block = caret.GetValidTextBlock();
         const std::int16_t blockSpace = block ? block->GetLeadingSpace() : Unset16;
         if (block)
@@ -662,6 +663,11 @@ std::int16_t CDocTextManager::TypeEnter(CRectObList* startBlock, CView* view, CC
         if (block && document.GetRootList().FindParent(block) &&
             block->GetLeadingSpace() == Unset16)
             block->SetLeadingSpace(blockSpace);
+        // The split block's lone blank can land in a block that it overlaps, and the caret
+        // then starts that one: the blank goes there too.
+        if (blank && caret.GetWord() != blank)
+            if (CRectObList* holder = document.GetRootList().FindParent(blank))
+                DeleteWord(blank, holder);
         if (caret.GetValidTextBlock() != startBlock)
             lone = IsLoneBlank(caret.GetWord()) ? 1 : 0;
         FinishBreak(hints, mapper, view, dc);
@@ -762,9 +768,13 @@ std::int16_t CDocTextManager::BackspaceAtBlockStart(CCoordMapper* mapper, CDC* d
     if (caret.GetValidTextBlock() != previousBlock || !caret.GetWord()) {
         // The blocks did not join: nothing more happens. The caret's block may have been
         // merged into another one all the same: the caret then stays on its word there.
+        // Its word may have lost leading blanks in the reflow: the index keeps to the word.
         caret.AssignFrom(start);
-        if (!caret.GetValidTextBlock() && caret.MoveToWord(word))
-            caret.SetCharIndex(index);
+        if (!caret.GetValidTextBlock())
+            caret.MoveToWord(word);
+        if (caret.GetWord() == word)
+            caret.SetCharIndex(
+                std::clamp(index, word->GetFirstCharIndex(), word->GetLastCharIndex()));
         return 1;
     }
     CRectObList* next = caret.GetWord();

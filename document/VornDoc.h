@@ -1097,6 +1097,12 @@ public:
     // clears it.
     std::int16_t m_pendingGesture = 0;
 
+    // --- Splitting the caret's block -------------------------------------------------------
+
+    // Set by SplitTextBlock for the gesture it applies: the block that gesture acts on, which
+    // need not be the one that overlaps the gesture's rectangle most. ApplyGesture clears it.
+    CRectObList* m_gestureTarget = nullptr;
+
     // --- Clipboard and the Edit menu (VornDocClipboard.cpp) -----------------------------------
 
     // The private clipboard format "$TANDRIL", registered when the program starts.

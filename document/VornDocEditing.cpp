@@ -9,8 +9,10 @@
 #include "model/RectHint.h"
 #include "model/UndoJournal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -116,6 +118,9 @@ void CVornDoc::SplitTextBlock() {
     const auto gestureOver = [&](CRectObList* word) {
         LRect rect;
         rect.IntersectRect(word->GetFrameRect(), word->GetBoundsRect());
+        // Blocks may overlap: the split is the word's own block's.
+        CRectObList* own = m_rootList.FindParent(word);
+        m_gestureTarget = own != &m_rootList ? own : nullptr;
         ApplyGesture(8, &rect, &made, &NoHotSpot);
     };
     if (!IsSelectionEmpty()) {
@@ -263,10 +268,15 @@ std::int16_t CVornDoc::JoinSelectedObjects() {
         closeRun();
 
     if (!merged) {
-        ClearSelection(0);
+        // Clearing rejoins split words: a piece that went into its left part is gone.
+        std::vector<std::pair<CRectObList*, CRectObList*>> joined;
+        ClearSelectionJoining(0, &joined);
         while (!saved.IsEmpty()) {
-            auto* object = CRectObList::AsList(JournalRemoveHead(saved));
-            if (object)
+            CObject* entry = JournalRemoveHead(saved);
+            const bool gone = std::any_of(joined.begin(), joined.end(), [&](const auto& pair) {
+                return static_cast<CObject*>(pair.second) == entry;
+            });
+            if (auto* object = gone ? nullptr : CRectObList::AsList(entry))
                 AddToSelection(object, 1, 0);
         }
         return 0;

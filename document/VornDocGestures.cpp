@@ -10,6 +10,7 @@
 #include "model/UndoJournal.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 // The layout of what a gesture took out: in place, the page kept.
@@ -50,7 +51,10 @@ std::int16_t CVornDoc::ApplyGesture(std::int16_t code, const LRect* rectIn, CRec
         hotSpot = {static_cast<std::int32_t>((std::int64_t{rect.left} + rect.right) >> 1),
                    static_cast<std::int32_t>((std::int64_t{rect.top} + rect.bottom) >> 1)};
 
-    CRectObList* target = code == 14 ? nullptr : FindGestureTarget(m_rootList, rect, hotSpot);
+    CRectObList* const named = std::exchange(m_gestureTarget, nullptr);
+    CRectObList* target = code == 14 ? nullptr
+                          : named    ? named
+                                     : FindGestureTarget(m_rootList, rect, hotSpot);
     if (target) {
         SetCurrentObject(target, 1);
         if (ClearsSelection(code))

@@ -110,6 +110,10 @@ protected:
         return out.str();
     }
 
+    // Types keys picked from alphabet by a generator seeded with seed, checking after each
+    // that the caret is on a word of its block and that every block holds sound words.
+    void TypeRandomKeys(const std::vector<Key>& alphabet, unsigned seed, int keys);
+
     CRecordingDocFrame frame;
     CRecordingDocView view{document.get(), &frame};
     CCoordMapper mapper;
@@ -558,10 +562,31 @@ TEST_F(DocTextTypingTest, RandomKeysKeepTheDocumentSound) {
         Ch('a'),      Ch('k'),   Ch('Z'),     Ch('.'),     Ch(' '),       Ch(' '),
         Ch('\t'),     Ch('\r'),  Ch('\b'),    Ch('\b'),    Vk(VK_DELETE), Vk(VK_LEFT),
         Vk(VK_RIGHT), Vk(VK_UP), Vk(VK_DOWN), Vk(VK_HOME), Vk(VK_END),    Vk(VK_INSERT)};
-    std::mt19937 random(32);
+    struct Run {
+        unsigned seed;
+        int keys;
+    };
+    // Seeds that found faults: a caret index left below a word's first after a join that
+    // merged its block elsewhere (18), a word piece used after a failed join freed it (28), a
+    // split acting on an overlapping block (47), a lone blank left in a block that the split
+    // block landed in (95). Then a run of others.
+    std::vector<Run> runs = {{32, 3000}, {18, 3000}, {28, 3000}, {47, 1200}, {95, 500}};
+    for (unsigned seed = 1; seed <= 6; ++seed)
+        runs.push_back({seed, 800});
+    for (const Run& run : runs) {
+        SCOPED_TRACE(testing::Message() << "seed " << run.seed);
+        Rebuild();
+        TypeRandomKeys(alphabet, run.seed, run.keys);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+void DocTextTypingTest::TypeRandomKeys(const std::vector<Key>& alphabet, unsigned seed, int keys) {
+    std::mt19937 random(seed);
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
     Put(1, 2);
-    for (int step = 0; step < 3000; ++step) {
+    for (int step = 0; step < keys; ++step) {
         const Key key = alphabet[pick(random)];
         Send({key});
         SCOPED_TRACE(testing::Message() << "key " << step << " code " << key.code);
@@ -686,4 +711,26 @@ TEST_F(DocTextTypingTest, EnterStartsABlockOnTheNextLineAndPushesWhatFollows) {
     EXPECT_EQ(blockB->GetBoundsRect().top - made->GetBoundsRect().bottom, gapBefore);
     EXPECT_EQ(drawing->GetBoundsRect(), drawingBefore);
     EXPECT_EQ(blockC->GetBoundsRect(), blockCBefore);
+}
+
+TEST_F(DocTextTypingTest, EnterSplitsTheCaretsOwnBlockWhereAnotherOverlapsIt) {
+    // A block right over block B's first word, later in the document: the split must not
+    // take it for the one under the caret's word.
+    CAbzatz* over = Block(2000, 6000, BaseLine(6), {{"xx", 0}});
+    JournalAddTail(over, document->GetRootList());
+    over->Reflow(over->GetFirstItem(), nullptr, 1, 1, 0, 0);
+    CLogos* const first = W(7);
+    CLogos* const second = W(8);
+    Put(7, 2);
+    Send({Ch('\r')});
+    ASSERT_NE(document->GetRootList().Find(over), nullptr);
+    ASSERT_EQ(over->GetCount(), 1);
+    EXPECT_EQ(WordAt(over, 0)->Text(), CString("xx"));
+    CRectObList* root = &document->GetRootList();
+    CRectObList* gg = root->FindParent(first);
+    CRectObList* hh = root->FindParent(second);
+    ASSERT_NE(gg, nullptr);
+    ASSERT_NE(hh, nullptr);
+    EXPECT_NE(gg, hh) << "the caret's block was not split";
+    EXPECT_EQ(gg->GetCount(), 1);
 }
