@@ -6,19 +6,17 @@
 #include "model/Abzatz.h"
 #include "model/Cluster.h"
 #include "model/CoordMapper.h"
-#include "model/DocFontHandler.h"
 #include "model/FontTable.h"
 #include "model/Logos.h"
 #include "model/Stroke.h"
 #include "model/UndoJournal.h"
-#include "platform/FontBackEnd.h"
 #include "platform/KeyMessages.h"
 #include "platform/MessageWindow.h"
 #include "platform/SystemCaret.h"
 #include "platform/VirtualKeys.h"
-#include "platform/qt/QtFontBackEnd.h"
 #include "shell/VornView.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "tests/shell/TypedTextViewFixture.h"
 
 #include <QImage>
 #include <QTest>
@@ -44,13 +42,6 @@ class CVornViewKeysTest : public ::testing::Test {
 protected:
     CVornViewKeysTest() {
         EnsureQApplication();
-        m_previousTable = FontTable;
-        FontTable = &m_fonts;
-        LOGFONT face;
-        face.lfHeight = -333;
-        face.lfWeight = 400;
-        face.SetFaceName("DejaVu Sans");
-        m_fonts.SetDefaultLogFont(face);
         document = std::make_unique<CVornDoc>();
         document->m_bAutoDelete = FALSE;
         document->OnNewDocument();
@@ -67,7 +58,6 @@ protected:
         document.reset();
         CurrentDocument = nullptr;
         PageMetrics = PageMetricsValues{};
-        FontTable = m_previousTable;
     }
     CRecordingNetDoc& Net() { return dynamic_cast<CRecordingNetDoc&>(document->GetNetDoc()); }
     // The packets sent, but the commit steps (43) that sizes, focus changes and scrolls run.
@@ -112,10 +102,7 @@ protected:
         view->SetScrollBarRanges();
     }
 
-    CQtFontBackEnd m_backEnd;
-    ScopedFontBackEnd m_backEndScope{m_backEnd};
-    CDocFontHandler m_fonts;
-    CDocFontHandler* m_previousTable = nullptr;
+    ScopedTextFonts m_fonts;
     std::unique_ptr<CVornDoc> document;
     std::unique_ptr<CVornView> view;
     QWidget* widget = nullptr;
