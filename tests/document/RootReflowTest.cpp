@@ -2,7 +2,8 @@
 // over the root objects stop where the extents index says nothing before can matter: random
 // sequences of placing ink, erasing, gestures and deleting selections leave the document, the
 // current block, the caret and the views' hints exactly as with every root object reflowing
-// and every walk going over every object.
+// and every walk going over every object; so do the walks that find the marked root objects
+// (run ends, last hits) from the extents index, down to every object's flags and last hit.
 #include "document/RootReflow.h"
 
 #include "document/RecordingDocView.h"
@@ -14,6 +15,7 @@
 #include "tests/document/TextCaretFixture.h"
 #include "tests/support/ObjectTreeDump.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -33,8 +35,27 @@ protected:
         ExtentIndex::SetMode(ExtentIndex::Mode::Long);
     }
 
-    // What one step must leave the same: the tree, the current block, the caret and the
-    // hints the view received.
+    // Every object's flags and last hit code, depth first; each must be found among the
+    // marked objects exactly when it carries the mark.
+    static void Marks(const CRectObList& list, std::ostream& text) {
+        for (const CObject* object : list) {
+            const CRectObList* child = CRectObList::AsList(object);
+            if (!child)
+                continue;
+            const auto runEnds = CRectObList::RunEndObjects();
+            const auto hits = CRectObList::HitObjects();
+            const bool runEnd = std::find(runEnds.begin(), runEnds.end(), child) != runEnds.end();
+            const bool hit = std::find(hits.begin(), hits.end(), child) != hits.end();
+            text << ' ' << child->GetFlags() << '/' << child->GetLastHit() << '(';
+            EXPECT_EQ(runEnd, child->TestFlags(CRectObList::FlagRunEnd) != 0);
+            EXPECT_EQ(hit, child->GetLastHit() != CRectObList::HitMiss);
+            Marks(*child, text);
+            text << ')';
+        }
+    }
+
+    // What one step must leave the same: the tree, every object's flags and last hit, the
+    // current block, the caret and the hints the view received.
     std::string State(const CRecordingDocView& view) {
         std::ostringstream text;
         CRectObList& root = document->GetRootList();
@@ -46,8 +67,10 @@ protected:
             ++index;
         }
         const CDocTextCaret& c = caret();
-        text << DumpObjectTree(root) << "current " << current << " caret " << (c.GetWord() ? 1 : 0)
-             << ' ' << c.IsDetached() << ' ' << c.GetX() << ' ' << c.GetY() << " hints";
+        text << DumpObjectTree(root) << "marks";
+        Marks(root, text);
+        text << "\ncurrent " << current << " caret " << (c.GetWord() ? 1 : 0) << ' '
+             << c.IsDetached() << ' ' << c.GetX() << ' ' << c.GetY() << " hints";
         for (LPARAM hint : view.Hints())
             text << ' ' << hint;
         return text.str();
