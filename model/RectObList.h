@@ -133,6 +133,8 @@ public:
     // The writable bounds and frame: the object takes either as changed by the caller.
     virtual LRect& GetBoundsRect() { return MutableBounds(); }
     virtual LRect& GetFrameRect() { return MutableFrame(); }
+    // The bottom of the copy is the bottom of the bounds or of the frame: the caret's hit walk
+    // starts where the extents index says an object can first reach a point.
     virtual void GetBoundsCopy(LRect& out) const;
     virtual void SetFrameRect(const LRect& frame);
     // Bounds and frame copied from source.
