@@ -756,6 +756,32 @@ std::int16_t CTextCaret::MoveToPoint(LPoint point, std::int16_t hitFlag) {
     return 0;
 }
 
+POSITION CTextCaret::FirstToHitTest(LPoint point) const {
+    CRectObList* root = Root();
+    const ExtentIndex* index = ExtentIndex::For(*root);
+    if (!index)
+        return root->GetHeadPosition();
+    // An object holds the point only when the bottom of its bounds lies below it (a text
+    // block answers its frame's top and bottom), so none of those up to the first slot whose
+    // reach is below the point does: those whose last hit was anything else are told of the
+    // miss, and the walk starts at that slot.
+    std::size_t low = 0;
+    std::size_t high = index->Size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if ((*index)[middle].reachUpTo > point.y)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    for (std::size_t i = CRectObList::HitObjects().size(); i-- > 0;) {
+        CRectObList* object = CRectObList::HitObjects()[i];
+        if (index->SlotOf(*object) < low)
+            object->SetLastHit(CRectObList::HitMiss);
+    }
+    return low < index->Size() ? (*index)[low].position : nullptr;
+}
+
 std::int16_t CTextCaret::HitTestText(LPoint point, std::int16_t, CRectObList*& block,
                                      CRectObList*& word) {
     block = nullptr;
@@ -765,8 +791,8 @@ std::int16_t CTextCaret::HitTestText(LPoint point, std::int16_t, CRectObList*& b
         return 0;
     // Every object up to the hit one is tested and keeps its answer; only hit or miss counts
     // here, so the distance of the body test is not worked out for each of them.
-    for (CObject* object : *Root()) {
-        CRectObList* child = CRectObList::AsList(object);
+    for (POSITION at = FirstToHitTest(point); at;) {
+        CRectObList* child = CRectObList::AsList(Root()->GetNext(at));
         if (!child)
             continue;
         LRect bounds;

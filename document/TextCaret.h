@@ -222,6 +222,9 @@ private:
     POSITION BlockPosition() const;
     // The position of the word in the valid block; null when either is missing.
     POSITION WordPosition() const;
+    // Where HitTestText's walk over the root objects starts for point; the objects before it
+    // cannot hold the point and are given the miss as the walk would give it.
+    POSITION FirstToHitTest(LPoint point) const;
     // Records where block stands in the root list and word in block, so that the setters
     // that follow find them without a search.
     void Remember(CRectObList* block, POSITION blockPosition, CRectObList* word,

@@ -278,9 +278,9 @@ void CImage::DrawSoundMark(CDC& dc, POINT at) {
 
 std::int16_t CImage::HitTest(LPoint point, std::int32_t& distance, std::int16_t tolerance) {
     if (HitTestFrame(Bounds(), point, distance, tolerance) != HitMiss)
-        return m_lastHit;
-    m_lastHit = HitTestBody(Bounds(), point, distance);
-    return m_lastHit;
+        return GetLastHit();
+    SetLastHit(HitTestBody(Bounds(), point, distance));
+    return GetLastHit();
 }
 
 void CImage::CountImages(std::int16_t& count, CRectObList*& lastImage, const LRect* filter,

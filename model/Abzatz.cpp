@@ -616,8 +616,8 @@ void CAbzatz::DrawGuides(CDC* dc, CCoordMapper* mapper, std::int16_t scheme, COb
 
 std::int16_t CAbzatz::HitTest(LPoint point, std::int32_t& distance, std::int16_t tolerance) {
     if (!IsSelected()) {
-        m_lastHit = HitTestBody(Frame(), point, distance);
-        return m_lastHit;
+        SetLastHit(HitTestBody(Frame(), point, distance));
+        return GetLastHit();
     }
     const LRect bounds = Bounds();
     MutableBounds() = Frame();

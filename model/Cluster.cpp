@@ -94,7 +94,7 @@ void CCluster::Reset() {
 }
 
 void CCluster::ResetCluster() {
-    m_flags = 0;
+    SetFlagsWord(0);
     MutableFrame() = EmptyLRect;
     MutableBounds() = EmptyLRect;
     JournalRemoveAll(*this);
@@ -130,7 +130,7 @@ void CCluster::AdoptContents(const CRectObList& other) {
     JournalAddTailList(other, *this);
     MutableBounds() = other.GetBoundsRect();
     MutableFrame() = other.GetFrameRect();
-    m_flags = other.GetFlags();
+    SetFlagsWord(other.GetFlags());
 }
 
 void CCluster::TransferStrokes(CCluster& from, CCluster& to) {
@@ -365,7 +365,7 @@ CRectObList* CCluster::Clone() {
     }
     copy->MutableBounds() = Bounds();
     copy->MutableFrame() = Frame();
-    copy->m_flags = m_flags;
+    copy->SetFlagsWord(GetFlags());
     return copy;
 }
 

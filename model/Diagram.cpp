@@ -183,8 +183,8 @@ void CDiagram::RedrawChanged(LSize offset, CDC* dc, CCoordMapperList* mappers) {
 std::int16_t CDiagram::HitTest(LPoint point, std::int32_t& distance, std::int16_t tolerance) {
     if (IsSelected())
         return HitTestFrame(Frame(), point, distance, tolerance);
-    m_lastHit = HitTestBody(Frame(), point, distance);
-    return m_lastHit;
+    SetLastHit(HitTestBody(Frame(), point, distance));
+    return GetLastHit();
 }
 
 void CDiagram::SnapPointToGrid(LPoint& out, LPoint point) {

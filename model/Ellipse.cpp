@@ -105,6 +105,6 @@ std::int16_t CEllipse::HitTest(LPoint point, std::int32_t& distance, std::int16_
         if (frame >= 1)
             answer = frame;
     }
-    m_lastHit = answer;
+    SetLastHit(answer);
     return answer;
 }

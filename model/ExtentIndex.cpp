@@ -170,3 +170,10 @@ void ExtentIndex::SetMode(Mode newMode) {
 ExtentIndex::Mode ExtentIndex::GetMode() {
     return mode;
 }
+
+// --- Looking children up by address ----------------------------------------------------------
+
+std::size_t ExtentIndex::SlotAt(const CObject* child) const {
+    const auto found = m_slots.find(child);
+    return found != m_slots.end() && found->second < m_valid ? found->second : NoSlot;
+}

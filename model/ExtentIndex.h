@@ -88,6 +88,12 @@ public:
     static void SetMode(Mode mode);
     static Mode GetMode();
 
+    // --- Looking children up by address ----------------------------------------------------
+
+    // The slot of the child at address child, found without looking at it (it may be gone);
+    // NoSlot when the list does not hold it.
+    std::size_t SlotAt(const CObject* child) const;
+
 private:
     friend class CRectObList;
 

@@ -115,8 +115,8 @@ std::int16_t CLine::HitTest(LPoint point, std::int32_t& distance, std::int16_t t
     const double vy = static_cast<double>(end.y) - start.y;
     const double length2 = vx * vx + vy * vy;
     if (length2 == 0) {
-        m_lastHit = HitMiss;
-        return m_lastHit;
+        SetLastHit(HitMiss);
+        return HitMiss;
     }
     const double wx = static_cast<double>(point.x) - start.x;
     const double wy = static_cast<double>(point.y) - start.y;
@@ -138,7 +138,7 @@ std::int16_t CLine::HitTest(LPoint point, std::int32_t& distance, std::int16_t t
     };
     if (!endSquare(start, 1))
         endSquare(end, 2);
-    m_lastHit = answer;
+    SetLastHit(answer);
     return answer;
 }
 
@@ -148,7 +148,7 @@ void CLine::RedrawChanged(LSize offset, CDC* dc, CCoordMapperList* mappers) {
         return;
     const int oldMode = dc ? dc->SetROP2(R2_NOTXORPEN) : 0;
     DrawThrough(dc, mappers);
-    (m_lastHit == 1 ? m_start : m_end) += step;
+    (GetLastHit() == 1 ? m_start : m_end) += step;
     m_start = AbsoluteStart();
     m_end = AbsoluteEnd();
     MutableBounds() = {m_start.x, m_start.y, m_end.x, m_end.y};

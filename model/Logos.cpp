@@ -520,8 +520,8 @@ void CLogos::DrawSelection(CDC* dc, CCoordMapper* mapper) {
 // --- Hit testing and collecting ----------------------------------------------------------------
 
 std::int16_t CLogos::HitTest(LPoint point, std::int32_t& distance, std::int16_t) {
-    m_lastHit = HitTestBody(Frame(), point, distance);
-    return m_lastHit;
+    SetLastHit(HitTestBody(Frame(), point, distance));
+    return GetLastHit();
 }
 
 CRectObList* CLogos::HitSelectedBody(LPoint point, std::int16_t tolerance) {
@@ -818,7 +818,7 @@ std::int16_t CLogos::SplitAtChar(std::int16_t index, CRectObList*& newWord) {
     word->CopyRects(*this);
     word->MutableBounds() = Bounds();
     word->MutableFrame() = Frame();
-    word->m_flags = m_flags;
+    word->SetFlagsWord(GetFlags());
     const std::int32_t x = GetCaretX(index);
     MoveStrokesRightOf(x, *word, GetHeadPosition());
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <limits>
 #include <utility>
+#include <vector>
 
 IMPLEMENT_SERIAL(CRectObList, CObList, 1)
 
@@ -72,6 +73,11 @@ CRectObList::CRectObList() : CObList(10) {}
 CRectObList::~CRectObList() {
     // A listed child that goes away is not looked at again.
     NoteExtentChange();
+    // Nor is a marked object.
+    if (m_runEndSlot != Unmarked)
+        NoteRunEnd(false);
+    if (m_hitSlot != Unmarked)
+        NoteHit(false);
 }
 
 // By the run-time class records, which every object list names up to this class: the walks
@@ -891,7 +897,7 @@ std::int16_t CRectObList::HitTestBody(const LRect& rect, LPoint point, std::int3
 
 std::int16_t CRectObList::HitTest(LPoint point, std::int32_t& distance, std::int16_t tolerance) {
     if (!IsSelected()) {
-        m_lastHit = HitTestBody(Bounds(), point, distance);
+        WriteLastHit(HitTestBody(Bounds(), point, distance));
         return m_lastHit;
     }
     return HitTestFrame(Bounds(), point, distance, tolerance);
@@ -912,18 +918,19 @@ std::int16_t CRectObList::HitTestFrame(const LRect& b, LPoint point, std::int32_
             : Within(point.y, std::int64_t{b.top} - tolerance, std::int64_t{b.bottom} + tolerance);
     distance = StoredSquare(Square(edge));
     if (tolerance < edge || !inSpan) {
-        m_lastHit = HitMiss;
+        WriteLastHit(HitMiss);
         return m_lastHit;
     }
-    m_lastHit = HitBody;
+    std::int16_t code = HitBody;
     for (int handle = 1; handle <= 8; ++handle) {
         const LPoint h = HandlePoint(b, handle);
         if (Within(point.x, std::int64_t{h.x} - tolerance, std::int64_t{h.x} + tolerance) &&
             Within(point.y, std::int64_t{h.y} - tolerance, std::int64_t{h.y} + tolerance)) {
-            m_lastHit = static_cast<std::int16_t>(handle);
+            code = static_cast<std::int16_t>(handle);
             break;
         }
     }
+    WriteLastHit(code);
     return m_lastHit;
 }
 
@@ -1136,7 +1143,7 @@ std::int16_t CRectObList::ApplyHandleDrag(LRect& rect, LSize offset) {
             handle = mirrored[handle - 1][column];
     }
     rect.NormalizeRect();
-    m_lastHit = handle;
+    WriteLastHit(handle);
     return handle;
 }
 
@@ -1619,4 +1626,81 @@ CRectObList* CRectObList::FindRowEnd(CRectObList* child, std::int16_t frameFlag)
 
 void CRectObList::NoteExtentChangeSlow() {
     ExtentIndex::Touched(*this);
+}
+
+// --- The run-end and last-hit marks --------------------------------------------------------------
+
+// Each set is a vector in which every object keeps its own place, so that it leaves in constant
+// time.
+struct CRectObList::Marks {
+    static std::vector<CRectObList*>& RunEnds() {
+        static auto* objects = new std::vector<CRectObList*>; // objects die at exit too
+        return *objects;
+    }
+    static std::vector<CRectObList*>& Hits() {
+        static auto* objects = new std::vector<CRectObList*>;
+        return *objects;
+    }
+    static inline unsigned long long runEndsMade = 0;
+
+    static void Enter(std::vector<CRectObList*>& set, CRectObList& object,
+                      std::uint32_t CRectObList::*slot) {
+        ASSERT(object.*slot == Unmarked);
+        object.*slot = static_cast<std::uint32_t>(set.size());
+        set.push_back(&object);
+    }
+    static void Leave(std::vector<CRectObList*>& set, CRectObList& object,
+                      std::uint32_t CRectObList::*slot) {
+        const std::uint32_t at = object.*slot;
+        ASSERT(at < set.size() && set[at] == &object);
+        CRectObList* last = set.back();
+        set[at] = last;
+        last->*slot = at;
+        set.pop_back();
+        object.*slot = Unmarked;
+    }
+};
+
+void CRectObList::SetLastHit(std::int16_t code) {
+    WriteLastHit(code);
+}
+
+void CRectObList::SetFlags(WORD bits) {
+    WriteFlags(static_cast<WORD>(m_flags | bits));
+}
+
+void CRectObList::ClearFlags(WORD bits) {
+    WriteFlags(static_cast<WORD>(m_flags & ~bits));
+}
+
+void CRectObList::SetFlagsWord(WORD flags) {
+    WriteFlags(flags);
+}
+
+void CRectObList::NoteRunEnd(bool marked) {
+    if (marked) {
+        Marks::Enter(Marks::RunEnds(), *this, &CRectObList::m_runEndSlot);
+        ++Marks::runEndsMade;
+    } else {
+        Marks::Leave(Marks::RunEnds(), *this, &CRectObList::m_runEndSlot);
+    }
+}
+
+void CRectObList::NoteHit(bool hit) {
+    if (hit)
+        Marks::Enter(Marks::Hits(), *this, &CRectObList::m_hitSlot);
+    else
+        Marks::Leave(Marks::Hits(), *this, &CRectObList::m_hitSlot);
+}
+
+std::span<CRectObList* const> CRectObList::RunEndObjects() {
+    return Marks::RunEnds();
+}
+
+std::span<CRectObList* const> CRectObList::HitObjects() {
+    return Marks::Hits();
+}
+
+unsigned long long CRectObList::RunEndMarksMade() {
+    return Marks::runEndsMade;
 }

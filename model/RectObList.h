@@ -69,20 +69,20 @@ public:
     void SetJournaled(std::int16_t journaled) { m_journaled = journaled; }
     // The code of the last hit test; meaningful only after one.
     std::int16_t GetLastHit() const { return m_lastHit; }
-    void SetLastHit(std::int16_t code) { m_lastHit = code; }
+    void SetLastHit(std::int16_t code);
     const LRect& GetBoundsRect() const { return m_boundsRect; }
     const LRect& GetFrameRect() const { return m_frameRect; }
 
     // --- Flags --------------------------------------------------------------------------------
 
-    void SetFlags(WORD bits) { m_flags = static_cast<WORD>(m_flags | bits); }
-    void ClearFlags(WORD bits) { m_flags = static_cast<WORD>(m_flags & ~bits); }
+    void SetFlags(WORD bits);
+    void ClearFlags(WORD bits);
     // The flags of mask that are set.
     WORD TestFlags(WORD mask) const { return static_cast<WORD>(m_flags & mask); }
     void SetSelected(BOOL selected) { SetOrClear(FlagSelected, selected); }
     void SetEndMark(BOOL endMark) { SetOrClear(FlagEndMark, endMark); }
     void SetErased(BOOL erased) { SetOrClear(FlagErased, erased); }
-    void SetFlagsWord(WORD flags) { m_flags = flags; }
+    void SetFlagsWord(WORD flags);
     BOOL IsSelected() const { return TestFlags(FlagSelected) != 0; }
     // The marked test: the touched bit when which is nonzero, else the selected bit.
     BOOL IsMarked(std::int16_t which) const {
@@ -133,6 +133,8 @@ public:
     // The writable bounds and frame: the object takes either as changed by the caller.
     virtual LRect& GetBoundsRect() { return MutableBounds(); }
     virtual LRect& GetFrameRect() { return MutableFrame(); }
+    // The bottom of the copy is the bottom of the bounds or of the frame: the caret's hit walk
+    // starts where the extents index says an object can first reach a point.
     virtual void GetBoundsCopy(LRect& out) const;
     virtual void SetFrameRect(const LRect& frame);
     // Bounds and frame copied from source.
@@ -405,8 +407,6 @@ public:
 protected:
     LSize m_moveOffset;
     std::int16_t m_journaled = 0;
-    WORD m_flags = 0;
-    std::int16_t m_lastHit = HitMiss;
 
     // The bounds and the frame. Every write goes through the mutable forms, which tell the
     // extents index of the list holding the object (see ExtentIndex.h).
@@ -436,6 +436,43 @@ protected:
                               std::int16_t flag);
     // Draw through every mapper of mappers; nothing without a context or mappers.
     void DrawThrough(CDC* dc, CCoordMapperList* mappers);
+
+    // --- The run-end and last-hit marks -----------------------------------------------------
+
+public:
+    // The objects alive that carry FlagRunEnd, and those whose last hit code is not HitMiss,
+    // in no particular order, so that a walk that reads or writes these marks of a long list's
+    // children need not visit every child. A call that changes the marks may reorder them.
+    static std::span<CRectObList* const> RunEndObjects();
+    static std::span<CRectObList* const> HitObjects();
+    // How many times an object took FlagRunEnd, so far.
+    static unsigned long long RunEndMarksMade();
+
+protected:
+    // Every write of the flags word and of the last hit code goes through these, which keep
+    // the sets above.
+    void WriteFlags(WORD flags) {
+        if ((flags ^ m_flags) & FlagRunEnd)
+            NoteRunEnd((flags & FlagRunEnd) != 0);
+        m_flags = flags;
+    }
+    void WriteLastHit(std::int16_t code) {
+        if ((code == HitMiss) != (m_lastHit == HitMiss))
+            NoteHit(code != HitMiss);
+        m_lastHit = code;
+    }
+
+private:
+    static constexpr std::uint32_t Unmarked = static_cast<std::uint32_t>(-1);
+    struct Marks;
+    void NoteRunEnd(bool marked);
+    void NoteHit(bool hit);
+
+    WORD m_flags = 0;
+    std::int16_t m_lastHit = HitMiss;
+    // The places of this object in the two sets; Unmarked when it is not in one.
+    std::uint32_t m_runEndSlot = Unmarked;
+    std::uint32_t m_hitSlot = Unmarked;
 
 private:
     friend class ExtentIndex;

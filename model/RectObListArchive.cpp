@@ -25,8 +25,11 @@ void CRectObList::SerializeIso(CObjectArchive& archive) {
     if (archive.IsLoading())
         RecalcBounds();
     archive.XferRect(MutableFrame());
-    if (ClipArchiveFlag == 1)
-        archive.XferWord(m_flags);
+    if (ClipArchiveFlag == 1) {
+        WORD flags = m_flags;
+        archive.XferWord(flags);
+        WriteFlags(flags);
+    }
     archive.EndObject();
 }
 

@@ -2,7 +2,8 @@
 // over the root objects stop where the extents index says nothing before can matter: random
 // sequences of placing ink, erasing, gestures and deleting selections leave the document, the
 // current block, the caret and the views' hints exactly as with every root object reflowing
-// and every walk going over every object.
+// and every walk going over every object; so do the walks that find the marked root objects
+// (run ends, last hits) from the extents index, down to every object's flags and last hit.
 #include "document/RootReflow.h"
 
 #include "document/RecordingDocView.h"
@@ -14,7 +15,9 @@
 #include "tests/document/TextCaretFixture.h"
 #include "tests/support/ObjectTreeDump.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -33,8 +36,27 @@ protected:
         ExtentIndex::SetMode(ExtentIndex::Mode::Long);
     }
 
-    // What one step must leave the same: the tree, the current block, the caret and the
-    // hints the view received.
+    // Every object's flags and last hit code, depth first; each must be found among the
+    // marked objects exactly when it carries the mark.
+    static void Marks(const CRectObList& list, std::ostream& text) {
+        for (const CObject* object : list) {
+            const CRectObList* child = CRectObList::AsList(object);
+            if (!child)
+                continue;
+            const auto runEnds = CRectObList::RunEndObjects();
+            const auto hits = CRectObList::HitObjects();
+            const bool runEnd = std::find(runEnds.begin(), runEnds.end(), child) != runEnds.end();
+            const bool hit = std::find(hits.begin(), hits.end(), child) != hits.end();
+            text << ' ' << child->GetFlags() << '/' << child->GetLastHit() << '(';
+            EXPECT_EQ(runEnd, child->TestFlags(CRectObList::FlagRunEnd) != 0);
+            EXPECT_EQ(hit, child->GetLastHit() != CRectObList::HitMiss);
+            Marks(*child, text);
+            text << ')';
+        }
+    }
+
+    // What one step must leave the same: the tree, every object's flags and last hit, the
+    // current block, the caret and the hints the view received.
     std::string State(const CRecordingDocView& view) {
         std::ostringstream text;
         CRectObList& root = document->GetRootList();
@@ -46,8 +68,10 @@ protected:
             ++index;
         }
         const CDocTextCaret& c = caret();
-        text << DumpObjectTree(root) << "current " << current << " caret " << (c.GetWord() ? 1 : 0)
-             << ' ' << c.IsDetached() << ' ' << c.GetX() << ' ' << c.GetY() << " hints";
+        text << DumpObjectTree(root) << "marks";
+        Marks(root, text);
+        text << "\ncurrent " << current << " caret " << (c.GetWord() ? 1 : 0) << ' '
+             << c.IsDetached() << ' ' << c.GetX() << ' ' << c.GetY() << " hints";
         for (LPARAM hint : view.Hints())
             text << ' ' << hint;
         return text.str();
@@ -94,9 +118,10 @@ protected:
         return CRectObList::AsList(root.GetAt(root.FindIndex(index)));
     }
 
-    // The states after each of steps random edits from seed, on a new fixture document.
-    std::vector<std::string> Run(unsigned seed, int steps, bool full,
-                                 ExtentIndex::Mode extents = ExtentIndex::Mode::Long) {
+    // The states after each of steps random edits from seed, on a new fixture document; the
+    // edits are those up to lastOp below.
+    std::vector<std::string> Run(unsigned seed, int steps, bool full, ExtentIndex::Mode extents,
+                                 int lastOp) {
         SetFullRootReflow(full);
         ExtentIndex::SetMode(extents);
         BuildDocument();
@@ -115,7 +140,7 @@ protected:
         std::vector<std::string> states;
         for (int step = 0; step < steps; ++step) {
             const LPoint point{coordinate(500, 7500), coordinate(300, 21500)};
-            const int op = coordinate(0, extents == ExtentIndex::Mode::Long ? 7 : 8);
+            const int op = coordinate(0, lastOp);
             switch (op) {
             case 0: // brush ink
             case 1: // a pen word
@@ -174,10 +199,22 @@ protected:
                 document->ClearSelection(0);
                 break;
             }
-            case 8: // a frame set from outside (not journaled), which the index must hear of
+            case 9: // a frame set from outside (not journaled), which the index must hear of
                 if (CRectObList* object = AnyRootObject(random)) {
                     object->GetFrameRect().OffsetRect(0, coordinate(-3000, 3000));
                     document->SetCaretAt(point, 20, nullptr);
+                }
+                break;
+            case 8: // run marks left on a block from a selection that went away
+                if (CRectObList* object = AnyRootObject(random); object && object->GetCount() > 1) {
+                    std::vector<CRectObList*> words;
+                    for (CObject* child : *object)
+                        words.push_back(CRectObList::AsList(child));
+                    for (CRectObList* word : words)
+                        word->SetSelected(coordinate(0, 1));
+                    object->MarkSelectedRuns();
+                    for (CRectObList* word : words)
+                        word->SetSelected(FALSE);
                 }
                 break;
             default: // the caret put somewhere
@@ -197,13 +234,18 @@ protected:
 TEST_F(RootReflowTest, RandomEditsLeaveWhatTheFullReflowLeaves) {
     constexpr int Steps = 60;
     for (unsigned seed = 1; seed <= 100; ++seed) {
-        const std::vector<std::string> full = Run(seed, Steps, true);
-        const long shortWalks = ShortRootReflows();
-        const std::vector<std::string> walked = Run(seed, Steps, false);
-        EXPECT_GT(ShortRootReflows(), shortWalks) << "seed " << seed; // the short walk was tried
-        ASSERT_EQ(full.size(), walked.size());
-        for (std::size_t step = 0; step < full.size(); ++step)
-            ASSERT_EQ(walked[step], full[step]) << "seed " << seed << " step " << step;
+        const std::vector<std::string> full = Run(seed, Steps, true, ExtentIndex::Mode::Long, 8);
+        // The short walk over the root list or from its extents index.
+        for (const ExtentIndex::Mode extents :
+             {ExtentIndex::Mode::Long, ExtentIndex::Mode::Always}) {
+            const long shortWalks = ShortRootReflows();
+            const std::vector<std::string> walked = Run(seed, Steps, false, extents, 8);
+            EXPECT_GT(ShortRootReflows(), shortWalks)
+                << "seed " << seed; // the short walk was tried
+            ASSERT_EQ(full.size(), walked.size());
+            for (std::size_t step = 0; step < full.size(); ++step)
+                ASSERT_EQ(walked[step], full[step]) << "seed " << seed << " step " << step;
+        }
     }
 }
 
@@ -211,12 +253,57 @@ TEST_F(RootReflowTest, RandomEditsLeaveWhatTheFullReflowLeaves) {
 TEST_F(RootReflowTest, RandomEditsLeaveWhatWalksOverEveryObjectLeave) {
     constexpr int Steps = 60;
     for (unsigned seed = 1; seed <= 100; ++seed) {
-        const std::vector<std::string> plain = Run(seed, Steps, false, ExtentIndex::Mode::Off);
-        const std::vector<std::string> indexed = Run(seed, Steps, false, ExtentIndex::Mode::Always);
+        const std::vector<std::string> plain = Run(seed, Steps, false, ExtentIndex::Mode::Off, 9);
+        const std::vector<std::string> indexed =
+            Run(seed, Steps, false, ExtentIndex::Mode::Always, 9);
         ASSERT_EQ(plain.size(), indexed.size());
         for (std::size_t step = 0; step < plain.size(); ++step)
             ASSERT_EQ(indexed[step], plain[step]) << "seed " << seed << " step " << step;
     }
+}
+
+// A root object whose reflow marks another as ending a run, which no object of a document does:
+// the walk from the index then goes on over every object, as the walk over the root list sees
+// the new mark.
+TEST(RootReflowMarks, AMarkMadeDuringTheWalkIsSeenAsByTheWalkOverEveryObject) {
+    struct CMarking final : CRectObList {
+        std::vector<int>* log = nullptr;
+        int number = 0;
+        CRectObList* marks = nullptr;
+        std::int16_t Reflow(CRectObList*, CObList*, std::int16_t, std::int16_t, std::int16_t,
+                            std::int16_t) override {
+            log->push_back(number);
+            if (marks)
+                marks->SetFlags(FlagRunEnd);
+            return 0;
+        }
+    };
+    std::vector<int> logs[2];
+    for (int indexed = 0; indexed < 2; ++indexed) {
+        ExtentIndex::SetMode(indexed ? ExtentIndex::Mode::Always : ExtentIndex::Mode::Off);
+        CRectObList root;
+        std::vector<std::unique_ptr<CMarking>> objects;
+        for (int i = 0; i < 12; ++i) {
+            objects.push_back(std::make_unique<CMarking>());
+            objects.back()->log = &logs[indexed];
+            objects.back()->number = i;
+            root.AddTail(objects.back().get());
+        }
+        CObList hints;
+        ReflowRootObjects(root, hints); // from now on the changes of root are known
+        logs[indexed].clear();
+        objects[3]->SetFlags(CRectObList::FlagRunEnd);
+        objects[3]->marks = objects[9].get();
+        const RootReflowResult result = ReflowRootObjects(root, hints);
+        EXPECT_EQ(result.changed, objects[3].get());
+        EXPECT_TRUE(result.ranThrough);
+        EXPECT_EQ(objects[3]->TestFlags(CRectObList::FlagRunEnd), 0);
+        EXPECT_NE(objects[9]->TestFlags(CRectObList::FlagRunEnd), 0);
+        root.RemoveAll();
+    }
+    ExtentIndex::SetMode(ExtentIndex::Mode::Long);
+    EXPECT_EQ(logs[0], (std::vector<int>{3, 9}));
+    EXPECT_EQ(logs[1], logs[0]);
 }
 
 } // namespace

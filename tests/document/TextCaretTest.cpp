@@ -1,11 +1,13 @@
 #include "TextCaretFixture.h"
 #include "document/PageGrid.h"
 #include "model/CoordMapper.h"
+#include "model/ExtentIndex.h"
 #include "platform/Diagnostics.h"
 #include "platform/SystemCaret.h"
 
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 
 namespace {
@@ -248,6 +250,114 @@ TEST_F(CTextCaretTest, HitTestingADrawingFindsNoBlock) {
     EXPECT_EQ(block, nullptr);
     EXPECT_EQ(word, nullptr);
     EXPECT_EQ(drawing->GetLastHit(), CRectObList::HitBody); // tested, and passed over
+}
+
+// The hit walk that starts where the extents index says an object can first hold the point
+// answers the block and word of the walk over every object and leaves every object's last hit
+// as that walk does: random documents of text blocks, empty blocks and drawings, some with
+// rectangles turned over or of no size, frames moved between hits, random earlier hit codes.
+TEST_F(CTextCaretTest, HitTestingFromTheIndexAsOverEveryObject) {
+    std::mt19937 random(11);
+    auto coordinate = [&](std::int32_t low, std::int32_t high) {
+        return std::uniform_int_distribution<std::int32_t>(low, high)(random);
+    };
+    auto anyRect = [&] {
+        return LRect(coordinate(0, 8000), coordinate(0, 23000), coordinate(0, 8000),
+                     coordinate(0, 23000));
+    };
+    // Every object of the tree with its last hit code, depth first.
+    std::vector<std::pair<CRectObList*, std::int16_t>> codes;
+    std::function<void(CRectObList&)> collect = [&](CRectObList& list) {
+        for (CObject* object : list)
+            if (CRectObList* child = CRectObList::AsList(object)) {
+                codes.emplace_back(child, child->GetLastHit());
+                collect(*child);
+            }
+    };
+    for (int trial = 0; trial < 40; ++trial) {
+        BuildDocument();
+        CRectObList& root = document->GetRootList();
+        for (int i = coordinate(0, 90); i > 0; --i) {
+            CRectObList* object = nullptr;
+            const std::int32_t line = coordinate(0, 19);
+            const std::int32_t page = coordinate(0, 1);
+            switch (coordinate(0, 5)) {
+            case 0:
+            case 1: {
+                std::vector<WordRow> words;
+                for (int w = coordinate(0, 3); w > 0; --w)
+                    words.push_back({coordinate(0, 3) ? "ab" : nullptr, 1});
+                const auto left = static_cast<std::int16_t>(coordinate(500, 5000));
+                object = Block(left, static_cast<std::int16_t>(left + coordinate(400, 3000)),
+                               BaseLine(line, page), words);
+                break;
+            }
+            case 2: {
+                auto* shape = new CRectangle;
+                shape->GetBoundsRect() = anyRect();
+                shape->GetFrameRect() = shape->GetBoundsRect();
+                object = new CDiagram;
+                object->AddTail(shape);
+                object->GetBoundsRect() = shape->GetBoundsRect();
+                object->GetFrameRect() = object->GetBoundsRect();
+                break;
+            }
+            case 3: // an empty block
+                object = new CAbzatz;
+                object->GetFrameRect() = anyRect();
+                break;
+            default: // a block of a word with its rectangles anywhere, turned over or flat
+                object = Block(1000, 3000, BaseLine(line, page), {{"cd", 0}});
+                object->GetFrameRect() = anyRect();
+                if (coordinate(0, 1))
+                    object->GetBoundsRect() = anyRect();
+                if (coordinate(0, 3) == 0)
+                    object->GetFrameRect().bottom = object->GetFrameRect().top;
+                break;
+            }
+            JournalAddTail(object, root);
+        }
+        for (int query = 0; query < 30; ++query) {
+            codes.clear();
+            collect(root);
+            if (coordinate(0, 2) == 0) { // a frame moved, not journaled
+                CRectObList* object = codes[static_cast<std::size_t>(coordinate(
+                                                0, static_cast<std::int32_t>(codes.size() - 1)))]
+                                          .first;
+                object->GetFrameRect().OffsetRect(0, coordinate(-3000, 3000));
+            }
+            for (int n = coordinate(0, 5); n > 0; --n)
+                codes[static_cast<std::size_t>(
+                          coordinate(0, static_cast<std::int32_t>(codes.size() - 1)))]
+                    .first->SetLastHit(static_cast<std::int16_t>(coordinate(-1, 8)));
+            codes.clear();
+            collect(root);
+            const auto before = codes;
+            const LPoint point{coordinate(0, 8000), coordinate(0, 23000)};
+            struct Answer {
+                std::int16_t code;
+                CRectObList* block;
+                CRectObList* word;
+                std::vector<std::pair<CRectObList*, std::int16_t>> codes;
+            } answers[2];
+            for (int indexed = 0; indexed < 2; ++indexed) {
+                for (const auto& [object, code] : before)
+                    object->SetLastHit(code);
+                ExtentIndex::SetMode(indexed ? ExtentIndex::Mode::Always : ExtentIndex::Mode::Off);
+                Answer& answer = answers[indexed];
+                answer.code = caret().HitTestText(point, 0, answer.block, answer.word);
+                codes.clear();
+                collect(root);
+                answer.codes = codes;
+            }
+            ExtentIndex::SetMode(ExtentIndex::Mode::Long);
+            SCOPED_TRACE("trial " + std::to_string(trial) + " query " + std::to_string(query));
+            EXPECT_EQ(answers[1].code, answers[0].code);
+            EXPECT_EQ(answers[1].block, answers[0].block);
+            EXPECT_EQ(answers[1].word, answers[0].word);
+            ASSERT_EQ(answers[1].codes, answers[0].codes);
+        }
+    }
 }
 
 TEST_F(CTextCaretTest, TheFormatWordIsTheNearestOtherTextWordPreferringTheCaretsBlock) {

@@ -5,8 +5,11 @@
 #include "model/Stroke.h"
 #include "platform/Diagnostics.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -432,6 +435,67 @@ TEST(CRectObListTest, FlagAccessors) {
     EXPECT_EQ(object.GetHandleSize(), 6);
     object.SetSelected(FALSE);
     EXPECT_EQ(object.GetFlags(), 0x40);
+}
+
+// The objects that carry the run-end bit, and those whose last hit is not a miss, can be found
+// without a walk: through every writer of the flags and the hit code, and as objects go away.
+TEST(CRectObListTest, RunEndAndHitObjectsAreThoseMarked) {
+    std::mt19937 random(7);
+    auto pick = [&](int high) { return std::uniform_int_distribution<int>(0, high)(random); };
+    std::vector<std::unique_ptr<CRectObList>> objects;
+    auto make = [&]() -> std::unique_ptr<CRectObList> {
+        switch (pick(2)) {
+        case 0:
+            return std::make_unique<CRectObList>();
+        case 1:
+            return std::make_unique<CLogos>();
+        default:
+            return std::make_unique<CAbzatz>();
+        }
+    };
+    for (int i = 0; i < 12; ++i)
+        objects.push_back(make());
+    const std::vector<std::function<void(CRectObList&)>> writers{
+        [&](CRectObList& o) { o.SetFlags(static_cast<WORD>(pick(0x7f))); },
+        [&](CRectObList& o) { o.ClearFlags(static_cast<WORD>(pick(0x7f))); },
+        [&](CRectObList& o) { o.SetFlagsWord(static_cast<WORD>(pick(0x7f))); },
+        [&](CRectObList& o) { o.SetSelected(pick(1)); },
+        [&](CRectObList& o) { o.SetLastHit(static_cast<std::int16_t>(pick(9) - 1)); },
+        [&](CRectObList& o) { // a body or a frame hit test
+            o.GetBoundsRect() = LRect(0, 0, 100, 100);
+            std::int32_t distance = 0;
+            o.HitTest({pick(200) - 50, pick(200) - 50}, distance, 10);
+        },
+        [&](CRectObList& o) { // a handle drag takes the hit's handle, perhaps turned over
+            LRect rect(0, 0, 100, 100);
+            o.ApplyHandleDrag(rect, {pick(400) - 200, pick(400) - 200});
+        },
+        [&](CRectObList& o) { // the object goes, another comes
+            for (auto& object : objects)
+                if (object.get() == &o)
+                    object = make();
+        },
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const unsigned long long made = CRectObList::RunEndMarksMade();
+        CRectObList& object = *objects[static_cast<std::size_t>(pick(11))];
+        const bool hadRunEnd = object.TestFlags(CRectObList::FlagRunEnd) != 0;
+        const std::size_t writer = static_cast<std::size_t>(pick(7));
+        writers[writer](object);
+        if (writer < 3 && !hadRunEnd && object.TestFlags(CRectObList::FlagRunEnd)) {
+            EXPECT_EQ(CRectObList::RunEndMarksMade(), made + 1) << "step " << step;
+        }
+        for (const auto& o : objects) {
+            const auto runEnds = CRectObList::RunEndObjects();
+            const auto hits = CRectObList::HitObjects();
+            ASSERT_EQ(std::count(runEnds.begin(), runEnds.end(), o.get()),
+                      o->TestFlags(CRectObList::FlagRunEnd) ? 1 : 0)
+                << "step " << step;
+            ASSERT_EQ(std::count(hits.begin(), hits.end(), o.get()),
+                      o->GetLastHit() != CRectObList::HitMiss ? 1 : 0)
+                << "step " << step;
+        }
+    }
 }
 
 TEST(CRectObListTest, RelativeReferencePoint) {
