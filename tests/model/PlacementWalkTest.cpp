@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,188 @@ TEST_F(PlacementWalkTest, AnswersAndLeadingSpacesAsThePlainWalk) {
     }
     // The generated documents have neighbours to find.
     EXPECT_GT(compared, 400);
+}
+
+// What a frame walk reads and changes: every element's bounds, frame and leading space, and a
+// block's indents and its words' lines, baselines and bounds.
+std::string Described(CRectObList& root, const CRectObList* answer) {
+    std::ostringstream out;
+    auto rect = [&out](const LRect& r) {
+        out << r.left << ',' << r.top << ',' << r.right << ',' << r.bottom << ' ';
+    };
+    int index = 0;
+    for (CObject* child : root) {
+        CRectObList* element = CRectObList::AsList(child);
+        out << (element == answer ? "* " : "") << index++ << ' '
+            << element->GetRuntimeClass()->m_lpszClassName << ' ' << element->GetLeadingSpace()
+            << ' ';
+        rect(element->GetBoundsRect());
+        rect(element->GetFrameRect());
+        if (auto* block = dynamic_cast<CAbzatz*>(element)) {
+            out << block->GetFirstIndent(1) << ' ';
+            for (CObject* item : *block) {
+                auto* word = static_cast<CLogos*>(item);
+                out << '[' << word->GetStoredLine() << ' ' << word->GetBaseLineOffset() << ' ';
+                rect(word->GetBoundsRect());
+                out << ']';
+            }
+        }
+        out << '\n';
+    }
+    return out.str();
+}
+
+// Random edits through the operations that change what a block's or drawing's frame is taken
+// from, each followed by the frame walk of LayoutObject (and of a flagged caller) from one
+// element; the same run with the index off is the plain walk. The index lives across the edits,
+// so every change must reach it.
+TEST_F(PlacementWalkTest, FrameWalksBetweenEditsAsThePlainWalk) {
+    const PageMetricsValues metrics = PageMetrics;
+    int answered = 0;
+    for (int round = 0; round < 80; ++round) {
+        std::vector<std::string> trace[2];
+        for (int run = 0; run < 2; ++run) {
+            std::mt19937 random(static_cast<unsigned>(round) + 2800);
+            auto uniform = [&](int low, int high) {
+                return std::uniform_int_distribution<int>(low, high)(random);
+            };
+            ExtentIndex::SetMode(run == 0 ? ExtentIndex::Mode::Off : ExtentIndex::Mode::Always);
+            PageMetrics = metrics;
+            CRectObList root;
+            Generate(root, uniform(2, 50), uniform);
+            auto element = [&] {
+                return CRectObList::AsList(
+                    root.GetAt(root.FindIndex(uniform(0, root.GetCount() - 1))));
+            };
+            // A word of a random block, its head or tail more often than not.
+            auto word = [&]() -> CLogos* {
+                auto* block = dynamic_cast<CAbzatz*>(element());
+                if (!block || block->GetCount() == 0)
+                    return nullptr;
+                const int count = block->GetCount();
+                const int at = uniform(0, 3) == 0 ? uniform(0, count - 1)
+                                                  : (uniform(0, 1) == 0 ? 0 : count - 1);
+                return static_cast<CLogos*>(block->GetAt(block->FindIndex(at)));
+            };
+            for (int step = 0; step < 40 && root.GetCount() > 0; ++step) {
+                const LSize move{500 * uniform(-4, 4), 250 * uniform(-20, 20)};
+                switch (uniform(0, 13)) {
+                case 0:
+                    element()->OffsetBy(move);
+                    break;
+                case 1: // the word's line is forgotten
+                    if (CLogos* w = word())
+                        w->OffsetBy(move);
+                    break;
+                case 2:
+                    if (CLogos* w = word())
+                        w->SetLine(static_cast<std::int16_t>(uniform(-2, 40)));
+                    break;
+                case 3:
+                    if (CLogos* w = word())
+                        w->SetBaseLineOffset(static_cast<std::int16_t>(100 * uniform(-5, 30)));
+                    break;
+                case 4:
+                    if (CLogos* w = word())
+                        w->FitBaselineToLines(0, nullptr);
+                    break;
+                case 5:
+                    if (auto* block = dynamic_cast<CAbzatz*>(element())) {
+                        if (uniform(0, 1) == 0)
+                            block->SetLeftIndent(uniform(0, 4) == 0 ? Unset16
+                                                                    : 500 * uniform(0, 14));
+                        else
+                            block->SetFirstIndent(static_cast<std::int16_t>(250 * uniform(-8, 8)));
+                    }
+                    break;
+                case 6: // a block loses its head or tail, perhaps its last word
+                    if (auto* block = dynamic_cast<CAbzatz*>(element()); block && block->GetCount())
+                        DeleteWithUndo(uniform(0, 1) == 0 ? JournalRemoveHead(*block)
+                                                          : JournalRemoveTail(*block));
+                    break;
+                case 7: // a word joins a block at either end
+                    if (auto* block = dynamic_cast<CAbzatz*>(element())) {
+                        CLogos* w = Word("aa", 1000 + 500 * uniform(0, 12), uniform(0, 20));
+                        w->OffsetBy(LSize{0, 11000 * uniform(0, 3)});
+                        if (uniform(0, 1) == 0)
+                            JournalAddHead(w, *block);
+                        else
+                            JournalAddTail(w, *block);
+                        if (uniform(0, 1) == 0)
+                            block->RecalcBounds();
+                    }
+                    break;
+                case 8:
+                    if (auto* block = dynamic_cast<CAbzatz*>(element());
+                        block && block->GetCount()) {
+                        block->Reflow(block->GetFirstItem(), nullptr, 1, 1, 0, 0);
+                        block->RecalcBounds();
+                    }
+                    break;
+                case 9: { // a frame of one line, none, reaching far or missing the bounds
+                    CRectObList* e = element();
+                    LRect frame = e->GetBoundsRect();
+                    const int kind = uniform(0, 4);
+                    if (kind == 0)
+                        frame.bottom = frame.top;
+                    else if (kind == 1)
+                        frame = EmptyLRect;
+                    else if (kind == 2)
+                        frame.OffsetRect(LSize{0, 11000 * uniform(-2, 2)});
+                    else if (kind == 3)
+                        frame = LRect{frame.right, frame.bottom, frame.left, frame.top};
+                    e->SetFrameRect(frame);
+                    break;
+                }
+                case 10: // an element goes, or a new one comes in at the head or the tail
+                    if (uniform(0, 1) == 0) {
+                        const POSITION at = root.FindIndex(uniform(0, root.GetCount() - 1));
+                        CObject* gone = root.GetAt(at);
+                        JournalRemoveAt(at, root);
+                        CRectObList holder;
+                        holder.AddTail(gone);
+                        DisposeChildren(holder);
+                    } else {
+                        CRectObList more;
+                        Generate(more, 1, uniform);
+                        CObject* added = JournalRemoveHead(more);
+                        if (uniform(0, 1) == 0)
+                            JournalAddHead(added, root);
+                        else
+                            JournalAddTail(added, root);
+                    }
+                    break;
+                case 11:
+                    PageMetrics.height = static_cast<std::int16_t>(
+                        uniform(0, 4) == 0 ? uniform(-1, 0) : 5000 * uniform(1, 3));
+                    PageMetrics.lineSpacing =
+                        static_cast<std::int16_t>(uniform(0, 5) == 0 ? 0 : 100 * uniform(3, 6));
+                    PageMetrics.top = static_cast<std::int16_t>(250 * uniform(0, 4));
+                    break;
+                case 12:
+                    element()->UpdateFrameRect(LRect{1, 1, 1, 1});
+                    break;
+                default:
+                    element()->SetLeadingSpace(static_cast<std::int16_t>(
+                        uniform(0, 3) == 0 ? Unset16 : 100 * uniform(0, 8)));
+                    break;
+                }
+                if (root.GetCount() == 0)
+                    break;
+                CRectObList* own = element();
+                const std::int16_t flag = uniform(0, 3) == 0 ? 1 : 0;
+                CRectObList* answer = own->FindNeighbourGap(&root, nullptr, flag, 1);
+                answered += answer ? 1 : 0;
+                trace[run].push_back(Described(root, answer));
+            }
+            DisposeChildren(root);
+        }
+        ASSERT_EQ(trace[1].size(), trace[0].size()) << "round " << round;
+        for (std::size_t step = 0; step < trace[0].size(); ++step)
+            ASSERT_EQ(trace[1][step], trace[0][step]) << "round " << round << " step " << step;
+    }
+    PageMetrics = metrics;
+    EXPECT_GT(answered, 400);
 }
 
 // The target search as two walks: every child over the reference first, then the best child.
