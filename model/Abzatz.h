@@ -269,12 +269,14 @@ private:
     void DiscardHints(CObList& hints);
     // Every write of the left and first-line indents: the frame's left is taken from them.
     void SetLeftIndentField(std::int16_t indent) {
+        if (indent != m_leftIndent)
+            NoteFrameChange();
         m_leftIndent = indent;
-        NoteFrameChange();
     }
     void SetFirstIndentField(std::int16_t indent) {
+        if (indent != m_firstIndent)
+            NoteFrameChange();
         m_firstIndent = indent;
-        NoteFrameChange();
     }
 
     std::int16_t m_inkWordGap = 0;
