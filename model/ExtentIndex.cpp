@@ -275,7 +275,7 @@ void ExtentIndex::TakeFrame(std::size_t slot) {
             object->FrameSpan(entry.spanLeft, entry.spanRight);
             entry.topPage = object->GetPageStart(entry.frame.top);
             entry.bottomPage = object->BottomPageStartOf(entry.frame);
-            reach = std::max({reach, entry.frame.top, entry.frame.bottom});
+            reach = std::max(reach, entry.frame.bottom);
             if (object->GetRuntimeClass() == RUNTIME_CLASS(CAbzatz) && object->GetCount() > 0) {
                 CRectObList* head = CRectObList::AsList(std::as_const(*object).GetHead());
                 CRectObList* tail = CRectObList::AsList(std::as_const(*object).GetTail());

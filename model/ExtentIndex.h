@@ -38,8 +38,8 @@ public:
         // The frame cache, exact in the slots before FrameSlotsValid(): what CalcFrameRect and
         // FrameSpan answer for this child and the page starts of that frame's top and bottom
         // (GetPageStart, BottomPageStartOf); the block's head and tail whose writes tell this
-        // slot; the highest of the frames' tops and bottoms up to here, volatile children left
-        // out. A volatile child's frame cannot be told from what the index hears of: it is
+        // slot; the lowest of the frames' bottoms up to here (the largest y), volatile children
+        // left out. A volatile child's frame cannot be told from what the index hears of: it is
         // always visited.
         LRect frame{};
         std::int32_t spanLeft = 0;
@@ -134,8 +134,8 @@ private:
 public:
     // list's index with its frame cache up to date; null where For answers null.
     static const ExtentIndex* ForFrames(const CRectObList& list);
-    // The first slot from which a child's cached frame reaches down to y or beyond (top or
-    // bottom, whichever is lower): no non-volatile child before it does.
+    // The first slot from which a child's cached frame reaches down to y or beyond: no
+    // non-volatile child before it has its frame's bottom there.
     std::size_t FirstFrameReaching(std::int32_t y) const;
     // The volatile slots, in list order.
     const std::vector<std::size_t>& VolatileFrames() const { return m_volatile; }

@@ -1604,11 +1604,10 @@ CRectObList* CRectObList::FindNeighbourGap(CRectObList* list, std::int32_t* gap,
             if (CRectObList* element = (*index)[slot].object)
                 visit(*element);
     } else {
-        // An element's frame reaches this object's top page or its bottom at least. With no
-        // page height every element is on one page.
-        const std::size_t from = PageMetrics.height > 0
-                                     ? index->FirstFrameReaching(std::min(ownTopPage, own.bottom))
-                                     : 0;
+        // An element that changes something ends on this object's top page or below its top,
+        // so its frame's bottom is no higher than that page's start. With no page height
+        // every element is on one page, wherever it ends.
+        const std::size_t from = PageMetrics.height > 0 ? index->FirstFrameReaching(ownTopPage) : 0;
         for (const std::size_t slot : index->VolatileFrames()) {
             if (slot >= from)
                 break;

@@ -246,6 +246,9 @@ TEST_F(PlacementWalkTest, FrameWalksBetweenEditsAsThePlainWalk) {
             PageMetrics = metrics;
             CRectObList root;
             Generate(root, uniform(2, 50), uniform);
+            if (uniform(0, 3) == 0) // above the first page
+                for (CObject* child : root)
+                    CRectObList::AsList(child)->OffsetBy(LSize{0, -22000});
             auto element = [&] {
                 return CRectObList::AsList(
                     root.GetAt(root.FindIndex(uniform(0, root.GetCount() - 1))));
@@ -411,7 +414,7 @@ TEST_F(PlacementWalkTest, FrameWalksBetweenEditsAsThePlainWalk) {
 TEST_F(PlacementWalkTest, AnEditOfWhatACachedFrameIsTakenFromIsSeen) {
     struct Case {
         const char* name;
-        bool beside;       // the block at x 5000 with its indent there, else at x 3000
+        bool beside; // the block at x 5000 with its indent there, else at x 3000
         // Its last word on line 1 of the next page, else on line 12 (line 6 beside).
         bool tailNextPage;
         void (*edit)(CAbzatz& block);
@@ -432,9 +435,13 @@ TEST_F(PlacementWalkTest, AnEditOfWhatACachedFrameIsTakenFromIsSeen) {
              JournalAddTail(word, b);
          }},
         {"baseline of the last word", false, true,
-         [](CAbzatz& b) { lastWord(b)->SetBaseLineOffset(lastWord(b)->GetBaseLineOffset() - 11000); }},
+         [](CAbzatz& b) {
+             lastWord(b)->SetBaseLineOffset(lastWord(b)->GetBaseLineOffset() - 11000);
+         }},
         {"last word moved from outside", false, true,
-         [](CAbzatz& b) { lastWord(b)->GetBoundsRect().OffsetRect(LSize{0, -11000}); }},
+         [](CAbzatz& b) {
+             lastWord(b)->GetBoundsRect().OffsetRect(LSize{0, -11000});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -459,7 +466,8 @@ TEST_F(PlacementWalkTest, AnEditOfWhatACachedFrameIsTakenFromIsSeen) {
             std::vector<CLogos*> words = {placed("a", x, 2, 2), placed("a", x, 5, 2)};
             words.push_back(c.tailNextPage ? placed("a", x, 1, 3)
                                            : placed("a", x, c.beside ? 6 : 12, 2));
-            auto block = Block(words, static_cast<std::int16_t>(x), 7000, CAbzatz::AlignLeft, false);
+            auto block =
+                Block(words, static_cast<std::int16_t>(x), 7000, CAbzatz::AlignLeft, false);
             CAbzatz* cached = block.get();
             JournalAddTail(block.release(), root);
             auto own = Block({placed("aaaa", 3000, 10, 2)}, 3000, 7000, CAbzatz::AlignLeft, false);
