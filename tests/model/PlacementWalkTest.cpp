@@ -249,6 +249,8 @@ TEST_F(PlacementWalkTest, FrameWalksBetweenEditsAsThePlainWalk) {
             if (uniform(0, 3) == 0) // above the first page
                 for (CObject* child : root)
                     CRectObList::AsList(child)->OffsetBy(LSize{0, -22000});
+            if (uniform(0, 3) == 0) // no pages
+                PageMetrics.height = 0;
             auto element = [&] {
                 return CRectObList::AsList(
                     root.GetAt(root.FindIndex(uniform(0, root.GetCount() - 1))));
