@@ -35,7 +35,7 @@ public:
         bool emptyBoundsUpTo;
         bool flatFrameUpTo;
 
-        // The frame cache, exact in the slots before FrameSlotsValid(): what CalcFrameRect and
+        // The frame cache, exact in the slots it has worked out: what CalcFrameRect and
         // FrameSpan answer for this child and the page starts of that frame's top and bottom
         // (GetPageStart, BottomPageStartOf); the block's head and tail whose writes tell this
         // slot; the lowest of the frames' bottoms up to here (the largest y), volatile children

@@ -697,9 +697,10 @@ void DisposeTree(CObject* object) {
     DeleteWithUndo(object);
 }
 
-// Whether visiting the element of a frame-cache entry could change anything in
-// FindNeighbourGap measured on frames without an output gap (own: the measured object's
-// frame): an element beside it or no lower than its top page changes nothing.
+// Whether the element of a frame-cache entry can change anything in FindNeighbourGap measured
+// on frames without an output gap (own: the measured object's frame): it overlaps own
+// horizontally and ends above own on own's top page or, unflagged, starts below own on own's
+// bottom page.
 bool FrameCanMatter(const ExtentIndex::Entry& entry, const LRect& own, std::int32_t ownTopPage,
                     std::int32_t ownBottomPage, std::int16_t flag) {
     if (!(entry.spanRight > own.left && entry.spanLeft < own.right))
@@ -1605,7 +1606,7 @@ CRectObList* CRectObList::FindNeighbourGap(CRectObList* list, std::int32_t* gap,
                 visit(*element);
     } else {
         // An element that changes something ends on this object's top page or below its top,
-        // so its frame's bottom is no higher than that page's start. With no page height
+        // so its frame's bottom lies at that page's start or lower down. With no page height
         // every element is on one page, wherever it ends.
         const std::size_t from = PageMetrics.height > 0 ? index->FirstFrameReaching(ownTopPage) : 0;
         for (const std::size_t slot : index->VolatileFrames()) {
