@@ -220,7 +220,7 @@ void CAbzatz::SetAlignMode(WORD bits) {
 }
 
 void CAbzatz::SetLeftIndent(std::int32_t x) {
-    m_leftIndent = x == Unset16 ? Unset16 : SetValue16(SnapIndent(x));
+    SetLeftIndentField(x == Unset16 ? Unset16 : SetValue16(SnapIndent(x)));
 }
 
 void CAbzatz::SetRightIndent(std::int32_t x) {
@@ -237,14 +237,14 @@ std::int16_t CAbzatz::GetFirstIndent(std::int16_t selector) {
 
 void CAbzatz::SetFirstIndent(std::int16_t indent) {
     if (indent == Unset16) {
-        m_firstIndent = Unset16;
+        SetFirstIndentField(Unset16);
         return;
     }
-    m_firstIndent = SetValue16(RoundToSteps(indent, IndentStep()));
+    SetFirstIndentField(SetValue16(RoundToSteps(indent, IndentStep())));
 }
 
 void CAbzatz::ShiftFirstIndent(std::int16_t amount) {
-    m_firstIndent = SetValue16(std::int64_t{FirstIndentOrZero()} + amount);
+    SetFirstIndentField(SetValue16(std::int64_t{FirstIndentOrZero()} + amount));
 }
 
 std::int16_t CAbzatz::IsAlignedLeft() {
@@ -279,7 +279,7 @@ void CAbzatz::SetAlignment(std::int16_t mode, CObList* hints) {
 
 void CAbzatz::CopyFormat(const CAbzatz& source) {
     m_inkWordGap = source.m_inkWordGap;
-    m_leftIndent = source.m_leftIndent;
+    SetLeftIndentField(source.m_leftIndent);
     m_rightIndent = source.m_rightIndent;
     m_linePitch = source.m_linePitch;
     m_spacingAfter = source.m_spacingAfter;
@@ -297,7 +297,7 @@ std::int16_t CAbzatz::ApplyFormat(CRectObList* source, CObList*) {
     const auto& block = static_cast<const CAbzatz&>(*source);
     const std::int16_t left = m_leftIndent;
     CopyFormat(block);
-    m_leftIndent = left;
+    SetLeftIndentField(left);
     if (left != Unset16 && block.m_leftIndent != Unset16 && block.m_rightIndent != Unset16)
         m_rightIndent = SetValue16(std::int64_t{left} + block.m_rightIndent - block.m_leftIndent);
     return 1;
@@ -384,9 +384,9 @@ CRectObList* CAbzatz::Duplicate() {
     copy->MutableBounds() = Bounds();
     copy->MutableFrame() = Frame();
     copy->MutableFrame().top = frame.top;
-    copy->m_leftIndent = m_leftIndent;
+    copy->SetLeftIndentField(m_leftIndent);
     copy->m_rightIndent = m_rightIndent;
-    copy->m_firstIndent = m_firstIndent;
+    copy->SetFirstIndentField(m_firstIndent);
     return copy;
 }
 
@@ -467,7 +467,7 @@ void CAbzatz::FitFrameToNeighbours(CRectObList* list) {
         JournalChangedLists().Note(*this, nullptr);
     CRectObList::FitFrameToNeighbours(list);
     if (m_leftIndent != Unset16)
-        m_leftIndent = SetValue16(std::max<std::int64_t>(Frame().left, m_leftIndent));
+        SetLeftIndentField(SetValue16(std::max<std::int64_t>(Frame().left, m_leftIndent)));
     if (m_rightIndent != Unset16)
         m_rightIndent = SetValue16(std::min<std::int64_t>(Frame().right, m_rightIndent));
     if (GetCount() == 0)
@@ -666,7 +666,7 @@ CRectObList* CAbzatz::FindBestChildFor(CRectObList* object, std::int16_t& kind, 
 
 void CAbzatz::OffsetBy(LSize offset) {
     if (m_leftIndent != Unset16)
-        m_leftIndent = SetValue16(std::int64_t{m_leftIndent} + offset.cx);
+        SetLeftIndentField(SetValue16(std::int64_t{m_leftIndent} + offset.cx));
     if (m_rightIndent != Unset16)
         m_rightIndent = SetValue16(std::int64_t{m_rightIndent} + offset.cx);
     CRectObList::OffsetBy(offset);
@@ -732,7 +732,7 @@ void CAbzatz::OffsetWithHints(LSize& offset, CObList* hints, std::int16_t* permi
                       Clamp32(std::int64_t{w->GetBoundsRect().top} - before.top)};
     OffsetChildrenWithHints(NextPosition(*this, GetHeadPosition()), total, hints);
     if (m_leftIndent != Unset16)
-        m_leftIndent = SetValue16(std::int64_t{m_leftIndent} + total.cx);
+        SetLeftIndentField(SetValue16(std::int64_t{m_leftIndent} + total.cx));
     if (m_rightIndent != Unset16)
         m_rightIndent = SetValue16(std::int64_t{m_rightIndent} + total.cx);
     MutableFrame().OffsetRect(total);
@@ -812,7 +812,7 @@ std::int16_t CAbzatz::ApplyResize(const ResizeDescription& resize) {
             else if (m_alignment & AlignCentre)
                 d = (std::int64_t{newLeft} + newRight - m_leftIndent - m_rightIndent) / 2;
         }
-        m_leftIndent = SetValue16(newLeft);
+        SetLeftIndentField(SetValue16(newLeft));
         m_rightIndent = SetValue16(newRight);
         if (d != 0 && GetCount() > 0) {
             CRectObList line;
@@ -1353,7 +1353,7 @@ void CAbzatz::DetectLinePitch(std::int16_t flag) {
 
     if (!flag || GetCount() == 0 || m_leftIndent == Unset16)
         return;
-    m_firstIndent = Unset16;
+    SetFirstIndentField(Unset16);
     CRectObList line;
     GetNextLine(GetHeadPosition(), &line);
     // The line as it stands before its alignment shift: a right or centred first line would
@@ -1362,7 +1362,7 @@ void CAbzatz::DetectLinePitch(std::int16_t flag) {
     if (!(m_alignment & AlignLeft))
         left += GetLineShift(&line, -1);
     line.RemoveAll();
-    m_firstIndent = SetValue16(SnapIndent(Clamp32(left - m_leftIndent)));
+    SetFirstIndentField(SetValue16(SnapIndent(Clamp32(left - m_leftIndent))));
 }
 
 // --- Inserting ---------------------------------------------------------------------------------
@@ -1391,7 +1391,7 @@ void CAbzatz::InsertObjects(CRectObList* list, CObList* hints, std::int16_t forc
             if (CRectObList* child = AsList(object))
                 child->SetEndMark(FALSE);
         if (m_leftIndent == Unset16 || m_rightIndent == Unset16) {
-            m_leftIndent = SetValue16(std::max<std::int64_t>(Frame().left, PageMetrics.left));
+            SetLeftIndentField(SetValue16(std::max<std::int64_t>(Frame().left, PageMetrics.left)));
             m_rightIndent = SetValue16(std::min<std::int64_t>(
                 Frame().right, std::int64_t{PageMetrics.width} - PageMetrics.right));
         } else if (!keepIndents) {
@@ -1479,7 +1479,7 @@ void CAbzatz::InsertWordsOf(CAbzatz& q, CRectObList& r, CRectObList& list, CObLi
                 saved.m_leftIndent != Unset16 && saved.m_rightIndent != Unset16
                     ? std::int64_t{saved.m_rightIndent} - saved.m_leftIndent
                     : std::int64_t{Frame().right} - left;
-            m_leftIndent = SetValue16(left);
+            SetLeftIndentField(SetValue16(left));
             m_rightIndent = SetValue16(std::min<std::int64_t>(left + width, Frame().right));
         }
     }
@@ -1514,7 +1514,7 @@ void CAbzatz::FitIndentsToFirstLine(std::int32_t* left, std::int32_t* right, std
     if (left)
         *left = snappedLeft;
     else
-        m_leftIndent = SetValue16(snappedLeft);
+        SetLeftIndentField(SetValue16(snappedLeft));
     if (right)
         *right = snappedRight;
     else

@@ -52,7 +52,7 @@ public:
     void SetAlignmentWord(WORD alignment) { m_alignment = alignment; }
     // The indents stored unsnapped, for files and peers.
     void SetIndentsUnsnapped(std::int16_t left, std::int16_t right) {
-        m_leftIndent = left;
+        SetLeftIndentField(left);
         m_rightIndent = right;
     }
     // The first-line indent as stored (Unset16 when not set).
@@ -267,6 +267,17 @@ private:
     // Walks the runs of selected children, setting (set) or clearing their marks.
     std::int16_t WalkRuns(bool set);
     void DiscardHints(CObList& hints);
+    // Every write of the left and first-line indents: the frame's left is taken from them.
+    void SetLeftIndentField(std::int16_t indent) {
+        if (indent != m_leftIndent)
+            NoteFrameChange();
+        m_leftIndent = indent;
+    }
+    void SetFirstIndentField(std::int16_t indent) {
+        if (indent != m_firstIndent)
+            NoteFrameChange();
+        m_firstIndent = indent;
+    }
 
     std::int16_t m_inkWordGap = 0;
     std::int16_t m_leftIndent = Unset16;

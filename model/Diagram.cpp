@@ -232,6 +232,10 @@ void CDiagram::UpdateFrameRect(const LRect&) {
         MutableFrame().top = MutableFrame().bottom = child->GetFrameRect().top;
 }
 
+bool CDiagram::FrameFromChildren() const {
+    return Frame().Height() != 0 && Frame() != EmptyLRect && !Intersect(Frame(), Bounds());
+}
+
 void CDiagram::PrepareFrame() {
     if (Frame().Height() == 0)
         MutableFrame() = Bounds();

@@ -78,6 +78,10 @@ public:
     std::int16_t AppendText(CString& text, std::int16_t separator,
                             std::int16_t placeholder = 0) override;
 
+    // UpdateFrameRect takes the frame from a child (the frame has a height and misses the
+    // bounds): the frame depends on more than this object's own frame and bounds.
+    bool FrameFromChildren() const;
+
 private:
     void DrawFrameFocus(CDC* dc, CCoordMapperList* mappers);
 

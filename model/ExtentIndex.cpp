@@ -1,10 +1,16 @@
 #include "model/ExtentIndex.h"
 
+#include "model/Abzatz.h"
+#include "model/Diagram.h"
+#include "model/Logos.h"
 #include "model/RectObList.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -86,6 +92,7 @@ void ExtentIndex::Refresh() {
         m_valid = 0;
         m_changes = m_list.GetChangeCount();
     }
+    m_frameValid = std::min(m_frameValid, m_valid);
     if (m_valid == m_entries.size() && m_valid == static_cast<std::size_t>(m_list.GetCount()))
         return;
     if (m_valid == 0)
@@ -114,6 +121,8 @@ void ExtentIndex::Refresh() {
                 m_entries.clear();
                 m_slots.clear();
                 m_valid = 0;
+                m_frameValid = 0;
+                m_volatile.clear();
                 return;
             }
             next.object->m_extentIndex = m_id;
@@ -176,4 +185,115 @@ ExtentIndex::Mode ExtentIndex::GetMode() {
 std::size_t ExtentIndex::SlotAt(const CObject* child) const {
     const auto found = m_slots.find(child);
     return found != m_slots.end() && found->second < m_valid ? found->second : NoSlot;
+}
+
+// --- The frame cache ---------------------------------------------------------------------------
+
+const ExtentIndex* ExtentIndex::ForFrames(const CRectObList& list) {
+    if (!For(list))
+        return nullptr;
+    list.m_extents->RefreshFrames();
+    return list.m_extents.get();
+}
+
+std::size_t ExtentIndex::FirstFrameReaching(std::int32_t y) const {
+    const auto first =
+        std::partition_point(m_entries.begin(), m_entries.begin() + m_frameValid,
+                             [y](const Entry& entry) { return entry.frameReachUpTo < y; });
+    return static_cast<std::size_t>(first - m_entries.begin());
+}
+
+void ExtentIndex::FrameTouched(const CRectObList& child) {
+    if (ExtentIndex* index = Find(child.m_extentIndex)) {
+        const std::size_t slot = child.m_extentSlot;
+        if (slot < index->m_frameValid && index->m_entries[slot].object == &child)
+            index->m_frameValid = slot;
+    }
+}
+
+void ExtentIndex::LinkTouched(const CRectObList& child, bool evenWhileRestoring) {
+    if (restoring > 0 && !evenWhileRestoring)
+        return;
+    if (ExtentIndex* index = Find(child.m_frameLink)) {
+        const std::size_t slot = child.m_frameLinkSlot;
+        if (slot < index->m_frameValid &&
+            (index->m_entries[slot].head == &child || index->m_entries[slot].tail == &child))
+            index->m_frameValid = slot;
+    }
+}
+
+void ExtentIndex::RefreshFrames() {
+    static_assert(std::has_unique_object_representations_v<PageMetricsValues>);
+    if (std::memcmp(&m_metrics, &PageMetrics, sizeof m_metrics) != 0) {
+        m_metrics = PageMetrics;
+        m_frameValid = 0;
+    }
+    while (!m_volatile.empty() && m_volatile.back() >= m_frameValid)
+        m_volatile.pop_back();
+    for (; m_frameValid < m_entries.size(); ++m_frameValid)
+        TakeFrame(m_frameValid);
+}
+
+bool ExtentIndex::LinkedElsewhere(const CRectObList& child, std::size_t slot) const {
+    const ExtentIndex* other = child.m_frameLink == m_id ? this : Find(child.m_frameLink);
+    if (!other)
+        return false;
+    const std::size_t at = child.m_frameLinkSlot;
+    if (other == this && at == slot)
+        return false;
+    return at < other->m_frameValid &&
+           (other->m_entries[at].head == &child || other->m_entries[at].tail == &child);
+}
+
+bool ExtentIndex::FrameIsSteady(const CRectObList& object, std::size_t slot) const {
+    const CRuntimeClass* kind = object.GetRuntimeClass();
+    if (kind == RUNTIME_CLASS(CRectObList))
+        return true; // the frame is the bounds
+    if (kind == RUNTIME_CLASS(CDiagram))
+        return !static_cast<const CDiagram&>(object).FrameFromChildren();
+    if (kind != RUNTIME_CLASS(CAbzatz))
+        return false;
+    if (object.GetCount() == 0)
+        return true; // the frame as it is
+    // A block's top and bottom come from its head's and tail's lines; a word without a line
+    // would be given one on the way.
+    for (const CObject* end : {object.GetHead(), object.GetTail()}) {
+        const CRectObList* child = CRectObList::AsList(end);
+        if (!child || child->GetRuntimeClass() != RUNTIME_CLASS(CLogos) ||
+            static_cast<const CLogos*>(child)->GetStoredLine() == CRectObList::NoLine ||
+            LinkedElsewhere(*child, slot))
+            return false;
+    }
+    return true;
+}
+
+void ExtentIndex::TakeFrame(std::size_t slot) {
+    Entry& entry = m_entries[slot];
+    std::int32_t reach =
+        slot > 0 ? m_entries[slot - 1].frameReachUpTo : std::numeric_limits<std::int32_t>::min();
+    entry.head = entry.tail = nullptr;
+    entry.frameVolatile = false;
+    if (CRectObList* object = entry.object) {
+        if (!FrameIsSteady(*object, slot)) {
+            entry.frameVolatile = true;
+            m_volatile.push_back(slot);
+        } else {
+            object->CalcFrameRect(entry.frame);
+            object->FrameSpan(entry.spanLeft, entry.spanRight);
+            entry.topPage = object->GetPageStart(entry.frame.top);
+            entry.bottomPage = object->BottomPageStartOf(entry.frame);
+            reach = std::max(reach, entry.frame.bottom);
+            if (object->GetRuntimeClass() == RUNTIME_CLASS(CAbzatz) && object->GetCount() > 0) {
+                CRectObList* head = CRectObList::AsList(std::as_const(*object).GetHead());
+                CRectObList* tail = CRectObList::AsList(std::as_const(*object).GetTail());
+                for (CRectObList* end : {head, tail}) {
+                    end->m_frameLink = m_id;
+                    end->m_frameLinkSlot = static_cast<std::uint32_t>(slot);
+                }
+                entry.head = head;
+                entry.tail = tail;
+            }
+        }
+    }
+    entry.frameReachUpTo = reach;
 }

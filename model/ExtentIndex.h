@@ -10,6 +10,8 @@
 // change is worked out again, on the next walk, so changes near the tail cost little.
 #pragma once
 
+#include "model/CurrentDocument.h"
+#include "model/LRect.h"
 #include "platform/ObList.h"
 
 #include <cstddef>
@@ -32,6 +34,22 @@ public:
         // A child at this slot or before has empty bounds; one has a frame of no height.
         bool emptyBoundsUpTo;
         bool flatFrameUpTo;
+
+        // The frame cache, exact in the slots it has worked out: what CalcFrameRect and
+        // FrameSpan answer for this child and the page starts of that frame's top and bottom
+        // (GetPageStart, BottomPageStartOf); the block's head and tail whose writes tell this
+        // slot; the lowest of the frames' bottoms up to here (the largest y), volatile children
+        // left out. A volatile child's frame cannot be told from what the index hears of: it is
+        // always visited.
+        LRect frame{};
+        std::int32_t spanLeft = 0;
+        std::int32_t spanRight = 0;
+        std::int32_t topPage = 0;
+        std::int32_t bottomPage = 0;
+        std::int32_t frameReachUpTo = 0;
+        const CRectObList* head = nullptr;
+        const CRectObList* tail = nullptr;
+        bool frameVolatile = false;
     };
 
     static constexpr std::size_t NoSlot = static_cast<std::size_t>(-1);
@@ -117,4 +135,32 @@ private:
     bool m_shared = false;
 
     static inline int restoring = 0;
+
+    // --- The frame cache, for walks that measure the frames CalcFrameRect gives ---------------
+public:
+    // list's index with its frame cache up to date; null where For answers null.
+    static const ExtentIndex* ForFrames(const CRectObList& list);
+    // The first slot from which a child's cached frame reaches down to y or beyond: no
+    // non-volatile child before it has its frame's bottom there.
+    std::size_t FirstFrameReaching(std::int32_t y) const;
+    // The volatile slots, in list order.
+    const std::vector<std::size_t>& VolatileFrames() const { return m_volatile; }
+
+private:
+    // child's frame is about to change in a way its bounds and frame do not show (its cells,
+    // its indents).
+    static void FrameTouched(const CRectObList& child);
+    // A head or tail child that a cached block frame was taken from changes; evenWhileRestoring
+    // for a change that is not put back.
+    static void LinkTouched(const CRectObList& child, bool evenWhileRestoring);
+    void RefreshFrames();
+    void TakeFrame(std::size_t slot);
+    // Whether the frame that CalcFrameRect gives object follows from what the index hears of.
+    bool FrameIsSteady(const CRectObList& object, std::size_t slot) const;
+    // Whether child already tells another cached slot than (this index, slot).
+    bool LinkedElsewhere(const CRectObList& child, std::size_t slot) const;
+
+    std::size_t m_frameValid = 0;
+    PageMetricsValues m_metrics{};
+    std::vector<std::size_t> m_volatile;
 };

@@ -185,6 +185,7 @@ void CLogos::ClearText() {
         return;
     m_text.Empty();
     m_baseLineOffset = m_inkBaseLine;
+    NoteFrameSource();
     RecalcBounds();
     SyncPositions();
 }
@@ -389,6 +390,7 @@ std::int16_t CLogos::RecalcLayout(CDC* dc, std::int32_t, std::int16_t fontSelect
     if (NeverPlaced(Bounds())) {
         // Placed on its line of the page it would lie on, at x 0.
         m_baseLineOffset = 0;
+        NoteFrameSource();
         MutableBounds() = LRect(0, 0, 0, 0);
         std::int32_t pageStart = 0;
         const std::int16_t line = GetLine(&pageStart);
@@ -396,6 +398,7 @@ std::int16_t CLogos::RecalcLayout(CDC* dc, std::int32_t, std::int16_t fontSelect
         const std::int32_t top = Clamp32(pageStart + rows - ascent + page.top);
         MutableBounds() = LRect(0, top, width, Clamp32(std::int64_t{top} + cellHeight));
         m_baseLineOffset = ascent;
+        NoteFrameSource();
     }
     if (!IsInk()) {
         std::int32_t pageStart = 0;
@@ -408,6 +411,7 @@ std::int16_t CLogos::RecalcLayout(CDC* dc, std::int32_t, std::int16_t fontSelect
         MutableBounds() = LRect(Bounds().left, top, Clamp32(std::int64_t{Bounds().left} + width),
                                 Clamp32(std::int64_t{top} + cellHeight));
         m_baseLineOffset = ascent;
+        NoteFrameSource();
         if (line == NoLine)
             MutableFrame() = Bounds();
         else
@@ -586,6 +590,7 @@ void CLogos::CopyRects(const CRectObList& source) {
     }
     m_line = word->m_line;
     m_baseLineOffset = word->m_baseLineOffset;
+    NoteFrameSource();
     m_inkBaseLine = word->m_inkBaseLine;
     m_xHeight = word->m_xHeight;
     m_textColor = word->m_textColor;
@@ -602,6 +607,7 @@ void CLogos::OffsetBy(LSize offset) {
         RecordUndo(m_line);
     CCluster::OffsetBy(offset);
     m_line = NoLine;
+    NoteFrameSource();
 }
 
 void CLogos::SnapMoveOffset(LSize& out, LSize offset) {
@@ -618,6 +624,7 @@ std::int16_t CLogos::ScaleTo(const ResizeDescription& resize, CRectObList* refer
     const std::int16_t space = original ? original->m_leadingSpace : m_leadingSpace;
     const std::int16_t answer = CCluster::ScaleTo(resize, reference, correction);
     m_baseLineOffset = ScaleField(baseLine, resize.to.Height(), resize.from.Height());
+    NoteFrameSource();
     m_leadingSpace = ScaleSpace(space, resize.to.Width(), resize.from.Width());
     return answer;
 }
@@ -627,6 +634,7 @@ std::int16_t CLogos::Rescale(const LRect& from, const LRect& to) {
         return 0;
     CCluster::Rescale(from, to);
     m_baseLineOffset = ScaleField(m_baseLineOffset, to.Height(), from.Height());
+    NoteFrameSource();
     m_inkBaseLine = m_baseLineOffset;
     m_xHeight = ScaleField(m_xHeight, to.Height(), from.Height());
     m_leadingSpace = ScaleSpace(m_leadingSpace, to.Width(), from.Width());
@@ -895,6 +903,7 @@ void CLogos::SetLine(std::int16_t line) {
         RecordUndo(Frame());
     }
     m_line = line;
+    NoteFrameSource();
     if (line != NoLine)
         MutableFrame() = LineCell(line, GetPageStart(Clamp32(AbsoluteBaseLine())));
 }
@@ -933,6 +942,7 @@ void CLogos::FitBaselineToLines(std::int16_t keepReference, const CLogos* refere
     std::int64_t y = 0;
     if (reference) {
         m_baseLineOffset = reference->m_baseLineOffset;
+        NoteFrameSource();
         m_xHeight = reference->m_xHeight;
         y = std::int64_t{Bounds().top} + m_baseLineOffset;
     } else {
@@ -957,6 +967,7 @@ void CLogos::FitBaselineToLines(std::int16_t keepReference, const CLogos* refere
         const std::int64_t n = (spacing / 2 + (y - start - PageMetrics.top)) / spacing;
         m_baseLineOffset =
             Clamp16(std::int64_t{start} + PageMetrics.top + n * spacing - Bounds().top);
+        NoteFrameSource();
     }
     m_inkBaseLine = m_baseLineOffset;
 }
@@ -1024,6 +1035,7 @@ void CLogos::SetBaseLine(std::int16_t baseLine) {
         RecordUndo(m_inkBaseLine);
     }
     m_baseLineOffset = baseLine;
+    NoteFrameSource();
     m_inkBaseLine = baseLine;
 }
 

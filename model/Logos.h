@@ -50,7 +50,10 @@ public:
 
     // Distance from the bounds' top down to the baseline; the ascent for a text word.
     std::int16_t GetBaseLineOffset() const { return m_baseLineOffset; }
-    void SetBaseLineOffset(std::int16_t offset) { m_baseLineOffset = offset; }
+    void SetBaseLineOffset(std::int16_t offset) {
+        m_baseLineOffset = offset;
+        NoteFrameSource();
+    }
     // The height of the ink's lower-case letters, from the ink guides; not used by layout.
     std::int16_t GetXHeight() const { return m_xHeight; }
     // The baseline offset of the ink alone, saved while the word shows text.

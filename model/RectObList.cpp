@@ -703,6 +703,19 @@ void DisposeTree(CObject* object) {
     DeleteWithUndo(object);
 }
 
+// Whether the element of a frame-cache entry can change anything in FindNeighbourGap measured
+// on frames without an output gap (own: the measured object's frame): it overlaps own
+// horizontally and ends above own on own's top page or, unflagged, starts below own on own's
+// bottom page.
+bool FrameCanMatter(const ExtentIndex::Entry& entry, const LRect& own, std::int32_t ownTopPage,
+                    std::int32_t ownBottomPage, std::int16_t flag) {
+    if (!(entry.spanRight > own.left && entry.spanLeft < own.right))
+        return false;
+    if (entry.frame.bottom <= own.top)
+        return entry.bottomPage == ownTopPage;
+    return !flag && entry.frame.top >= own.bottom && entry.topPage == ownBottomPage;
+}
+
 } // namespace
 
 // --- Bounds and frame --------------------------------------------------------------------------
@@ -1587,13 +1600,33 @@ CRectObList* CRectObList::FindNeighbourGap(CRectObList* list, std::int32_t* gap,
         gapBelow = std::min(gapBelow, h);
     };
     // On bounds, an indexed list is walked from where the elements before can change nothing.
-    const ExtentIndex* index = frameFlag ? nullptr : ExtentIndex::For(*list);
+    // On frames without an output gap, only an element whose frame ends on this object's top
+    // page or starts on its bottom page changes something: the index's frame cache finds them.
+    const ExtentIndex* index = !frameFlag ? ExtentIndex::For(*list)
+                               : gap      ? nullptr
+                                          : ExtentIndex::ForFrames(*list);
     if (!index) {
         ForEachChildList(*list, visit);
-    } else {
+    } else if (!frameFlag) {
         for (std::size_t slot = DecidingSlots(*index, own, gap, flag); slot < index->Size(); ++slot)
             if (CRectObList* element = (*index)[slot].object)
                 visit(*element);
+    } else {
+        // An element that changes something ends on this object's top page or below its top,
+        // so its frame's bottom lies at that page's start or lower down. With no page height
+        // every element is on one page, wherever it ends.
+        const std::size_t from = PageMetrics.height > 0 ? index->FirstFrameReaching(ownTopPage) : 0;
+        for (const std::size_t slot : index->VolatileFrames()) {
+            if (slot >= from)
+                break;
+            visit(*(*index)[slot].object);
+        }
+        for (std::size_t slot = from; slot < index->Size(); ++slot) {
+            const ExtentIndex::Entry& entry = (*index)[slot];
+            if (entry.object && (entry.frameVolatile ||
+                                 FrameCanMatter(entry, own, ownTopPage, ownBottomPage, flag)))
+                visit(*entry.object);
+        }
     }
     if (!gap) {
         if (gapAbove != Unset16)
@@ -1625,7 +1658,18 @@ CRectObList* CRectObList::FindRowEnd(CRectObList* child, std::int16_t frameFlag)
 }
 
 void CRectObList::NoteExtentChangeSlow() {
-    ExtentIndex::Touched(*this);
+    if (m_extentIndex)
+        ExtentIndex::Touched(*this);
+    if (m_frameLink)
+        ExtentIndex::LinkTouched(*this, false);
+}
+
+void CRectObList::NoteFrameChangeSlow() {
+    ExtentIndex::FrameTouched(*this);
+}
+
+void CRectObList::NoteFrameSourceSlow() {
+    ExtentIndex::LinkTouched(*this, true);
 }
 
 // --- The run-end and last-hit marks --------------------------------------------------------------

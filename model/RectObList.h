@@ -479,7 +479,7 @@ private:
 
     void SetOrClear(WORD bit, BOOL set) { set ? SetFlags(bit) : ClearFlags(bit); }
     void NoteExtentChange() {
-        if (m_extentIndex)
+        if (m_extentIndex || m_frameLink)
             NoteExtentChangeSlow();
     }
     void NoteExtentChangeSlow();
@@ -491,4 +491,30 @@ private:
     std::uint32_t m_extentIndex = 0;
     std::uint32_t m_extentSlot = 0;
     mutable std::unique_ptr<ExtentIndex> m_extents;
+
+    // --- The extents index's frame cache and its second link -----------------------------------
+    // The index of the list holding a block caches the frame CalcFrameRect gives it and stamps
+    // the block's head and tail with a second link (the index's id and the block's slot), so
+    // that what the block's frame is taken from tells that index when it changes.
+protected:
+    // This object's frame changes in a way its bounds and frame writes do not show (its indents).
+    void NoteFrameChange() {
+        if (m_extentIndex)
+            NoteFrameChangeSlow();
+    }
+    // A field that the frame of the block holding this object is taken from changes (a
+    // word's line or baseline).
+    void NoteFrameSource() {
+        if (m_frameLink)
+            NoteFrameSourceSlow();
+    }
+    // The cells changed: a block's head, tail and emptiness go into its frame.
+    void OnCellsChanged() override { NoteFrameChange(); }
+
+private:
+    void NoteFrameChangeSlow();
+    void NoteFrameSourceSlow();
+
+    std::uint32_t m_frameLink = 0;
+    std::uint32_t m_frameLinkSlot = 0;
 };

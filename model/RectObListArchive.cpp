@@ -58,6 +58,7 @@ void CLogos::SerializeIso(CObjectArchive& archive) {
         .XferWord(m_xHeight)
         .XferLong(m_textColor)
         .XferString(m_text);
+    NoteFrameSource();
     if (archive.IsLoading()) {
         if (m_text.GetLength() > MaxTextLength)
             CArchiveException::Throw(CArchiveException::corrupt,
@@ -149,6 +150,7 @@ void CAbzatz::SerializeIso(CObjectArchive& archive) {
         .XferWord(m_spaceBefore)
         .XferWord(m_alignment)
         .XferWord(m_spacingAfter);
+    NoteFrameChange();
     archive.EndObject();
 }
 

@@ -80,6 +80,7 @@ void CObList::RemoveAll() {
     m_head = m_tail = m_free = nullptr;
     m_count = 0;
     ++m_changes;
+    OnCellsChanged();
 }
 
 CObject*& CObList::GetNext(POSITION& position) {
@@ -119,6 +120,7 @@ void CObList::SetAt(POSITION position, CObject* object) {
     ASSERT(position);
     position->object = object;
     ++m_changes;
+    OnCellsChanged();
 }
 
 void CObList::RemoveAt(POSITION position) {
@@ -193,6 +195,7 @@ ListPosition* CObList::NewCell(ListPosition* prev, ListPosition* next, CObject* 
     *cell = {next, prev, object};
     ++m_count;
     ++m_changes;
+    OnCellsChanged();
     return cell;
 }
 
@@ -200,6 +203,7 @@ void CObList::FreeCell(ListPosition* cell) {
     cell->next = m_free;
     m_free = cell;
     ++m_changes;
+    OnCellsChanged();
     if (--m_count == 0)
         RemoveAll(); // give the blocks back once the list is empty
 }

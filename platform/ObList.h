@@ -97,6 +97,10 @@ public:
     const_iterator begin() const { return const_iterator(GetHeadPosition()); }
     const_iterator end() const { return const_iterator(); }
 
+protected:
+    // Called after every change that the change count counts.
+    virtual void OnCellsChanged() {}
+
 private:
     struct Block;
 

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 #include <random>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -194,6 +196,296 @@ TEST_F(PlacementWalkTest, AnswersAndLeadingSpacesAsThePlainWalk) {
     }
     // The generated documents have neighbours to find.
     EXPECT_GT(compared, 400);
+}
+
+// What a frame walk reads and changes: every element's bounds, frame and leading space, and a
+// block's indents and its words' lines, baselines and bounds. Read through the const forms: a
+// writable one would tell the index of a change.
+std::string Described(CRectObList& root, const CRectObList* answer) {
+    std::ostringstream out;
+    auto rect = [&out](const LRect& r) {
+        out << r.left << ',' << r.top << ',' << r.right << ',' << r.bottom << ' ';
+    };
+    int index = 0;
+    for (CObject* child : root) {
+        CRectObList* element = CRectObList::AsList(child);
+        out << (element == answer ? "* " : "") << index++ << ' '
+            << element->GetRuntimeClass()->m_lpszClassName << ' ' << element->GetLeadingSpace()
+            << ' ';
+        rect(std::as_const(*element).GetBoundsRect());
+        rect(std::as_const(*element).GetFrameRect());
+        if (auto* block = dynamic_cast<CAbzatz*>(element)) {
+            out << block->GetStoredFirstIndent() << ' ';
+            for (CObject* item : *block) {
+                const auto* word = static_cast<const CLogos*>(item);
+                out << '[' << word->GetStoredLine() << ' ' << word->GetBaseLineOffset() << ' ';
+                rect(word->GetBoundsRect());
+                out << ']';
+            }
+        }
+        out << '\n';
+    }
+    return out.str();
+}
+
+// Random edits through the operations that change what a block's or drawing's frame is taken
+// from, each followed by the frame walk of LayoutObject (and of a flagged caller) from one
+// element; the same run with the index off is the plain walk. The index lives across the edits,
+// so every change must reach it.
+TEST_F(PlacementWalkTest, FrameWalksBetweenEditsAsThePlainWalk) {
+    const PageMetricsValues metrics = PageMetrics;
+    int answered = 0;
+    for (int round = 0; round < 150; ++round) {
+        std::vector<std::string> trace[2];
+        for (int run = 0; run < 2; ++run) {
+            std::mt19937 random(static_cast<unsigned>(round) + 2800);
+            auto uniform = [&](int low, int high) {
+                return std::uniform_int_distribution<int>(low, high)(random);
+            };
+            ExtentIndex::SetMode(run == 0 ? ExtentIndex::Mode::Off : ExtentIndex::Mode::Always);
+            PageMetrics = metrics;
+            CRectObList root;
+            Generate(root, uniform(2, 50), uniform);
+            if (uniform(0, 3) == 0) // above the first page
+                for (CObject* child : root)
+                    CRectObList::AsList(child)->OffsetBy(LSize{0, -22000});
+            if (uniform(0, 3) == 0) // no pages
+                PageMetrics.height = 0;
+            auto element = [&] {
+                return CRectObList::AsList(
+                    root.GetAt(root.FindIndex(uniform(0, root.GetCount() - 1))));
+            };
+            // A word of a random block, its head or tail more often than not.
+            auto word = [&]() -> CLogos* {
+                auto* block = dynamic_cast<CAbzatz*>(element());
+                if (!block || block->GetCount() == 0)
+                    return nullptr;
+                const int count = block->GetCount();
+                const int at = uniform(0, 3) == 0 ? uniform(0, count - 1)
+                                                  : (uniform(0, 1) == 0 ? 0 : count - 1);
+                return static_cast<CLogos*>(block->GetAt(block->FindIndex(at)));
+            };
+            CDiagram* away = nullptr;
+            for (int step = 0; step < 60 && root.GetCount() > 0; ++step) {
+                const LSize move{500 * uniform(-4, 4), 250 * uniform(-20, 20)};
+                switch (uniform(0, 15)) {
+                case 0:
+                    element()->OffsetBy(move);
+                    break;
+                case 1: // the word's line is forgotten
+                    if (CLogos* w = word())
+                        w->OffsetBy(move);
+                    break;
+                case 2:
+                    if (CLogos* w = word())
+                        w->SetLine(uniform(0, 3) == 0 ? CRectObList::NoLine
+                                                      : static_cast<std::int16_t>(uniform(-2, 40)));
+                    break;
+                case 3:
+                    if (CLogos* w = word()) // perhaps onto another page
+                        w->SetBaseLineOffset(static_cast<std::int16_t>(
+                            uniform(0, 1) == 0 ? 100 * uniform(-5, 30) : 2500 * uniform(-6, 6)));
+                    break;
+                case 4:
+                    if (CLogos* w = word())
+                        w->FitBaselineToLines(0, nullptr);
+                    break;
+                case 5:
+                    if (auto* block = dynamic_cast<CAbzatz*>(element())) {
+                        if (uniform(0, 1) == 0)
+                            block->SetLeftIndent(uniform(0, 4) == 0 ? Unset16
+                                                                    : 500 * uniform(0, 14));
+                        else
+                            block->SetFirstIndent(static_cast<std::int16_t>(500 * uniform(-12, 4)));
+                    }
+                    break;
+                case 6: // a block loses its head or tail, perhaps its last word
+                    if (auto* block = dynamic_cast<CAbzatz*>(element()); block && block->GetCount())
+                        DeleteWithUndo(uniform(0, 1) == 0 ? JournalRemoveHead(*block)
+                                                          : JournalRemoveTail(*block));
+                    break;
+                case 7: // a word joins a block at either end
+                    if (auto* block = dynamic_cast<CAbzatz*>(element())) {
+                        CLogos* w = Word("aa", 1000 + 500 * uniform(0, 12), uniform(0, 20));
+                        w->OffsetBy(LSize{0, 11000 * uniform(0, 3)});
+                        if (uniform(0, 1) == 0)
+                            JournalAddHead(w, *block);
+                        else
+                            JournalAddTail(w, *block);
+                        if (uniform(0, 1) == 0)
+                            block->RecalcBounds();
+                    }
+                    break;
+                case 8:
+                    if (auto* block = dynamic_cast<CAbzatz*>(element());
+                        block && block->GetCount()) {
+                        block->Reflow(block->GetFirstItem(), nullptr, 1, 1, 0, 0);
+                        block->RecalcBounds();
+                    }
+                    break;
+                case 9: { // a frame of one line, none, reaching far or missing the bounds
+                    CRectObList* e = element();
+                    LRect frame = e->GetBoundsRect();
+                    const int kind = uniform(0, 4);
+                    if (kind == 0)
+                        frame.bottom = frame.top;
+                    else if (kind == 1)
+                        frame = EmptyLRect;
+                    else if (kind == 2)
+                        frame.OffsetRect(LSize{0, 11000 * uniform(-2, 2)});
+                    else if (kind == 3)
+                        frame = LRect{frame.right, frame.bottom, frame.left, frame.top};
+                    e->SetFrameRect(frame);
+                    break;
+                }
+                case 10: // an element goes, or a new one comes in at the head or the tail
+                    if (uniform(0, 1) == 0) {
+                        const POSITION at = root.FindIndex(uniform(0, root.GetCount() - 1));
+                        CObject* gone = root.GetAt(at);
+                        if (gone == away)
+                            away = nullptr;
+                        JournalRemoveAt(at, root);
+                        CRectObList holder;
+                        holder.AddTail(gone);
+                        DisposeChildren(holder);
+                    } else {
+                        CRectObList more;
+                        Generate(more, 1, uniform);
+                        CObject* added = JournalRemoveHead(more);
+                        if (uniform(0, 1) == 0)
+                            JournalAddHead(added, root);
+                        else
+                            JournalAddTail(added, root);
+                    }
+                    break;
+                case 11:
+                    PageMetrics.height = static_cast<std::int16_t>(
+                        uniform(0, 4) == 0 ? uniform(-1, 0) : 5000 * uniform(1, 3));
+                    PageMetrics.lineSpacing =
+                        static_cast<std::int16_t>(uniform(0, 5) == 0 ? 0 : 100 * uniform(3, 6));
+                    PageMetrics.top = static_cast<std::int16_t>(250 * uniform(0, 4));
+                    break;
+                case 12:
+                    element()->UpdateFrameRect(LRect{1, 1, 1, 1});
+                    break;
+                case 13: // a word's bounds moved from outside, its line kept
+                    if (CLogos* w = word())
+                        w->GetBoundsRect().OffsetRect(move);
+                    break;
+                case 14: // a drawing's frame away from its content, so that its frame comes
+                         // from a child; later that child moves, the drawing's rectangles kept
+                    if (away && uniform(0, 1) == 0) {
+                        CRectObList::AsList(away->GetHead())->OffsetBy(move);
+                    } else if (auto* drawing = dynamic_cast<CDiagram*>(element());
+                               drawing && drawing->GetCount()) {
+                        LRect frame = std::as_const(*drawing).GetBoundsRect();
+                        frame.OffsetRect(LSize{0, 250 * uniform(-60, 60)});
+                        drawing->SetFrameRect(frame);
+                        away = drawing;
+                    }
+                    break;
+                default:
+                    element()->SetLeadingSpace(static_cast<std::int16_t>(
+                        uniform(0, 3) == 0 ? Unset16 : 100 * uniform(0, 8)));
+                    break;
+                }
+                if (root.GetCount() == 0)
+                    break;
+                // Measured from a few elements: the others' frames are the ones the index keeps.
+                for (int query = 0; query < 3; ++query) {
+                    CRectObList* own = element();
+                    const std::int16_t flag = uniform(0, 3) == 0 ? 1 : 0;
+                    CRectObList* answer = own->FindNeighbourGap(&root, nullptr, flag, 1);
+                    answered += answer ? 1 : 0;
+                    trace[run].push_back(Described(root, answer));
+                }
+            }
+            DisposeChildren(root);
+        }
+        ASSERT_EQ(trace[1].size(), trace[0].size()) << "round " << round;
+        for (std::size_t step = 0; step < trace[0].size(); ++step)
+            ASSERT_EQ(trace[1][step], trace[0][step]) << "round " << round << " step " << step;
+    }
+    PageMetrics = metrics;
+    EXPECT_GT(answered, 1200);
+}
+
+// A block that the index has cached beside the measured block, or reaching across its top,
+// until one edit of what its frame is taken from brings its frame above it on its page; the
+// walk after the edit must see the block as the plain walk does.
+TEST_F(PlacementWalkTest, AnEditOfWhatACachedFrameIsTakenFromIsSeen) {
+    struct Case {
+        const char* name;
+        bool beside; // the block at x 5000 with its indent there, else at x 3000
+        // Its last word on line 1 of the next page, else on line 12 (line 6 beside).
+        bool tailNextPage;
+        void (*edit)(CAbzatz& block);
+    };
+    auto tail = [](CAbzatz& block) { return static_cast<CLogos*>(block.GetTail()); };
+    static CLogos* (*const lastWord)(CAbzatz&) = +tail;
+    const Case cases[] = {
+        {"first-line indent", true, false, [](CAbzatz& b) { b.SetFirstIndent(-2000); }},
+        {"left indent", true, false, [](CAbzatz& b) { b.SetLeftIndent(3000); }},
+        {"line of the last word", false, false, [](CAbzatz& b) { lastWord(b)->SetLine(6); }},
+        {"last word removed", false, false,
+         [](CAbzatz& b) { DeleteWithUndo(JournalRemoveTail(b)); }},
+        {"word added at the end", false, false,
+         [](CAbzatz& b) {
+             CLogos* word = Word("a", 3000, 6);
+             word->OffsetBy(LSize{0, 22000});
+             word->GetLine();
+             JournalAddTail(word, b);
+         }},
+        {"baseline of the last word", false, true,
+         [](CAbzatz& b) {
+             lastWord(b)->SetBaseLineOffset(lastWord(b)->GetBaseLineOffset() - 11000);
+         }},
+        {"last word moved from outside", false, true,
+         [](CAbzatz& b) {
+             lastWord(b)->GetBoundsRect().OffsetRect(LSize{0, -11000});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool found[2] = {};
+        std::int16_t space[2] = {};
+        for (int run = 0; run < 2; ++run) {
+            ExtentIndex::SetMode(run == 0 ? ExtentIndex::Mode::Off : ExtentIndex::Mode::Always);
+            CRectObList root;
+            // Blocks on the first two pages, beside the measured one.
+            auto placed = [](const char* text, std::int32_t x, int line, int page) {
+                CLogos* word = Word(text, x, line);
+                word->OffsetBy(LSize{0, 11000 * page});
+                word->GetLine();
+                return word;
+            };
+            for (int i = 0; i < 40; ++i) {
+                auto filler = Block({placed("a", 1000, 1 + i % 18, i / 20)}, 1000, 2000,
+                                    CAbzatz::AlignLeft, false);
+                JournalAddTail(filler.release(), root);
+            }
+            const std::int32_t x = c.beside ? 5000 : 3000;
+            std::vector<CLogos*> words = {placed("a", x, 2, 2), placed("a", x, 5, 2)};
+            words.push_back(c.tailNextPage ? placed("a", x, 1, 3)
+                                           : placed("a", x, c.beside ? 6 : 12, 2));
+            auto block =
+                Block(words, static_cast<std::int16_t>(x), 7000, CAbzatz::AlignLeft, false);
+            CAbzatz* cached = block.get();
+            JournalAddTail(block.release(), root);
+            auto own = Block({placed("aaaa", 3000, 10, 2)}, 3000, 7000, CAbzatz::AlignLeft, false);
+            own->SetLeadingSpace(Unset16);
+            CAbzatz* measured = own.get();
+            JournalAddTail(own.release(), root);
+            EXPECT_EQ(measured->FindNeighbourGap(&root, nullptr, 0, 1), nullptr);
+            c.edit(*cached);
+            found[run] = measured->FindNeighbourGap(&root, nullptr, 0, 1) == cached;
+            space[run] = measured->GetLeadingSpace();
+            DisposeChildren(root);
+        }
+        EXPECT_TRUE(found[0]); // the edit brings the block above
+        EXPECT_EQ(found[1], found[0]);
+        EXPECT_EQ(space[1], space[0]);
+    }
 }
 
 // The target search as two walks: every child over the reference first, then the best child.
