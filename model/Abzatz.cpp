@@ -220,11 +220,11 @@ void CAbzatz::SetAlignMode(WORD bits) {
 }
 
 void CAbzatz::SetLeftIndent(std::int32_t x) {
-    m_leftIndent = x == Unset16 ? Unset16 : SetValue16(SnapIndent(x));
+    StoreLeftIndent(x == Unset16 ? Unset16 : SetValue16(SnapIndent(x)));
 }
 
 void CAbzatz::SetRightIndent(std::int32_t x) {
-    m_rightIndent = x == Unset16 ? Unset16 : SetValue16(SnapCoord(x, 0));
+    StoreRightIndent(x == Unset16 ? Unset16 : SetValue16(SnapCoord(x, 0)));
 }
 
 std::int16_t CAbzatz::GetFirstIndent(std::int16_t selector) {
@@ -279,8 +279,8 @@ void CAbzatz::SetAlignment(std::int16_t mode, CObList* hints) {
 
 void CAbzatz::CopyFormat(const CAbzatz& source) {
     m_inkWordGap = source.m_inkWordGap;
-    m_leftIndent = source.m_leftIndent;
-    m_rightIndent = source.m_rightIndent;
+    StoreLeftIndent(source.m_leftIndent);
+    StoreRightIndent(source.m_rightIndent);
     m_linePitch = source.m_linePitch;
     m_spacingAfter = source.m_spacingAfter;
     m_alignment = source.m_alignment;
@@ -297,9 +297,9 @@ std::int16_t CAbzatz::ApplyFormat(CRectObList* source, CObList*) {
     const auto& block = static_cast<const CAbzatz&>(*source);
     const std::int16_t left = m_leftIndent;
     CopyFormat(block);
-    m_leftIndent = left;
+    StoreLeftIndent(left);
     if (left != Unset16 && block.m_leftIndent != Unset16 && block.m_rightIndent != Unset16)
-        m_rightIndent = SetValue16(std::int64_t{left} + block.m_rightIndent - block.m_leftIndent);
+        StoreRightIndent(SetValue16(std::int64_t{left} + block.m_rightIndent - block.m_leftIndent));
     return 1;
 }
 
@@ -384,8 +384,8 @@ CRectObList* CAbzatz::Duplicate() {
     copy->MutableBounds() = Bounds();
     copy->MutableFrame() = Frame();
     copy->MutableFrame().top = frame.top;
-    copy->m_leftIndent = m_leftIndent;
-    copy->m_rightIndent = m_rightIndent;
+    copy->StoreLeftIndent(m_leftIndent);
+    copy->StoreRightIndent(m_rightIndent);
     copy->m_firstIndent = m_firstIndent;
     return copy;
 }
@@ -458,7 +458,7 @@ void CAbzatz::ExtendFrame() {
     MutableFrame().right = std::max(Frame().right, rect.right);
     MutableFrame().bottom = std::max(Frame().bottom, rect.bottom);
     if (m_rightIndent != Unset16 && m_rightIndent < rect.right)
-        m_rightIndent = SetValue16(rect.right);
+        StoreRightIndent(SetValue16(rect.right));
 }
 
 void CAbzatz::FitFrameToNeighbours(CRectObList* list) {
@@ -467,9 +467,9 @@ void CAbzatz::FitFrameToNeighbours(CRectObList* list) {
         JournalChangedLists().Note(*this, nullptr);
     CRectObList::FitFrameToNeighbours(list);
     if (m_leftIndent != Unset16)
-        m_leftIndent = SetValue16(std::max<std::int64_t>(Frame().left, m_leftIndent));
+        StoreLeftIndent(SetValue16(std::max<std::int64_t>(Frame().left, m_leftIndent)));
     if (m_rightIndent != Unset16)
-        m_rightIndent = SetValue16(std::min<std::int64_t>(Frame().right, m_rightIndent));
+        StoreRightIndent(SetValue16(std::min<std::int64_t>(Frame().right, m_rightIndent)));
     if (GetCount() == 0)
         return;
     std::int32_t firstStart = 0, lastStart = 0;
@@ -666,9 +666,9 @@ CRectObList* CAbzatz::FindBestChildFor(CRectObList* object, std::int16_t& kind, 
 
 void CAbzatz::OffsetBy(LSize offset) {
     if (m_leftIndent != Unset16)
-        m_leftIndent = SetValue16(std::int64_t{m_leftIndent} + offset.cx);
+        StoreLeftIndent(SetValue16(std::int64_t{m_leftIndent} + offset.cx));
     if (m_rightIndent != Unset16)
-        m_rightIndent = SetValue16(std::int64_t{m_rightIndent} + offset.cx);
+        StoreRightIndent(SetValue16(std::int64_t{m_rightIndent} + offset.cx));
     CRectObList::OffsetBy(offset);
 }
 
@@ -732,9 +732,9 @@ void CAbzatz::OffsetWithHints(LSize& offset, CObList* hints, std::int16_t* permi
                       Clamp32(std::int64_t{w->GetBoundsRect().top} - before.top)};
     OffsetChildrenWithHints(NextPosition(*this, GetHeadPosition()), total, hints);
     if (m_leftIndent != Unset16)
-        m_leftIndent = SetValue16(std::int64_t{m_leftIndent} + total.cx);
+        StoreLeftIndent(SetValue16(std::int64_t{m_leftIndent} + total.cx));
     if (m_rightIndent != Unset16)
-        m_rightIndent = SetValue16(std::int64_t{m_rightIndent} + total.cx);
+        StoreRightIndent(SetValue16(std::int64_t{m_rightIndent} + total.cx));
     MutableFrame().OffsetRect(total);
     RecalcBounds();
 }
@@ -812,8 +812,8 @@ std::int16_t CAbzatz::ApplyResize(const ResizeDescription& resize) {
             else if (m_alignment & AlignCentre)
                 d = (std::int64_t{newLeft} + newRight - m_leftIndent - m_rightIndent) / 2;
         }
-        m_leftIndent = SetValue16(newLeft);
-        m_rightIndent = SetValue16(newRight);
+        StoreLeftIndent(SetValue16(newLeft));
+        StoreRightIndent(SetValue16(newRight));
         if (d != 0 && GetCount() > 0) {
             CRectObList line;
             GetNextLine(GetHeadPosition(), &line);
@@ -1391,9 +1391,9 @@ void CAbzatz::InsertObjects(CRectObList* list, CObList* hints, std::int16_t forc
             if (CRectObList* child = AsList(object))
                 child->SetEndMark(FALSE);
         if (m_leftIndent == Unset16 || m_rightIndent == Unset16) {
-            m_leftIndent = SetValue16(std::max<std::int64_t>(Frame().left, PageMetrics.left));
-            m_rightIndent = SetValue16(std::min<std::int64_t>(
-                Frame().right, std::int64_t{PageMetrics.width} - PageMetrics.right));
+            StoreLeftIndent(SetValue16(std::max<std::int64_t>(Frame().left, PageMetrics.left)));
+            StoreRightIndent(SetValue16(std::min<std::int64_t>(
+                Frame().right, std::int64_t{PageMetrics.width} - PageMetrics.right)));
         } else if (!keepIndents) {
             if (force && fromWord) {
                 CRectObList line;
@@ -1479,8 +1479,8 @@ void CAbzatz::InsertWordsOf(CAbzatz& q, CRectObList& r, CRectObList& list, CObLi
                 saved.m_leftIndent != Unset16 && saved.m_rightIndent != Unset16
                     ? std::int64_t{saved.m_rightIndent} - saved.m_leftIndent
                     : std::int64_t{Frame().right} - left;
-            m_leftIndent = SetValue16(left);
-            m_rightIndent = SetValue16(std::min<std::int64_t>(left + width, Frame().right));
+            StoreLeftIndent(SetValue16(left));
+            StoreRightIndent(SetValue16(std::min<std::int64_t>(left + width, Frame().right)));
         }
     }
     if (q.GetCount() == 0)
@@ -1514,11 +1514,11 @@ void CAbzatz::FitIndentsToFirstLine(std::int32_t* left, std::int32_t* right, std
     if (left)
         *left = snappedLeft;
     else
-        m_leftIndent = SetValue16(snappedLeft);
+        StoreLeftIndent(SetValue16(snappedLeft));
     if (right)
         *right = snappedRight;
     else
-        m_rightIndent = SetValue16(snappedRight);
+        StoreRightIndent(SetValue16(snappedRight));
 }
 
 // --- Gestures ----------------------------------------------------------------------------------

@@ -52,8 +52,8 @@ public:
     void SetAlignmentWord(WORD alignment) { m_alignment = alignment; }
     // The indents stored unsnapped, for files and peers.
     void SetIndentsUnsnapped(std::int16_t left, std::int16_t right) {
-        m_leftIndent = left;
-        m_rightIndent = right;
+        StoreLeftIndent(left);
+        StoreRightIndent(right);
     }
     // The first-line indent as stored (Unset16 when not set).
     std::int16_t GetStoredFirstIndent() const { return m_firstIndent; }
@@ -267,6 +267,19 @@ private:
     // Walks the runs of selected children, setting (set) or clearing their marks.
     std::int16_t WalkRuns(bool set);
     void DiscardHints(CObList& hints);
+
+    // Every write of the side indents goes through these: they are part of what GetBoundsCopy
+    // answers.
+    void StoreLeftIndent(std::int16_t x) {
+        if (x != m_leftIndent)
+            NoteBoundsCopyChange();
+        m_leftIndent = x;
+    }
+    void StoreRightIndent(std::int16_t x) {
+        if (x != m_rightIndent)
+            NoteBoundsCopyChange();
+        m_rightIndent = x;
+    }
 
     std::int16_t m_inkWordGap = 0;
     std::int16_t m_leftIndent = Unset16;

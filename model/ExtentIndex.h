@@ -10,6 +10,7 @@
 // change is worked out again, on the next walk, so changes near the tail cost little.
 #pragma once
 
+#include "model/ExtentChunks.h"
 #include "platform/ObList.h"
 
 #include <cstddef>
@@ -32,6 +33,9 @@ public:
         // A child at this slot or before has empty bounds; one has a frame of no height.
         bool emptyBoundsUpTo;
         bool flatFrameUpTo;
+        // The left and right of the child's bounds as GetBoundsCopy answers them.
+        std::int32_t boundsLeft;
+        std::int32_t boundsRight;
     };
 
     static constexpr std::size_t NoSlot = static_cast<std::size_t>(-1);
@@ -88,6 +92,11 @@ public:
     static void SetMode(Mode mode);
     static Mode GetMode();
 
+    // --- Runs of slots by where their children lie from side to side --------------------------
+
+    // Over the bounds' left and right (boundsLeft, boundsRight), up to date with the entries.
+    const ExtentChunks& BoundsSides() const { return m_boundsSides; }
+
 private:
     friend class CRectObList;
 
@@ -111,4 +120,6 @@ private:
     bool m_shared = false;
 
     static inline int restoring = 0;
+
+    ExtentChunks m_boundsSides;
 };

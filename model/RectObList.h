@@ -133,6 +133,8 @@ public:
     // The writable bounds and frame: the object takes either as changed by the caller.
     virtual LRect& GetBoundsRect() { return MutableBounds(); }
     virtual LRect& GetFrameRect() { return MutableFrame(); }
+    // The bounds that the placement walks compare. An override tells NoteBoundsCopyChange of
+    // every change of what it answers beyond the bounds.
     virtual void GetBoundsCopy(LRect& out) const;
     virtual void SetFrameRect(const LRect& frame);
     // Bounds and frame copied from source.
@@ -436,6 +438,12 @@ protected:
                               std::int16_t flag);
     // Draw through every mapper of mappers; nothing without a context or mappers.
     void DrawThrough(CDC* dc, CCoordMapperList* mappers);
+
+    // --- What GetBoundsCopy answers beyond the bounds --------------------------------------------
+
+    // For an override of GetBoundsCopy: what it answers is about to change, which the extents
+    // index of the list holding the object must hear of.
+    void NoteBoundsCopyChange() { NoteExtentChange(); }
 
 private:
     friend class ExtentIndex;
