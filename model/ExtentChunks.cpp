@@ -87,8 +87,7 @@ void ExtentChunks::Clear() {
     m_size = 0;
 }
 
-std::size_t ExtentChunks::BesideBefore(std::size_t end, std::int32_t left,
-                                       std::int32_t right) const {
+std::size_t ExtentChunks::RunBefore(std::size_t end, std::int32_t left, std::int32_t right) const {
     if (end == 0 || end > m_size)
         return end;
     // A run ends at end when end is a multiple of its width or the size; the widest first.
@@ -104,8 +103,7 @@ std::size_t ExtentChunks::BesideBefore(std::size_t end, std::int32_t left,
     return end;
 }
 
-std::size_t ExtentChunks::BesideFrom(std::size_t begin, std::int32_t left,
-                                     std::int32_t right) const {
+std::size_t ExtentChunks::RunFrom(std::size_t begin, std::int32_t left, std::int32_t right) const {
     if (begin >= m_size)
         return begin;
     std::size_t width = Fanout;

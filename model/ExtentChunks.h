@@ -38,9 +38,14 @@ public:
 
     // The first slot of the longest run ending just before end whose children all lie beside
     // the column; end when there is none. end is at most the size.
-    std::size_t BesideBefore(std::size_t end, std::int32_t left, std::int32_t right) const;
+    std::size_t BesideBefore(std::size_t end, std::int32_t left, std::int32_t right) const {
+        // Only where a run ends: a multiple of Fanout or the size.
+        return end % Fanout == 0 || end == m_size ? RunBefore(end, left, right) : end;
+    }
     // The end of the longest such run from begin; begin when there is none.
-    std::size_t BesideFrom(std::size_t begin, std::int32_t left, std::int32_t right) const;
+    std::size_t BesideFrom(std::size_t begin, std::int32_t left, std::int32_t right) const {
+        return begin % Fanout == 0 ? RunFrom(begin, left, right) : begin;
+    }
 
 private:
     // The runs of each level from the lowest: m_levels[k][i] covers the slots from i * w up to
@@ -49,6 +54,8 @@ private:
     std::size_t m_size = 0;
 
     void Merge(std::size_t from);
+    std::size_t RunBefore(std::size_t end, std::int32_t left, std::int32_t right) const;
+    std::size_t RunFrom(std::size_t begin, std::int32_t left, std::int32_t right) const;
 };
 
 template <class Sides>
