@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -157,5 +158,30 @@ void BM_CommitPenWord(benchmark::State& state) {
     document.m_tool = ToolBrush;
 }
 BENCHMARK(BM_CommitPenWord)->Arg(0)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The look for the object above a text block below the last content, on bounds with a gap to
+// lower (as a pen word's first word looks before it takes its line): nothing in the document
+// lies over or under it.
+void BM_NeighbourGapOnBounds(benchmark::State& state) {
+    CVornDoc& document = Document(static_cast<int>(state.range(0)));
+    CRectObList& root = document.GetRootList();
+    const std::int32_t y =
+        root.IsEmpty() ? 2000 : CRectObList::AsList(root.GetTail())->GetBoundsRect().bottom + 1200;
+    CAbzatz probe;
+    auto* word = new CLogos;
+    word->AddStroke(MakeStroke(3000, y));
+    word->SetBaseLineOffset(150);
+    probe.AddTail(word);
+    probe.RecalcBounds();
+    probe.UpdateFrameRect(LRect{1, 1, 1, 1});
+    for (auto _ : state) {
+        std::int32_t gap = std::numeric_limits<std::int32_t>::max();
+        benchmark::DoNotOptimize(probe.FindNeighbourGapByBounds(&root, &gap, 0));
+        benchmark::DoNotOptimize(gap);
+    }
+    while (!probe.IsEmpty())
+        DeleteWithUndo(probe.RemoveHead());
+}
+BENCHMARK(BM_NeighbourGapOnBounds)->Arg(0)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -224,7 +224,7 @@ void CAbzatz::SetLeftIndent(std::int32_t x) {
 }
 
 void CAbzatz::SetRightIndent(std::int32_t x) {
-    m_rightIndent = x == Unset16 ? Unset16 : SetValue16(SnapCoord(x, 0));
+    SetRightIndentField(x == Unset16 ? Unset16 : SetValue16(SnapCoord(x, 0)));
 }
 
 std::int16_t CAbzatz::GetFirstIndent(std::int16_t selector) {
@@ -280,7 +280,7 @@ void CAbzatz::SetAlignment(std::int16_t mode, CObList* hints) {
 void CAbzatz::CopyFormat(const CAbzatz& source) {
     m_inkWordGap = source.m_inkWordGap;
     SetLeftIndentField(source.m_leftIndent);
-    m_rightIndent = source.m_rightIndent;
+    SetRightIndentField(source.m_rightIndent);
     m_linePitch = source.m_linePitch;
     m_spacingAfter = source.m_spacingAfter;
     m_alignment = source.m_alignment;
@@ -299,7 +299,8 @@ std::int16_t CAbzatz::ApplyFormat(CRectObList* source, CObList*) {
     CopyFormat(block);
     SetLeftIndentField(left);
     if (left != Unset16 && block.m_leftIndent != Unset16 && block.m_rightIndent != Unset16)
-        m_rightIndent = SetValue16(std::int64_t{left} + block.m_rightIndent - block.m_leftIndent);
+        SetRightIndentField(
+            SetValue16(std::int64_t{left} + block.m_rightIndent - block.m_leftIndent));
     return 1;
 }
 
@@ -385,7 +386,7 @@ CRectObList* CAbzatz::Duplicate() {
     copy->MutableFrame() = Frame();
     copy->MutableFrame().top = frame.top;
     copy->SetLeftIndentField(m_leftIndent);
-    copy->m_rightIndent = m_rightIndent;
+    copy->SetRightIndentField(m_rightIndent);
     copy->SetFirstIndentField(m_firstIndent);
     return copy;
 }
@@ -458,7 +459,7 @@ void CAbzatz::ExtendFrame() {
     MutableFrame().right = std::max(Frame().right, rect.right);
     MutableFrame().bottom = std::max(Frame().bottom, rect.bottom);
     if (m_rightIndent != Unset16 && m_rightIndent < rect.right)
-        m_rightIndent = SetValue16(rect.right);
+        SetRightIndentField(SetValue16(rect.right));
 }
 
 void CAbzatz::FitFrameToNeighbours(CRectObList* list) {
@@ -469,7 +470,7 @@ void CAbzatz::FitFrameToNeighbours(CRectObList* list) {
     if (m_leftIndent != Unset16)
         SetLeftIndentField(SetValue16(std::max<std::int64_t>(Frame().left, m_leftIndent)));
     if (m_rightIndent != Unset16)
-        m_rightIndent = SetValue16(std::min<std::int64_t>(Frame().right, m_rightIndent));
+        SetRightIndentField(SetValue16(std::min<std::int64_t>(Frame().right, m_rightIndent)));
     if (GetCount() == 0)
         return;
     std::int32_t firstStart = 0, lastStart = 0;
@@ -668,7 +669,7 @@ void CAbzatz::OffsetBy(LSize offset) {
     if (m_leftIndent != Unset16)
         SetLeftIndentField(SetValue16(std::int64_t{m_leftIndent} + offset.cx));
     if (m_rightIndent != Unset16)
-        m_rightIndent = SetValue16(std::int64_t{m_rightIndent} + offset.cx);
+        SetRightIndentField(SetValue16(std::int64_t{m_rightIndent} + offset.cx));
     CRectObList::OffsetBy(offset);
 }
 
@@ -734,7 +735,7 @@ void CAbzatz::OffsetWithHints(LSize& offset, CObList* hints, std::int16_t* permi
     if (m_leftIndent != Unset16)
         SetLeftIndentField(SetValue16(std::int64_t{m_leftIndent} + total.cx));
     if (m_rightIndent != Unset16)
-        m_rightIndent = SetValue16(std::int64_t{m_rightIndent} + total.cx);
+        SetRightIndentField(SetValue16(std::int64_t{m_rightIndent} + total.cx));
     MutableFrame().OffsetRect(total);
     RecalcBounds();
 }
@@ -813,7 +814,7 @@ std::int16_t CAbzatz::ApplyResize(const ResizeDescription& resize) {
                 d = (std::int64_t{newLeft} + newRight - m_leftIndent - m_rightIndent) / 2;
         }
         SetLeftIndentField(SetValue16(newLeft));
-        m_rightIndent = SetValue16(newRight);
+        SetRightIndentField(SetValue16(newRight));
         if (d != 0 && GetCount() > 0) {
             CRectObList line;
             GetNextLine(GetHeadPosition(), &line);
@@ -1392,8 +1393,8 @@ void CAbzatz::InsertObjects(CRectObList* list, CObList* hints, std::int16_t forc
                 child->SetEndMark(FALSE);
         if (m_leftIndent == Unset16 || m_rightIndent == Unset16) {
             SetLeftIndentField(SetValue16(std::max<std::int64_t>(Frame().left, PageMetrics.left)));
-            m_rightIndent = SetValue16(std::min<std::int64_t>(
-                Frame().right, std::int64_t{PageMetrics.width} - PageMetrics.right));
+            SetRightIndentField(SetValue16(std::min<std::int64_t>(
+                Frame().right, std::int64_t{PageMetrics.width} - PageMetrics.right)));
         } else if (!keepIndents) {
             if (force && fromWord) {
                 CRectObList line;
@@ -1480,7 +1481,7 @@ void CAbzatz::InsertWordsOf(CAbzatz& q, CRectObList& r, CRectObList& list, CObLi
                     ? std::int64_t{saved.m_rightIndent} - saved.m_leftIndent
                     : std::int64_t{Frame().right} - left;
             SetLeftIndentField(SetValue16(left));
-            m_rightIndent = SetValue16(std::min<std::int64_t>(left + width, Frame().right));
+            SetRightIndentField(SetValue16(std::min<std::int64_t>(left + width, Frame().right)));
         }
     }
     if (q.GetCount() == 0)
@@ -1518,7 +1519,7 @@ void CAbzatz::FitIndentsToFirstLine(std::int32_t* left, std::int32_t* right, std
     if (right)
         *right = snappedRight;
     else
-        m_rightIndent = SetValue16(snappedRight);
+        SetRightIndentField(SetValue16(snappedRight));
 }
 
 // --- Gestures ----------------------------------------------------------------------------------

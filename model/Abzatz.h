@@ -53,7 +53,7 @@ public:
     // The indents stored unsnapped, for files and peers.
     void SetIndentsUnsnapped(std::int16_t left, std::int16_t right) {
         SetLeftIndentField(left);
-        m_rightIndent = right;
+        SetRightIndentField(right);
     }
     // The first-line indent as stored (Unset16 when not set).
     std::int16_t GetStoredFirstIndent() const { return m_firstIndent; }
@@ -267,16 +267,24 @@ private:
     // Walks the runs of selected children, setting (set) or clearing their marks.
     std::int16_t WalkRuns(bool set);
     void DiscardHints(CObList& hints);
-    // Every write of the left and first-line indents: the frame's left is taken from them.
+    // Every write of the indents goes through these: the frame's left is taken from the left
+    // and first-line indents, and the side indents are part of what GetBoundsCopy answers.
     void SetLeftIndentField(std::int16_t indent) {
-        if (indent != m_leftIndent)
+        if (indent != m_leftIndent) {
             NoteFrameChange();
+            NoteBoundsCopyChange();
+        }
         m_leftIndent = indent;
     }
     void SetFirstIndentField(std::int16_t indent) {
         if (indent != m_firstIndent)
             NoteFrameChange();
         m_firstIndent = indent;
+    }
+    void SetRightIndentField(std::int16_t indent) {
+        if (indent != m_rightIndent)
+            NoteBoundsCopyChange();
+        m_rightIndent = indent;
     }
 
     std::int16_t m_inkWordGap = 0;

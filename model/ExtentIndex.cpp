@@ -35,6 +35,10 @@ void Take(ExtentIndex::Entry& entry, const CRectObList& child) {
     entry.spanUpTo = std::max({entry.spanUpTo, frame.top, frame.bottom, bounds.top, bounds.bottom});
     entry.emptyBoundsUpTo = entry.emptyBoundsUpTo || bounds.IsRectEmpty();
     entry.flatFrameUpTo = entry.flatFrameUpTo || frame.Height() == 0;
+    LRect sides;
+    child.GetBoundsCopy(sides);
+    entry.boundsLeft = sides.left;
+    entry.boundsRight = sides.right;
 }
 
 } // namespace
@@ -104,6 +108,7 @@ void ExtentIndex::Refresh() {
     POSITION at = m_list.GetHeadPosition();
     constexpr std::int32_t Highest = std::numeric_limits<std::int32_t>::min();
     Entry next{nullptr, nullptr, Highest, Highest, false, false};
+    const std::size_t from = m_valid;
     if (m_valid > 0) {
         next = m_entries.back();
         at = next.position;
@@ -123,6 +128,7 @@ void ExtentIndex::Refresh() {
                 m_valid = 0;
                 m_frameValid = 0;
                 m_volatile.clear();
+                m_boundsSides.Clear();
                 return;
             }
             next.object->m_extentIndex = m_id;
@@ -132,6 +138,13 @@ void ExtentIndex::Refresh() {
         m_entries.push_back(next);
     }
     m_valid = m_entries.size();
+    m_boundsSides.Update(from, m_valid,
+                         [&](std::size_t slot, std::int32_t& left, std::int32_t& right) {
+                             const Entry& entry = m_entries[slot];
+                             left = entry.boundsLeft;
+                             right = entry.boundsRight;
+                             return entry.object != nullptr;
+                         });
 }
 
 void ExtentIndex::Touched(const CRectObList& child) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "model/CurrentDocument.h"
+#include "model/ExtentChunks.h"
 #include "model/LRect.h"
 #include "platform/ObList.h"
 
@@ -50,6 +51,9 @@ public:
         const CRectObList* head = nullptr;
         const CRectObList* tail = nullptr;
         bool frameVolatile = false;
+        // The left and right of the child's bounds as GetBoundsCopy answers them.
+        std::int32_t boundsLeft = 0;
+        std::int32_t boundsRight = 0;
     };
 
     static constexpr std::size_t NoSlot = static_cast<std::size_t>(-1);
@@ -111,6 +115,10 @@ public:
     // The slot of the child at address child, found without looking at it (it may be gone);
     // NoSlot when the list does not hold it.
     std::size_t SlotAt(const CObject* child) const;
+    // --- Runs of slots by where their children lie from side to side --------------------------
+
+    // Over the bounds' left and right (boundsLeft, boundsRight), up to date with the entries.
+    const ExtentChunks& BoundsSides() const { return m_boundsSides; }
 
 private:
     friend class CRectObList;
@@ -163,4 +171,5 @@ private:
     std::size_t m_frameValid = 0;
     PageMetricsValues m_metrics{};
     std::vector<std::size_t> m_volatile;
+    ExtentChunks m_boundsSides;
 };

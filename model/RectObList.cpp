@@ -1518,13 +1518,28 @@ std::size_t CRectObList::DecidingSlots(const ExtentIndex& index, const LRect& ow
                                        const std::int32_t* gap, std::int16_t flag) {
     const std::int32_t ownTopPage = GetTopPageStart();
     std::int64_t best = std::numeric_limits<std::int64_t>::max();
-    for (std::size_t slot = index.Size(); slot > 0; --slot) {
+    // Whether the walk may start at slot. Going back, the reach only falls and best only falls
+    // at an element that meets own: over a run beside own, once true it stays true.
+    auto decides = [&](std::size_t slot) {
         const ExtentIndex::Entry& before = index[slot - 1];
-        if (before.reachUpTo <= own.top) {
-            const std::int64_t least = std::int64_t{own.top} - before.reachUpTo;
-            if (gap ? (least >= *gap || best < least) : best < Gap16(least))
+        if (before.reachUpTo > own.top)
+            return false;
+        const std::int64_t least = std::int64_t{own.top} - before.reachUpTo;
+        return gap ? (least >= *gap || best < least) : best < Gap16(least);
+    };
+    const ExtentChunks& sides = index.BoundsSides();
+    for (std::size_t slot = index.Size(); slot > 0; --slot) {
+        if (const std::size_t from = sides.BesideBefore(slot, own.left, own.right); from < slot) {
+            // No element of [from, slot) meets own, so none changes best or the answer: the
+            // walk may start at slot if the elements up to from change nothing either.
+            if (decides(from + 1))
                 return slot;
+            slot = from + 1;
+            continue;
         }
+        if (decides(slot))
+            return slot;
+        const ExtentIndex::Entry& before = index[slot - 1];
         CRectObList* element = before.object;
         if (!element || element == this)
             continue;
@@ -1608,9 +1623,17 @@ CRectObList* CRectObList::FindNeighbourGap(CRectObList* list, std::int32_t* gap,
     if (!index) {
         ForEachChildList(*list, visit);
     } else if (!frameFlag) {
-        for (std::size_t slot = DecidingSlots(*index, own, gap, flag); slot < index->Size(); ++slot)
+        // A run of elements beside own changes nothing.
+        const ExtentChunks& sides = index->BoundsSides();
+        for (std::size_t slot = DecidingSlots(*index, own, gap, flag); slot < index->Size();) {
+            if (const std::size_t end = sides.BesideFrom(slot, own.left, own.right); end > slot) {
+                slot = end;
+                continue;
+            }
             if (CRectObList* element = (*index)[slot].object)
                 visit(*element);
+            ++slot;
+        }
     } else {
         // An element that changes something ends on this object's top page or below its top,
         // so its frame's bottom lies at that page's start or lower down. With no page height

@@ -133,8 +133,10 @@ public:
     // The writable bounds and frame: the object takes either as changed by the caller.
     virtual LRect& GetBoundsRect() { return MutableBounds(); }
     virtual LRect& GetFrameRect() { return MutableFrame(); }
-    // The bottom of the copy is the bottom of the bounds or of the frame: the caret's hit walk
-    // starts where the extents index says an object can first reach a point.
+    // The bounds that the placement walks compare. An override tells NoteBoundsCopyChange of
+    // every change of what it answers beyond the bounds. The bottom of the copy is the bottom
+    // of the bounds or of the frame: the caret's hit walk starts where the extents index says
+    // an object can first reach a point.
     virtual void GetBoundsCopy(LRect& out) const;
     virtual void SetFrameRect(const LRect& frame);
     // Bounds and frame copied from source.
@@ -473,6 +475,12 @@ private:
     // The places of this object in the two sets; Unmarked when it is not in one.
     std::uint32_t m_runEndSlot = Unmarked;
     std::uint32_t m_hitSlot = Unmarked;
+protected:
+    // --- What GetBoundsCopy answers beyond the bounds --------------------------------------------
+
+    // For an override of GetBoundsCopy: what it answers is about to change, which the extents
+    // index of the list holding the object must hear of.
+    void NoteBoundsCopyChange() { NoteExtentChange(); }
 
 private:
     friend class ExtentIndex;

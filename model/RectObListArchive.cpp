@@ -142,6 +142,8 @@ void CLogos::XferFontNumber(CObjectArchive& archive) {
 void CAbzatz::SerializeIso(CObjectArchive& archive) {
     archive.BeginObject(ArchiveClass::Abzatz, "ABZATZ");
     CRectObList::SerializeIso(archive);
+    if (archive.IsLoading())
+        NoteBoundsCopyChange(); // the indents are read in place
     archive.XferWord(m_inkWordGap)
         .XferWord(m_leftIndent)
         .XferWord(m_rightIndent)

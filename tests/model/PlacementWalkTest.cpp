@@ -9,6 +9,7 @@
 #include "tests/model/ObjectTrees.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -147,8 +148,11 @@ State StateOf(CRectObList& list) {
     State state;
     for (CObject* child : list) {
         CRectObList* element = CRectObList::AsList(child);
+        if (!element)
+            continue;
         state.spaces.push_back(element->GetLeadingSpace());
-        state.frames.push_back(element->GetFrameRect());
+        // Read as it stands: the writable form would tell the index of a change.
+        state.frames.push_back(std::as_const(*element).GetFrameRect());
     }
     return state;
 }
@@ -156,7 +160,8 @@ State StateOf(CRectObList& list) {
 void SetSpaces(CRectObList& list, const std::vector<std::int16_t>& spaces) {
     std::size_t i = 0;
     for (CObject* child : list)
-        CRectObList::AsList(child)->SetLeadingSpace(spaces[i++]);
+        if (CRectObList* element = CRectObList::AsList(child))
+            element->SetLeadingSpace(spaces[i++]);
 }
 
 TEST_F(PlacementWalkTest, AnswersAndLeadingSpacesAsThePlainWalk) {
@@ -486,6 +491,210 @@ TEST_F(PlacementWalkTest, AnEditOfWhatACachedFrameIsTakenFromIsSeen) {
         EXPECT_EQ(found[1], found[0]);
         EXPECT_EQ(space[1], space[0]);
     }
+}
+
+// Documents laid out in four columns far apart, long enough for the index to pass over runs of
+// elements beside the one measured, changed between the walks through the operations that move
+// elements (into the gaps between the columns too), change their indents, frames and bounds,
+// and change the list with and without the journal. Rectangles come either way round; pages may
+// have no height.
+class ColumnsWalkTest : public PlacementWalkTest {
+protected:
+    template <class Uniform>
+    static std::int32_t ColumnX(Uniform& uniform) {
+        return 1000 + 6000 * uniform(0, 3) + 100 * uniform(0, 10);
+    }
+
+    template <class Uniform>
+    static LRect OddRect(Uniform& uniform) {
+        const std::int32_t x = ColumnX(uniform), y = uniform(0, 3) * 11000 + 100 * uniform(0, 100);
+        LRect rect{x, y, x + 100 * uniform(0, 15), y + 100 * uniform(0, 40)};
+        if (uniform(0, 3) == 0)
+            std::swap(rect.left, rect.right);
+        if (uniform(0, 3) == 0)
+            std::swap(rect.top, rect.bottom);
+        return rect;
+    }
+
+    // A text block of ink words or a drawing of one stroke in one of the columns.
+    template <class Uniform>
+    static CRectObList* Element(Uniform& uniform) {
+        const std::int32_t page = uniform(0, 3) * 11000;
+        const std::int32_t x = ColumnX(uniform);
+        if (uniform(0, 1) == 0) {
+            std::vector<CLogos*> words;
+            const int line = uniform(0, 18);
+            for (int w = uniform(1, 3); w > 0; --w) {
+                CLogos* word = Word("aa", x + 300 * w, line + uniform(0, 2));
+                word->OffsetBy(LSize{0, page});
+                words.push_back(word);
+            }
+            auto block = Block(words, Unset16, Unset16, CAbzatz::AlignLeft, false);
+            if (const int indents = uniform(0, 2); indents > 0) // some either way round
+                block->SetIndentsUnsnapped(static_cast<std::int16_t>(indents == 1 ? x : x + 1500),
+                                           static_cast<std::int16_t>(indents == 1 ? x + 1500 : x));
+            block->UpdateFrameRect(LRect{1, 1, 1, 1});
+            return block.release();
+        }
+        const std::int32_t y = page + 750 + 400 * uniform(0, 25);
+        auto* drawing = new CDiagram;
+        drawing->AddTail(MakeCluster(
+            {MakeStroke({{x, y}, {x + 100 * uniform(1, 15), y + 100 * uniform(0, 40)}})}));
+        drawing->RecalcBounds();
+        drawing->SetFrameRect(uniform(0, 2) == 0 ? OddRect(uniform) : drawing->GetBoundsRect());
+        if (uniform(0, 4) == 0)
+            drawing->GetBoundsRect() = OddRect(uniform);
+        return drawing;
+    }
+
+    static void Dispose(CObject* object) {
+        CRectObList trash;
+        trash.AddTail(object);
+        DisposeChildren(trash);
+    }
+
+    // One change of root through one of the operations.
+    template <class Uniform>
+    static void Change(CRectObList& root, Uniform& uniform) {
+        const POSITION position = root.FindIndex(uniform(0, root.GetCount() - 1));
+        CRectObList* element = CRectObList::AsList(root.GetAt(position));
+        auto* block = dynamic_cast<CAbzatz*>(element);
+        const std::int32_t x = ColumnX(uniform) + 3000 * uniform(0, 1);
+        const auto side = [&] {
+            return uniform(0, 4) == 0
+                       ? Unset16
+                       : static_cast<std::int16_t>(ColumnX(uniform) + 3000 * uniform(0, 1));
+        };
+        switch (uniform(0, 9)) {
+        case 0:
+            if (block)
+                block->SetIndentsUnsnapped(side(), side());
+            break;
+        case 1:
+            if (block && uniform(0, 1))
+                block->SetLeftIndent(x);
+            else if (block)
+                block->SetRightIndent(x + 1000);
+            break;
+        case 2:
+            if (element)
+                element->SetFrameRect(OddRect(uniform));
+            break;
+        case 3:
+            if (element)
+                element->GetBoundsRect() = OddRect(uniform);
+            break;
+        case 4:
+            if (element)
+                element->OffsetBy(LSize{3000 * uniform(-1, 1), 500 * uniform(-2, 2)});
+            break;
+        case 5:
+            JournalInsertAfter(position, Element(uniform), root);
+            break;
+        case 6:
+            if (root.GetCount() > 1) {
+                CObject* removed = root.GetAt(position);
+                JournalRemoveAt(position, root);
+                Dispose(removed);
+            }
+            break;
+        case 7: // without the journal: the list's change count tells
+            if (uniform(0, 2) == 0)
+                root.AddTail(MakeStroke({{x, 100}, {x + 50, 200}}));
+            else if (uniform(0, 1) && root.GetCount() > 1) {
+                CObject* removed = root.GetAt(position);
+                root.RemoveAt(position);
+                Dispose(removed);
+            } else {
+                root.AddTail(Element(uniform));
+            }
+            break;
+        case 8:
+            if (element && uniform(0, 1))
+                element->ExtendFrame();
+            else if (element)
+                element->FitFrameToNeighbours(&root);
+            break;
+        default:
+            if (block) {
+                CRectObList* other = CRectObList::AsList(
+                    root.GetAt(root.FindIndex(uniform(0, root.GetCount() - 1))));
+                if (other)
+                    block->ApplyFormat(other, nullptr);
+            }
+            break;
+        }
+    }
+};
+
+TEST_F(ColumnsWalkTest, GapsOnBoundsAsThePlainWalkThroughChanges) {
+    std::mt19937 random(2814);
+    auto uniform = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    int found = 0, lowered = 0, passed = 0;
+    for (int round = 0; round < 40; ++round) {
+        PageMetrics.height = static_cast<std::int16_t>(uniform(0, 3) == 0 ? 0 : 11000);
+        CRectObList root;
+        for (int i = uniform(1, 600); i > 0; --i) {
+            JournalAddTail(Element(uniform), root);
+            CRectObList::AsList(root.GetTail())->SetLeadingSpace(uniform(0, 1) ? Unset16 : 30000);
+        }
+        for (int step = 0; step < 30; ++step) {
+            Change(root, uniform);
+            // An element of the document, or a block of one word outside it, in a column or
+            // between two, anywhere down the pages.
+            std::unique_ptr<CAbzatz> probe;
+            CRectObList* own = nullptr;
+            if (uniform(0, 1)) {
+                own = CRectObList::AsList(
+                    root.GetAt(root.FindIndex(uniform(0, root.GetCount() - 1))));
+            } else {
+                CLogos* word = Word("aaa", ColumnX(uniform) + 3000 * uniform(0, 1), uniform(1, 19));
+                word->OffsetBy(LSize{0, 11000 * uniform(0, 4)});
+                probe = Block({word}, Unset16, Unset16, CAbzatz::AlignLeft, false);
+                probe->UpdateFrameRect(LRect{1, 1, 1, 1});
+                own = probe.get();
+            }
+            if (!own)
+                continue;
+            const State before = StateOf(root);
+            const std::int16_t ownSpace = own->GetLeadingSpace();
+            LRect ownBounds;
+            own->GetBoundsCopy(ownBounds);
+            if (const ExtentIndex* index = ExtentIndex::For(root))
+                passed += index->BoundsSides().BesideFrom(0, ownBounds.left, ownBounds.right) > 0;
+            for (const std::int16_t flag : {0, 1})
+                for (const bool output : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "round " << round << " step " << step
+                                                    << " flag " << flag << " output " << output);
+                    const std::int32_t start = uniform(0, 1) ? Largest32 : 100 * uniform(-5, 50);
+                    SetSpaces(root, before.spaces);
+                    own->SetLeadingSpace(ownSpace);
+                    std::int32_t plainGap = start;
+                    CRectObList* plain =
+                        PlainNeighbourGap(*own, root, output ? &plainGap : nullptr, flag, 0);
+                    const State plainState = StateOf(root);
+                    const std::int16_t plainSpace = own->GetLeadingSpace();
+                    SetSpaces(root, before.spaces);
+                    own->SetLeadingSpace(ownSpace);
+                    std::int32_t gap = start;
+                    ASSERT_EQ(own->FindNeighbourGap(&root, output ? &gap : nullptr, flag, 0),
+                              plain);
+                    ASSERT_EQ(gap, plainGap);
+                    ASSERT_EQ(own->GetLeadingSpace(), plainSpace);
+                    ASSERT_TRUE(StateOf(root) == plainState);
+                    found += plain ? 1 : 0;
+                    lowered += plainState.spaces != before.spaces ? 1 : 0;
+                }
+        }
+        DisposeChildren(root);
+    }
+    // Neighbours are found, elements below have their leading spaces lowered, and the index
+    // passes over runs of elements.
+    EXPECT_GT(found, 500);
+    EXPECT_GT(lowered, 100);
+    EXPECT_GT(passed, 100);
 }
 
 // The target search as two walks: every child over the reference first, then the best child.
