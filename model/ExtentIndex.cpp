@@ -147,8 +147,8 @@ void ExtentIndex::Refresh() {
                          });
 }
 
-void ExtentIndex::Touched(const CRectObList& child) {
-    if (restoring > 0)
+void ExtentIndex::Touched(const CRectObList& child, bool evenWhileRestoring) {
+    if (restoring > 0 && !evenWhileRestoring)
         return;
     if (ExtentIndex* index = Find(child.m_extentIndex)) {
         const std::size_t slot = child.m_extentSlot;

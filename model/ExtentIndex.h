@@ -124,7 +124,7 @@ private:
     friend class CRectObList;
 
     // Called for a listed child whose bounds or frame is about to change.
-    static void Touched(const CRectObList& child);
+    static void Touched(const CRectObList& child, bool evenWhileRestoring = false);
     static ExtentIndex* Find(std::uint32_t id);
     // Whether child is one of the exact slots of another index.
     bool ListedElsewhere(const CRectObList& child) const;

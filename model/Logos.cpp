@@ -904,8 +904,9 @@ void CLogos::SetLine(std::int16_t line) {
     }
     m_line = line;
     NoteFrameSource();
+    // Not put back: GetDefaultLine sets the line while a block's frame is worked out.
     if (line != NoLine)
-        MutableFrame() = LineCell(line, GetPageStart(Clamp32(AbsoluteBaseLine())));
+        LastingFrame() = LineCell(line, GetPageStart(Clamp32(AbsoluteBaseLine())));
 }
 
 std::int16_t CLogos::GetDefaultLine(std::int32_t* pageStart) {

@@ -1695,6 +1695,13 @@ void CRectObList::NoteFrameSourceSlow() {
     ExtentIndex::LinkTouched(*this, true);
 }
 
+void CRectObList::NoteLastingChangeSlow() {
+    if (m_extentIndex)
+        ExtentIndex::Touched(*this, true);
+    if (m_frameLink)
+        ExtentIndex::LinkTouched(*this, true);
+}
+
 // --- The run-end and last-hit marks --------------------------------------------------------------
 
 // Each set is a vector in which every object keeps its own place, so that it leaves in constant

@@ -475,6 +475,7 @@ private:
     // The places of this object in the two sets; Unmarked when it is not in one.
     std::uint32_t m_runEndSlot = Unmarked;
     std::uint32_t m_hitSlot = Unmarked;
+
 protected:
     // --- What GetBoundsCopy answers beyond the bounds --------------------------------------------
 
@@ -518,10 +519,18 @@ protected:
     }
     // The cells changed: a block's head, tail and emptiness go into its frame.
     void OnCellsChanged() override { NoteFrameChange(); }
+    // The writable frame, for a write that is not put back even while the frame is being
+    // worked out and restored (a word given its line on the way).
+    LRect& LastingFrame() {
+        if (m_extentIndex || m_frameLink)
+            NoteLastingChangeSlow();
+        return m_frameRect;
+    }
 
 private:
     void NoteFrameChangeSlow();
     void NoteFrameSourceSlow();
+    void NoteLastingChangeSlow();
 
     std::uint32_t m_frameLink = 0;
     std::uint32_t m_frameLinkSlot = 0;

@@ -735,6 +735,28 @@ CRectObList* PlainTargetFor(CRectObList& root, CRectObList* object, CRectObList*
     return best;
 }
 
+// A word without a line is given one when its block's frame is worked out, and that write of
+// the word's frame is not put back: the index over the block's words must hear of it, or a walk
+// over them would take the word's old frame for its reach.
+TEST_F(PlacementWalkTest, AWordGivenItsLineByItsBlocksFrameTellsTheIndex) {
+    const std::int32_t spacing = PageMetrics.lineSpacing;
+    ASSERT_GT(spacing, 4);
+    // The ink ends a quarter of a line above a line's baseline, where the word's line is taken.
+    const std::int32_t bottom = PageMetrics.top + 5 * spacing + spacing * 3 / 4;
+    auto* head = new CLogos;
+    head->AddStroke(MakeStroke({{2000, bottom - 100}, {2200, bottom}}));
+    head->SetBaseLineOffset(100);
+    head->SetLine(CRectObList::NoLine);
+    auto block = Block({head, Word("a", 3000, 8)}, 2000, 6000, CAbzatz::AlignLeft, false);
+    ASSERT_NE(ExtentIndex::For(*block), nullptr);
+    LRect frame;
+    block->CalcFrameRect(frame);
+    ASSERT_EQ(head->GetStoredLine(), 6);
+    const LRect& cell = std::as_const(*head).GetFrameRect();
+    ASSERT_GT(cell.bottom, bottom); // the word's frame now reaches lower than anything before
+    EXPECT_EQ((*ExtentIndex::For(*block))[0].reachUpTo, cell.bottom);
+}
+
 // New ink as the layout hands it over: a word in a text block or a cluster in a drawing, the
 // container framed on its content, the whole tree after the generated document in root.
 struct Placed {
