@@ -716,6 +716,32 @@ bool FrameCanMatter(const ExtentIndex::Entry& entry, const LRect& own, std::int3
     return !flag && entry.frame.top >= own.bottom && entry.topPage == ownBottomPage;
 }
 
+// For FindNeighbourGap on frames with an output gap over an indexed list: the first slot from
+// which the cached frames decide the answer. The children before it end above own, where their
+// gaps are no smaller than the gap to the lowest of them; they are left out once a later child
+// has a smaller gap, or when none of them would lower the output. A volatile child counts for
+// nothing here: the walk visits it wherever it lies.
+std::size_t DecidingFrameSlots(const ExtentIndex& index, const CRectObList* self, const LRect& own,
+                               std::int32_t gap, std::int16_t flag) {
+    std::int64_t best = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t slot = index.Size(); slot > 0; --slot) {
+        const ExtentIndex::Entry& before = index[slot - 1];
+        if (before.frameReachUpTo <= own.top) {
+            const std::int64_t least = std::int64_t{own.top} - before.frameReachUpTo;
+            if (least >= gap || best < least)
+                return slot;
+        }
+        if (!before.object || before.object == self || before.frameVolatile)
+            continue;
+        if (!(before.spanRight > own.left && before.spanLeft < own.right))
+            continue;
+        const std::int64_t g = std::int64_t{own.top} - before.frame.bottom;
+        if (g >= 0 || before.frame.top < own.bottom || flag)
+            best = std::min(best, g);
+    }
+    return 0;
+}
+
 } // namespace
 
 // --- Bounds and frame --------------------------------------------------------------------------
@@ -1615,11 +1641,10 @@ CRectObList* CRectObList::FindNeighbourGap(CRectObList* list, std::int32_t* gap,
         gapBelow = std::min(gapBelow, h);
     };
     // On bounds, an indexed list is walked from where the elements before can change nothing.
-    // On frames without an output gap, only an element whose frame ends on this object's top
-    // page or starts on its bottom page changes something: the index's frame cache finds them.
-    const ExtentIndex* index = !frameFlag ? ExtentIndex::For(*list)
-                               : gap      ? nullptr
-                                          : ExtentIndex::ForFrames(*list);
+    // On frames, the index's frame cache finds the elements that count: without an output gap
+    // only those whose frames end on this object's top page or start on its bottom page change
+    // something; with one, those from where the elements before can lower nothing.
+    const ExtentIndex* index = frameFlag ? ExtentIndex::ForFrames(*list) : ExtentIndex::For(*list);
     if (!index) {
         ForEachChildList(*list, visit);
     } else if (!frameFlag) {
@@ -1633,6 +1658,20 @@ CRectObList* CRectObList::FindNeighbourGap(CRectObList* list, std::int32_t* gap,
             if (CRectObList* element = (*index)[slot].object)
                 visit(*element);
             ++slot;
+        }
+    } else if (gap) {
+        // Only an element that overlaps horizontally changes the output or is changed.
+        const std::size_t from = DecidingFrameSlots(*index, this, own, *gap, flag);
+        for (const std::size_t slot : index->VolatileFrames()) {
+            if (slot >= from)
+                break;
+            visit(*(*index)[slot].object);
+        }
+        for (std::size_t slot = from; slot < index->Size(); ++slot) {
+            const ExtentIndex::Entry& entry = (*index)[slot];
+            if (entry.object &&
+                (entry.frameVolatile || (entry.spanRight > own.left && entry.spanLeft < own.right)))
+                visit(*entry.object);
         }
     } else {
         // An element that changes something ends on this object's top page or below its top,

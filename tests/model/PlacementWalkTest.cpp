@@ -234,9 +234,9 @@ std::string Described(CRectObList& root, const CRectObList* answer) {
 }
 
 // Random edits through the operations that change what a block's or drawing's frame is taken
-// from, each followed by the frame walk of LayoutObject (and of a flagged caller) from one
-// element; the same run with the index off is the plain walk. The index lives across the edits,
-// so every change must reach it.
+// from, each followed by the frame walks of LayoutObject (and of a flagged caller) and of
+// ReflowTail from a few elements; the same run with the index off is the plain walk. The index
+// lives across the edits, so every change must reach it.
 TEST_F(PlacementWalkTest, FrameWalksBetweenEditsAsThePlainWalk) {
     const PageMetricsValues metrics = PageMetrics;
     int answered = 0;
@@ -404,6 +404,11 @@ TEST_F(PlacementWalkTest, FrameWalksBetweenEditsAsThePlainWalk) {
                     answered += answer ? 1 : 0;
                     trace[run].push_back(Described(root, answer));
                 }
+                // And the walk of ReflowTail, with an output gap that may already be small.
+                CRectObList* own = element();
+                std::int32_t gap = uniform(0, 3) == 0 ? 200 * uniform(-5, 20) : Largest32;
+                CRectObList* answer = own->FindNeighbourGap(&root, &gap, uniform(0, 3) == 0, 1);
+                trace[run].push_back(Described(root, answer) + std::to_string(gap));
             }
             DisposeChildren(root);
         }
