@@ -1659,35 +1659,35 @@ CRectObList* CRectObList::FindNeighbourGap(CRectObList* list, std::int32_t* gap,
                 visit(*element);
             ++slot;
         }
-    } else if (gap) {
-        // Only an element that overlaps horizontally changes the output or is changed.
-        const std::size_t from = DecidingFrameSlots(*index, this, own, *gap, flag);
-        for (const std::size_t slot : index->VolatileFrames()) {
-            if (slot >= from)
-                break;
-            visit(*(*index)[slot].object);
-        }
-        for (std::size_t slot = from; slot < index->Size(); ++slot) {
-            const ExtentIndex::Entry& entry = (*index)[slot];
-            if (entry.object &&
-                (entry.frameVolatile || (entry.spanRight > own.left && entry.spanLeft < own.right)))
-                visit(*entry.object);
-        }
     } else {
-        // An element that changes something ends on this object's top page or below its top,
-        // so its frame's bottom lies at that page's start or lower down. With no page height
-        // every element is on one page, wherever it ends.
-        const std::size_t from = PageMetrics.height > 0 ? index->FirstFrameReaching(ownTopPage) : 0;
-        for (const std::size_t slot : index->VolatileFrames()) {
-            if (slot >= from)
-                break;
-            visit(*(*index)[slot].object);
-        }
-        for (std::size_t slot = from; slot < index->Size(); ++slot) {
-            const ExtentIndex::Entry& entry = (*index)[slot];
-            if (entry.object && (entry.frameVolatile ||
-                                 FrameCanMatter(entry, own, ownTopPage, ownBottomPage, flag)))
-                visit(*entry.object);
+        // On frames, the volatile children before the first slot that counts, then the
+        // children from there that can count.
+        auto walkFrames = [&](std::size_t from, auto&& counts) {
+            for (const std::size_t slot : index->VolatileFrames()) {
+                if (slot >= from)
+                    break;
+                visit(*(*index)[slot].object);
+            }
+            for (std::size_t slot = from; slot < index->Size(); ++slot) {
+                const ExtentIndex::Entry& entry = (*index)[slot];
+                if (entry.object && (entry.frameVolatile || counts(entry)))
+                    visit(*entry.object);
+            }
+        };
+        if (gap) {
+            // Only an element that overlaps horizontally changes the output or is changed.
+            walkFrames(DecidingFrameSlots(*index, this, own, *gap, flag),
+                       [&](const ExtentIndex::Entry& entry) {
+                           return entry.spanRight > own.left && entry.spanLeft < own.right;
+                       });
+        } else {
+            // An element that changes something ends on this object's top page or below its
+            // top, so its frame's bottom lies at that page's start or lower down. With no page
+            // height every element is on one page, wherever it ends.
+            walkFrames(PageMetrics.height > 0 ? index->FirstFrameReaching(ownTopPage) : 0,
+                       [&](const ExtentIndex::Entry& entry) {
+                           return FrameCanMatter(entry, own, ownTopPage, ownBottomPage, flag);
+                       });
         }
     }
     if (!gap) {
