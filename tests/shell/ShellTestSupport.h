@@ -2,6 +2,7 @@
 // main frame with a few commands, and the QApplication all shell tests share.
 #pragma once
 
+#include "document/DocumentPacket.h"
 #include "platform/Document.h"
 #include "platform/MessageBox.h"
 #include "shell/DocTemplate.h"
@@ -14,6 +15,7 @@
 #include <QMdiArea>
 #include <QPoint>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -25,6 +27,11 @@ void EnsureQApplication();
 
 // Everything the test classes did, in order.
 std::vector<std::string>& TestLog();
+
+// The little-endian word of a sent packet at offset; its type at PacketTypeOffset.
+inline WORD PacketWord(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+    return static_cast<WORD>(bytes.at(offset) | (bytes.at(offset + 1) << 8));
+}
 
 inline constexpr UINT kCmdEverywhere = 40001; // every target of the route handles it
 inline constexpr UINT kCmdFromDocOn = 40002;  // the document, frames and application

@@ -65,12 +65,9 @@ struct Sent {
 
 std::vector<Sent> Packets(CRecordingNetDoc& net) {
     std::vector<Sent> sent;
-    for (const auto& packet : net.broadcasts) {
-        const auto word = [&](std::size_t at) {
-            return static_cast<WORD>(packet.bytes.at(at) | (packet.bytes.at(at + 1) << 8));
-        };
-        sent.push_back({word(PacketTypeOffset), word(PenCountOffset)});
-    }
+    for (const auto& packet : net.broadcasts)
+        sent.push_back(
+            {PacketWord(packet.bytes, PacketTypeOffset), PacketWord(packet.bytes, PenCountOffset)});
     return sent;
 }
 

@@ -64,8 +64,7 @@ protected:
     std::vector<WORD> SentTypes() {
         std::vector<WORD> types;
         for (const auto& packet : Net().broadcasts) {
-            const auto type = static_cast<WORD>(packet.bytes.at(PacketTypeOffset) |
-                                                (packet.bytes.at(PacketTypeOffset + 1) << 8));
+            const WORD type = PacketWord(packet.bytes, PacketTypeOffset);
             if (type != NET_DOC_INK_RECTS)
                 types.push_back(type);
         }
@@ -74,12 +73,10 @@ protected:
     // The packet at index of SentTypes: its word at offset.
     WORD SentWord(std::size_t index, std::size_t offset) {
         for (const auto& packet : Net().broadcasts) {
-            if ((packet.bytes.at(PacketTypeOffset) |
-                 (packet.bytes.at(PacketTypeOffset + 1) << 8)) == NET_DOC_INK_RECTS)
+            if (PacketWord(packet.bytes, PacketTypeOffset) == NET_DOC_INK_RECTS)
                 continue;
             if (index-- == 0)
-                return static_cast<WORD>(packet.bytes.at(offset) |
-                                         (packet.bytes.at(offset + 1) << 8));
+                return PacketWord(packet.bytes, offset);
         }
         return 0;
     }

@@ -28,8 +28,7 @@ protected:
     std::vector<WORD> SentTypes() {
         std::vector<WORD> types;
         for (const auto& packet : Net().broadcasts) {
-            const auto type = static_cast<WORD>(packet.bytes.at(PacketTypeOffset) |
-                                                (packet.bytes.at(PacketTypeOffset + 1) << 8));
+            const WORD type = PacketWord(packet.bytes, PacketTypeOffset);
             if (type == NET_DOC_RULER_DOWN || type == NET_DOC_RULER_MOVE ||
                 type == NET_DOC_RULER_UP)
                 types.push_back(type);

@@ -138,11 +138,8 @@ struct Station {
     // The types of the packets sent, in order, from index from on.
     std::vector<WORD> Types(std::size_t from = 0) {
         std::vector<WORD> types;
-        for (std::size_t i = from; i < Net().broadcasts.size(); ++i) {
-            const auto& bytes = Net().broadcasts[i].bytes;
-            types.push_back(static_cast<WORD>(bytes.at(PacketTypeOffset) |
-                                              (bytes.at(PacketTypeOffset + 1) << 8)));
-        }
+        for (std::size_t i = from; i < Net().broadcasts.size(); ++i)
+            types.push_back(PacketWord(Net().broadcasts[i].bytes, PacketTypeOffset));
         return types;
     }
     // Every packet 43 sent.
@@ -161,13 +158,9 @@ struct Station {
     QWidget* widget = nullptr;
 };
 
-WORD U16(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-    return static_cast<WORD>(bytes.at(at) | (bytes.at(at + 1) << 8));
-}
-
 std::int32_t I32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(U16(bytes, at)) |
-                                     (static_cast<std::uint32_t>(U16(bytes, at + 2)) << 16));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(PacketWord(bytes, at)) |
+                                     (static_cast<std::uint32_t>(PacketWord(bytes, at + 2)) << 16));
 }
 
 LPoint PointAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
@@ -251,13 +244,13 @@ TEST_F(CVornViewTimersTest, ABurstOfStrokesIsCommittedOnceATimeoutAfterItsLastRe
         Wait(600); // each press cancels the commit of the stroke before
     }
     EXPECT_TRUE(a->Steps().empty() ||
-                U16(a->Steps().back(), 10) != CVornView::CommitTimer); // not committed yet
+                PacketWord(a->Steps().back(), 10) != CVornView::CommitTimer); // not committed yet
     EXPECT_EQ(a->Collector().GetCount(), 3);
     Wait(400); // 1000 ms after the last release
     const auto steps = a->Steps();
     int commits = 0;
     for (const auto& step : steps)
-        commits += U16(step, 10) == CVornView::CommitTimer ? 1 : 0;
+        commits += PacketWord(step, 10) == CVornView::CommitTimer ? 1 : 0;
     EXPECT_EQ(commits, 1);
     EXPECT_EQ(a->Collector().GetCount(), 0);
     ASSERT_EQ(a->document->GetRootList().GetCount(), 1);
@@ -320,14 +313,14 @@ TEST_F(CVornViewTimersTest, TheTailSendsTextWordsStepAndAnEmptyTextInOrder) {
               (std::vector<WORD>{NET_DOC_RECO_TEXT, NET_DOC_RECO_WORDS, NET_DOC_INK_RECTS,
                                  NET_DOC_RECO_TEXT}));
     const auto& empty = a->Net().broadcasts.back().bytes;
-    EXPECT_EQ(U16(empty, 8), 0);
+    EXPECT_EQ(PacketWord(empty, 8), 0);
     const auto step = a->Steps().back();
     ASSERT_EQ(step.size(), 66u);
-    EXPECT_EQ(step[8], 1);       // the local view
-    EXPECT_EQ(U16(step, 10), 1); // commit
-    EXPECT_EQ(step[12], 0);      // tap
-    EXPECT_EQ(step[13], 0);      // lasso
-    EXPECT_EQ(U16(step, 14), 0); // no gesture
+    EXPECT_EQ(step[8], 1);              // the local view
+    EXPECT_EQ(PacketWord(step, 10), 1); // commit
+    EXPECT_EQ(step[12], 0);             // tap
+    EXPECT_EQ(step[13], 0);             // lasso
+    EXPECT_EQ(PacketWord(step, 14), 0); // no gesture
     EXPECT_EQ(PointAt(step, 16), NoStepPoint);
     EXPECT_EQ(PointAt(step, 40), NoStepPoint);
     EXPECT_EQ(PointAt(step, 48), NoStepPoint);
@@ -357,7 +350,7 @@ TEST_F(CVornViewTimersTest, HoldingThePenStillOnAWordSelectsIt) {
     std::size_t hold = 0;
     while (hold < types.size() &&
            !(types[hold] == NET_DOC_INK_RECTS &&
-             U16(a->Net().broadcasts[before + hold].bytes, 10) == CVornView::HoldTimer))
+             PacketWord(a->Net().broadcasts[before + hold].bytes, 10) == CVornView::HoldTimer))
         ++hold;
     ASSERT_LT(hold, types.size());
     ASSERT_GT(hold, 0u);
@@ -388,7 +381,8 @@ TEST_F(CVornViewTimersTest, AWindingStrokeHeldSelectsWhatIsInsideIt) {
     EXPECT_EQ(a->document->m_actionFinishedByHold, 1);
     bool lassoSent = false;
     for (const auto& step : a->Steps())
-        lassoSent = lassoSent || (U16(step, 10) == CVornView::HoldTimer && step[12] && step[13]);
+        lassoSent =
+            lassoSent || (PacketWord(step, 10) == CVornView::HoldTimer && step[12] && step[13]);
     EXPECT_TRUE(lassoSent);
     EXPECT_EQ(beeps.beeps.size(), 1u);
     Release(a->widget, loop.back());
@@ -476,8 +470,8 @@ TEST_F(CVornViewTimersTest, ASingleStrokeIsReadAsAGestureAfter400Ms) {
         EXPECT_EQ(a->view->calls, c.calls);
         EXPECT_EQ(a->Collector().GetCount(), c.strokesLeft);
         const auto step = a->Steps().back();
-        EXPECT_EQ(U16(step, 10), CVornView::GestureTimer);
-        EXPECT_EQ(U16(step, 14), c.gesture);
+        EXPECT_EQ(PacketWord(step, 10), CVornView::GestureTimer);
+        EXPECT_EQ(PacketWord(step, 14), c.gesture);
         EXPECT_EQ(PointAt(step, 16), (LPoint{1000, 2000}));
         EXPECT_EQ(a->document->m_pendingGesture, c.pending);
     }
@@ -524,7 +518,8 @@ TEST_F(CVornViewTimersTest, ASelectStrokeHeldBeyondTheEdgeStepsEvery200Ms) {
     Wait(600);
     int steps = 0;
     for (const auto& step : a->Steps())
-        steps += U16(step, 10) == CVornView::SelectStepTimer && PointAt(step, 56) != NoStepPoint;
+        steps +=
+            PacketWord(step, 10) == CVornView::SelectStepTimer && PointAt(step, 56) != NoStepPoint;
     EXPECT_EQ(steps, 3);
     const auto posted = queue.MessagesOf(CRecordingMessageQueue::Kind::Post);
     ASSERT_EQ(posted.size(), 3u);
@@ -578,10 +573,10 @@ TEST_F(CVornViewTimersTest, ARemoteViewRunsNoHoldSelectStepOrGestureTest) {
     Wait(900);
     EXPECT_EQ(a->Recognizer().gestureReadings, 0);
     for (const auto& step : a->Steps())
-        ADD_FAILURE() << "step of kind " << U16(step, 10);
+        ADD_FAILURE() << "step of kind " << PacketWord(step, 10);
     Wait(100);
     ASSERT_EQ(a->Steps().size(), 1u);
-    EXPECT_EQ(U16(a->Steps()[0], 10), CVornView::CommitTimer);
+    EXPECT_EQ(PacketWord(a->Steps()[0], 10), CVornView::CommitTimer);
     EXPECT_EQ(a->Steps()[0][8], 2); // the remote view
 }
 
@@ -600,7 +595,7 @@ TEST_F(CVornViewTimersTest, ThePenTickRunsOnlyWhileThisStationHoldsThePen) {
     ASSERT_TRUE(a->view->StartTimer(CVornView::PenTickTimer, 1000, FALSE));
     Wait(2000);
     EXPECT_EQ(ticks(), 2);
-    EXPECT_TRUE(a->Steps().empty() || U16(a->Steps().back(), 10) != CVornView::PenTickTimer)
+    EXPECT_TRUE(a->Steps().empty() || PacketWord(a->Steps().back(), 10) != CVornView::PenTickTimer)
         << "the tick sends no packet 43";
 
     a->Net().hasPen = FALSE;
